@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <random>
+#include <utility>
 
 #include <shellapi.h>
 
@@ -286,6 +287,7 @@ void TsSkinManager::SetSkinName(const String& value) {
 void TsSkinManager::ReloadSkin() {
   if (!FActive) return;
   TFlagScope loading(acSkinLoading, true);
+  FVersionChecked = false;
   const String skinPath = NormalizeSkinDir(GetFullSkinDirectory()) + FSkinName + "\\";
   if (FPreviewOptions) {
     LoadFromOptionsText(*FPreviewOptions, skinPath);
@@ -310,12 +312,15 @@ void TsSkinManager::ReloadSkin() {
 void TsSkinManager::ReloadPackedSkin() {
   if (!FActive) return;
   TFlagScope loading(acSkinLoading, true);
+  FVersionChecked = false;
   const String dir = NormalizeSkinDir(GetFullSkinDirectory());
   LoadFromPackageFile(dir + FSkinName + ".asz", dir);
   RaiseEvent(OnSkinLoading, this);
 }
 
 void TsSkinManager::CheckVersion() {
+  // The model checks before reading the masks and again with the sections: one box per load.
+  if (std::exchange(FVersionChecked, true)) return;
   switch (ClassifySkinVersion(CommonSkinData.Version)) {
     case TacVersionCheck::vcSupported:
       break;

@@ -283,4 +283,5 @@ private:
   HHOOK FHook = nullptr;
   std::vector<HWND> FAdaptedDialogs;       // windows adapted through the hook
   std::vector<HWND> FFrozenForms;
+  bool FVersionChecked = false;  // the loaded skin's version was checked (both load steps ask)
 };

@@ -244,14 +244,16 @@ TEST_F(SkinManager, ListsPackagesFoldersAndInternalSkins) {
   EXPECT_TRUE(Boxes.empty());
 }
 
-TEST_F(SkinManager, NewerSkinWarnsTwiceAndKeepsTheRules) {
+TEST_F(SkinManager, NewerSkinWarnsOncePerLoadAndKeepsTheRules) {
   UnpackPackage(Dir / "Future", "VERSION=8.12", "VERSION=9.0");
   UnpackPackage(Dir / "Old", "VERSION=8.12", "VERSION=6.5");
   TsSkinManager* m = NewManager();
   m->SetSkinName("Future");
-  EXPECT_EQ(Boxes.size(), 2u);
+  EXPECT_EQ(Boxes.size(), 1u);
   EXPECT_EQ(m->SkinInfo(), "9");
   EXPECT_TRUE(m->SkinningRules().Contains(srStdDialogs));
+  m->SetHueOffset(10);  // a reload is a load of its own
+  EXPECT_EQ(Boxes.size(), 2u);
   Boxes.clear();
   m->SetSkinName("Old");
   EXPECT_TRUE(Boxes.empty());
@@ -259,7 +261,7 @@ TEST_F(SkinManager, NewerSkinWarnsTwiceAndKeepsTheRules) {
   m->SetSkinName("Future");
   Boxes.clear();
   m->SetSkinName("Old");
-  EXPECT_EQ(Boxes.size(), 2u);
+  ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_NE(Boxes[0].find("\"Old\""), String::npos);
 }
 
