@@ -57,7 +57,7 @@ void HideGlowById(int id) noexcept {
   } catch (...) {
   }
 }
-[[maybe_unused]] const bool hookSet = (acHideGlowHook = HideGlowById, true);
+[[maybe_unused]] const bool hookSet = (acHideGlowHook = HideGlowById, acFreeAllGlows = FreeAllGlows, true);
 
 // A form's WM_MOVE reaches only the form, not the controls on it: watch the
 // thread's sent messages while glows live so their windows go with the form.
@@ -202,6 +202,7 @@ int ShowGlow(const TRect& r, const TRect& clipRect, const String& skinSection, T
   TsSkinManager* sm = skinManager ? skinManager : DefaultManager;
   if (!sm) return -1;
   acHideGlowHook = HideGlowById;
+  acFreeAllGlows = FreeAllGlows;
   const int mask = sm->GetMaskIndex(skinSection, maskName + "0");
   if (!sm->IsValidImgIndex(mask)) return -1;
   auto* glow = new TacGlowEffect(sm, mask, margin);
@@ -223,7 +224,7 @@ void HideGlow(int& glowID) {
   delete glow;
 }
 
-void FreeAllGlows(bool destroyWindows) {
+void FreeAllGlows(bool destroyWindows) noexcept {
   StopWatchingOwnerMoves();
   for (TacGlowEffect* glow : Glows().TakeAll()) {
     if (!glow) continue;

@@ -47,8 +47,10 @@ constexpr DWORD GlowWindowExStyle = 0x080800A0;
 int ShowGlow(const TRect& r, const TRect& clipRect, const String& skinSection, TsSkinManager* skinManager,
              HWND ownerWnd, int alpha, int margin, const String& maskName = "GLOW");
 void HideGlow(int& glowID);
-// Frees every glow (destroyWindows false at shutdown: the windows go with the loop).
-void FreeAllGlows(bool destroyWindows);
+// Frees every glow (destroyWindows false at shutdown: the windows go with the
+// loop). Ids handed out before name nothing afterwards. The skin manager runs
+// it when it announces or removes a skin, and when the default one goes.
+void FreeAllGlows(bool destroyWindows) noexcept;
 // The glow of a linked control on mouse enter (or a repeat).
 void ShowLinkGlow(TsCommonData* link, bool repeat, HWND handle = nullptr);
 // The glow of a control follows its link: shown on mouse enter, hidden on

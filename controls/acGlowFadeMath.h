@@ -101,8 +101,11 @@ struct TacGlowConditions {
 };
 TacGlowAction LinkGlowAction(const TacGlowConditions& c);
 
-// The process-wide glow table: an id is an index; a hidden glow's slot is
-// taken again by the next one, so hours of hovering keep it small.
+// The process-wide glow table: an id is a slot index plus the table's base;
+// a hidden glow's slot is taken again by the next one, so hours of hovering
+// keep it small. Emptying the table moves the base past every id handed out:
+// links still holding one (their glow went with a skin change) must not
+// reach the glow of another control that takes the slot next.
 template <class T>
 class TacGlowTable {
 public:
@@ -110,22 +113,31 @@ public:
     for (size_t i = 0; i < FItems.size(); ++i)
       if (!FItems[i]) {
         FItems[i] = item;
-        return int(i);
+        return FBase + int(i);
       }
     FItems.push_back(item);
-    return int(FItems.size() - 1);
+    return FBase + int(FItems.size() - 1);
   }
-  T* Get(int id) const { return id >= 0 && size_t(id) < FItems.size() ? FItems[size_t(id)] : nullptr; }
+  T* Get(int id) const {
+    const int64_t slot = int64_t(id) - FBase;
+    return id >= 0 && slot >= 0 && uint64_t(slot) < FItems.size() ? FItems[size_t(slot)] : nullptr;
+  }
   // Takes the entry out (the caller frees it) and sets id to -1.
   T* Take(int& id) {
     T* item = Get(id);
-    if (item) FItems[size_t(id)] = nullptr;
+    if (item) FItems[size_t(id - FBase)] = nullptr;
     id = -1;
     return item;
   }
   size_t Capacity() const { return FItems.size(); }
-  std::vector<T*> TakeAll() { return std::exchange(FItems, {}); }
+  std::vector<T*> TakeAll() {
+    const int used = int(FItems.size());
+    // Far from the top, ids start again at 0 (old ones long forgotten by then).
+    FBase = FBase < (1 << 30) - used ? FBase + used : 0;
+    return std::exchange(FItems, {});
+  }
 
 private:
   std::vector<T*> FItems;
+  int FBase = 0;
 };

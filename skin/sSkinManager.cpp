@@ -18,6 +18,7 @@ bool acAnimSkinChanging = false;
 bool acSkinStdDialogs = false;
 String acChangedSection;
 TacMouseAboveQuery acSkinLinkMouseAbove = nullptr;
+TacFreeGlowsFunc acFreeAllGlows = nullptr;
 
 int acDefaultMessageBox(const String& text, const String& caption, UINT flags) {
   HWND owner = GetActiveWindow();
@@ -34,6 +35,11 @@ void RaiseEvent(const TNotifyEvent& event, TObject* sender) {
 }
 
 bool IsMinimized(HWND wnd) { return IsIconic(wnd) != 0; }
+
+// Glows are pictures of the old skin (and of controls that may go with it).
+void FreeGlows(bool destroyWindows) {
+  if (acFreeAllGlows) acFreeAllGlows(destroyWindows);
+}
 
 }  // namespace
 
@@ -96,6 +102,8 @@ TsSkinManager::~TsSkinManager() {
   if (DefaultManager == this) {
     UnhookApplication();
     DefaultManager = nullptr;
+    // The last word at shutdown, also when no skin was active to remove.
+    FreeGlows(false);
   }
   StoreThirdLists();
 }
@@ -342,6 +350,7 @@ void TsSkinManager::CheckVersion() {
 
 void TsSkinManager::SendNewSkin(bool repaint) {
   if (IsLoading()) return;
+  FreeGlows(true);
   if (!Designing() && repaint) LockForms();
   CommonSkinData.Active = false;
   {
@@ -357,6 +366,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
 
 void TsSkinManager::SendRemoveSkin() {
   TFlagScope removing(SkinRemoving, true);
+  FreeGlows(!IsDestroying() && !(Application && Application->Terminated()));
   UnInstallHook();
   CommonSkinData.Active = false;
   TMessage m = MakeSkinCommand(SKC_SKINREMOVED, 0, LPARAM(this));

@@ -158,6 +158,11 @@ using TacSkinFadeFunc = void (*)(HWND form, int time, TacAnimType mode, uint8_t 
 extern TacSkinFadeFunc acPlaySkinFade;
 void acDefaultSkinFade(HWND form, int time, TacAnimType mode, uint8_t blend);
 
+// Frees every glow window, at once (true) or when the message loop allows;
+// filled in by the glow layer. Nil = no glow was ever shown.
+using TacFreeGlowsFunc = void (*)(bool destroyWindows);
+extern TacFreeGlowsFunc acFreeAllGlows;
+
 // Asks a skin link whether the mouse is still above its control (Result of
 // code 37); filled in by the painting layer. Nil = never.
 using TacMouseAboveQuery = bool (*)(LRESULT skinLink);

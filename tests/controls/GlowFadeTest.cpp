@@ -238,4 +238,22 @@ TEST(GlowTable, HiddenSlotsAreReused) {
   EXPECT_EQ(table.Capacity(), 0u);
 }
 
+TEST(GlowTable, IdsFromBeforeABulkClearNameNothing) {
+  TacGlowTable<int> table;
+  int a = 1, b = 2;
+  int kept = table.Add(&a), other = table.Add(&a);
+  ASSERT_EQ(table.TakeAll().size(), 2u);
+  const int fresh = table.Add(&b);  // the slot the kept id pointed at
+  EXPECT_NE(fresh, kept);
+  EXPECT_EQ(table.Get(kept), nullptr);
+  EXPECT_EQ(table.Take(kept), nullptr);
+  EXPECT_EQ(kept, -1);
+  EXPECT_EQ(table.Take(other), nullptr);
+  EXPECT_EQ(table.Get(fresh), &b);
+  EXPECT_EQ(table.Capacity(), 1u);
+  int id = fresh;
+  EXPECT_EQ(table.Take(id), &b);
+  EXPECT_EQ(table.Add(&a), fresh);  // slots are still taken again
+}
+
 }  // namespace

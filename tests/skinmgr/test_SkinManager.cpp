@@ -265,6 +265,24 @@ TEST_F(SkinManager, NewerSkinWarnsOncePerLoadAndKeepsTheRules) {
   EXPECT_NE(Boxes[0].find("\"Old\""), String::npos);
 }
 
+// Glows show the old skin: every announcement and removal clears them at
+// once, and the default manager's end leaves none behind (windows left to the loop).
+TEST_F(SkinManager, SkinChangesAndTheLastManagerClearTheGlows) {
+  static std::vector<bool> clears;
+  clears.clear();
+  const TacFreeGlowsFunc saved = acFreeAllGlows;
+  acFreeAllGlows = [](bool destroyWindows) { clears.push_back(destroyWindows); };
+  TsSkinManager* m = NewManager();
+  m->SetSkinName("AlterMetro (internal)");
+  EXPECT_EQ(clears, (std::vector<bool>{true}));
+  m->SetActive(false);
+  EXPECT_EQ(clears, (std::vector<bool>{true, true}));
+  delete m;
+  Manager = nullptr;
+  EXPECT_EQ(clears, (std::vector<bool>{true, true, false}));
+  acFreeAllGlows = saved;
+}
+
 TEST_F(SkinManager, PreviewMessagesAreIgnoredOutsidePreviewMode) {
   TsSkinManager* m = NewManager();
   m->SetSkinName("AlterMetro (internal)");

@@ -2,6 +2,7 @@
 // settings, the skin menu's choice remembered on close, the preview messages.
 #include "app/MFcode.h"
 #include "colordialog/sSkinHook.h"
+#include "controls/acGlow.h"
 #include "framework/IniFiles.h"
 #include "framework/WinUtils.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
@@ -116,4 +117,28 @@ TEST_F(ToolWindowSkin, StrayPreviewMessagesAreIgnored) {
   SendMessageW(f->Handle(), WM_ACPREVIEW_MSG, 1, 0);
   EXPECT_EQ(closeQueries, 1);
   f->OnCloseQuery = original;
+}
+
+// A skin change takes the glows of the old skin away; the id a control kept
+// names nothing afterwards, not even the next glow in its slot.
+TEST_F(ToolWindowSkin, ASkinChangeClearsTheGlows) {
+  TMForm* f = CreateForm();
+  ShowWindow(f->Handle(), SW_SHOWNOACTIVATE);
+  RECT r;
+  GetWindowRect(f->E->Handle(), &r);
+  const TsGeneralData& edit = f->SM->gd[size_t(f->E->SkinData()->SkinIndex)];
+  const TRect bounds = Rect(r.left, r.top, r.right, r.bottom);
+  int& id = f->E->SkinData()->GlowID;
+  id = ShowGlow(bounds, Rect(0, 0, bounds.Width(), bounds.Height()), "EDIT", f->SM, f->Handle(), 255, edit.GlowMargin);
+  ASSERT_NE(GlowOf(id), nullptr);
+  const HWND wnd = GlowOf(id)->Wnd();
+  f->ChooseSkin("AlterMetro (internal)");
+  EXPECT_EQ(LiveGlowCount(), 0u);
+  EXPECT_FALSE(IsWindow(wnd));
+  int other = ShowGlow(bounds, Rect(0, 0, bounds.Width(), bounds.Height()), "EDIT", f->SM, f->Handle(), 255, 0);
+  ASSERT_NE(GlowOf(other), nullptr);
+  EXPECT_EQ(GlowOf(id), nullptr);
+  HideGlow(id);
+  EXPECT_NE(GlowOf(other), nullptr);
+  HideGlow(other);
 }
