@@ -592,6 +592,7 @@ void SetDibHeader(BITMAPINFO& bi, int width, int height) {
 // The form's new look, frame and children included, into a 32-bit DIB.
 struct TFormPicture {
   HBITMAP Bitmap = nullptr;
+  const uint32_t* Bits = nullptr;
   int Width = 0, Height = 0;
   ~TFormPicture() {
     if (Bitmap) DeleteObject(Bitmap);
@@ -616,20 +617,96 @@ bool RenderForm(HWND wnd, TFormPicture& pic) {
   GdiFlush();
   auto* p = static_cast<uint32_t*>(bits);
   for (int i = 0; i < pic.Width * pic.Height; ++i) p[i] |= 0xFF000000u;
+  pic.Bits = p;
   return true;
+}
+
+constexpr wchar_t FadeCoverClass[] = L"TacFadeCover";
+
+// A plain window that paints nothing itself: the fade draws into it.
+bool RegisterFadeCoverClass() {
+  static bool registered = false;
+  if (registered) return true;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = FadeCoverClass;
+  registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return registered;
+}
+
+// Without layered windows: the old look still on the screen and the new
+// picture mixed in a plain window over the form, then the form itself.
+void PlainSkinFade(HWND form, const TFormPicture& pic, int n, bool topmost) {
+  RECT r;
+  GetWindowRect(form, &r);
+  BITMAPINFO bi{};
+  SetDibHeader(bi, pic.Width, pic.Height);
+  void* oldBits = nullptr;
+  void* frameBits = nullptr;
+  TBitmapHandle oldPicture(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &oldBits, nullptr, 0));
+  TBitmapHandle framePicture(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &frameBits, nullptr, 0));
+  if (!oldBits || !frameBits || !RegisterFadeCoverClass()) return;
+  TMemoryDC oldDC, frameDC, newDC;
+  HGDIOBJ oldSel = SelectObject(oldDC.Get(), oldPicture.Get());
+  HGDIOBJ frameSel = SelectObject(frameDC.Get(), framePicture.Get());
+  HGDIOBJ newSel = SelectObject(newDC.Get(), pic.Bitmap);
+  if (HDC screen = GetDC(nullptr)) {
+    BitBlt(oldDC.Get(), 0, 0, pic.Width, pic.Height, screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+  }
+  GdiFlush();
+  HWND cover = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (topmost ? WS_EX_TOPMOST : 0), FadeCoverClass,
+                               L"", WS_POPUP, r.left, r.top, pic.Width, pic.Height, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (cover) {
+    HWND above = GetWindow(form, GW_HWNDPREV);
+    SetWindowPos(cover, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    const auto* o = static_cast<const uint8_t*>(oldBits);
+    const auto* p = reinterpret_cast<const uint8_t*>(pic.Bits);
+    auto* f = static_cast<uint8_t*>(frameBits);
+    const size_t bytes = size_t(pic.Width) * size_t(pic.Height) * 4;
+    auto show = [&](HDC src) {
+      if (HDC dc = GetDC(cover)) {
+        BitBlt(dc, 0, 0, pic.Width, pic.Height, src, 0, 0, SRCCOPY);
+        ReleaseDC(cover, dc);
+      }
+      GdiFlush();
+      Sleep(12);
+    };
+    for (int k = 1; k <= n + 1; ++k) {
+      const int w = FadeOldWeight(k, n);
+      for (size_t i = 0; i < bytes; ++i) f[i] = FadeMix(o[i], p[i], w);
+      show(frameDC.Get());
+    }
+    show(newDC.Get());
+  }
+  SelectObject(oldDC.Get(), oldSel);
+  SelectObject(frameDC.Get(), frameSel);
+  SelectObject(newDC.Get(), newSel);
+  // The form shows its new look before the cover goes, so nothing flashes.
+  SendMessageW(form, WM_SETREDRAW, TRUE, 0);
+  RedrawWindow(form, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  if (cover) DestroyWindow(cover);
 }
 
 }  // namespace
 
-// Shows the new look over the form in a layered window, frame by frame.
+// Shows the new look over the form in a layered window, frame by frame
+// (where the system has none, mixed with the old look in a plain window).
 void acDefaultSkinFade(HWND form, int time, TacAnimType mode, uint8_t blend) {
   const int n = FadeSteps(time);
-  if (n <= 0 || !SkinPlatform().LayeredWindows()) return;
+  if (n <= 0) return;
   TFormPicture pic;
   if (!RenderForm(form, pic)) return;
   RECT r;
   GetWindowRect(form, &r);
   const bool topmost = (GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  if (!SkinPlatform().LayeredWindows()) {
+    PlainSkinFade(form, pic, n, topmost);
+    return;
+  }
   HWND cover = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (topmost ? WS_EX_TOPMOST : 0),
                                L"STATIC", L"", WS_POPUP, r.left, r.top, pic.Width, pic.Height, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);

@@ -3,6 +3,7 @@
 #include "skin/sSkinManager.h"
 
 #include "framework/WinUtils.h"
+#include "skin/acSkinColors.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
 #include <gtest/gtest.h>
@@ -488,4 +489,47 @@ TEST_F(FreezeAndFade, TheFadeCoversTheFormOnlyWhileItPlays) {
   }
   acDefaultSkinFade(Skinned->Handle(), 11, TacAnimType::atFading, 255);  // no steps: nothing shown
   EXPECT_EQ(OwnTopLevelWindows(), before);
+}
+
+namespace {
+
+// Top-level windows created while it is installed: the cover of a fade.
+struct TCreatedWindows {
+  struct TWindow {
+    TRect Bounds;
+    DWORD ExStyle;
+  };
+  static inline std::vector<TWindow> List;
+  static LRESULT CALLBACK Proc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+      const CREATESTRUCTW* cs = reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs;
+      if (!(cs->style & WS_CHILD)) List.push_back({Rect(cs->x, cs->y, cs->x + cs->cx, cs->y + cs->cy), DWORD(cs->dwExStyle)});
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  TCreatedWindows() : Hook(SetWindowsHookExW(WH_CBT, Proc, nullptr, GetCurrentThreadId())) { List.clear(); }
+  ~TCreatedWindows() { UnhookWindowsHookEx(Hook); }
+  HHOOK Hook;
+};
+
+}  // namespace
+
+TEST_F(FreezeAndFade, WithoutLayeredWindowsTheFadeMixesInAPlainCover) {
+  const TacSkinPlatform saved = SkinPlatform();
+  TacSkinPlatform none;
+  none.LayeredWindows = [] { return false; };
+  SetSkinPlatform(none);
+  const int before = OwnTopLevelWindows();
+  RECT r;
+  GetWindowRect(Skinned->Handle(), &r);
+  {
+    TCreatedWindows created;
+    acDefaultSkinFade(Skinned->Handle(), 100, TacAnimType::atFading, 255);
+    ASSERT_EQ(TCreatedWindows::List.size(), 1u);
+    EXPECT_EQ(TCreatedWindows::List[0].Bounds, Rect(r.left, r.top, r.right, r.bottom));
+    EXPECT_EQ(TCreatedWindows::List[0].ExStyle & WS_EX_LAYERED, 0u);
+  }
+  EXPECT_EQ(OwnTopLevelWindows(), before);
+  EXPECT_TRUE(IsWindowVisible(Skinned->Handle()));
+  SetSkinPlatform(saved);
 }
