@@ -848,6 +848,11 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       acFadeStop = true;
       if (!Application || !Application->Terminated()) WaitForButtonFades(500);
       CallOld(m);
+      if (!m.Result) acFadeStop = false;  // refused here: the session goes on
+      return;
+    case WM_ENDSESSION:
+      if (!m.WParam) acFadeStop = false;  // cancelled elsewhere: fades play again
+      CallOld(m);
       return;
     case 0xBC4D:  // the region-refusal query: a skinned form accepts region changes
     case 0xB04C:

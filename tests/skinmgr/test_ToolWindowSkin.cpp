@@ -2,7 +2,9 @@
 // settings, the skin menu's choice remembered on close, the preview messages.
 #include "app/MFcode.h"
 #include "colordialog/sSkinHook.h"
+#include "controls/acFade.h"
 #include "controls/acGlow.h"
+#include "frames/sSkinProvider.h"
 #include "framework/IniFiles.h"
 #include "framework/WinUtils.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
@@ -141,4 +143,33 @@ TEST_F(ToolWindowSkin, ASkinChangeClearsTheGlows) {
   HideGlow(id);
   EXPECT_NE(GlowOf(other), nullptr);
   HideGlow(other);
+}
+
+// A log-off that does not happen must not keep fades off for the rest of the session.
+TEST_F(ToolWindowSkin, FadesPlayAgainWhenTheSessionGoesOn) {
+  const TacAutoSkinFormFunc savedSkin = acAutoSkinForm;
+  const TacAfterFormAnimationFunc savedAfter = acAfterFormAnimation;
+  InstallFormSkinning();  // as the program's start does
+  TMForm* f = CreateForm();
+  ShowWindow(f->Handle(), SW_SHOWNOACTIVATE);
+  acAutoSkinForm(f->SM, f->Handle());  // what its first activation does
+  ASSERT_NE(ProviderOf(f), nullptr);
+  struct Case {
+    bool Refuse;          // our close query says no
+    bool EndSessionSent;  // the system says the session goes on
+  };
+  for (const Case& k : {Case{false, true}, Case{true, false}}) {
+    auto original = f->OnCloseQuery;
+    f->OnCloseQuery = [&](TObject*, bool& canClose) { canClose = !k.Refuse; };
+    const LRESULT answer = SendMessageW(f->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    EXPECT_EQ(answer != 0, !k.Refuse);
+    if (k.EndSessionSent) {
+      EXPECT_TRUE(acFadeStop);
+      SendMessageW(f->Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+    }
+    EXPECT_FALSE(acFadeStop) << k.Refuse;
+    f->OnCloseQuery = original;
+  }
+  acAutoSkinForm = savedSkin;
+  acAfterFormAnimation = savedAfter;
 }
