@@ -129,6 +129,12 @@ TsCommonData::~TsCommonData() {
   DropGlow(GlowID);
 }
 
+TCustomForm* TsCommonData::ProviderForm() const {
+  if (FOwnerControl || !FOwnerObject) return nullptr;
+  const auto* provider = dynamic_cast<const TComponent*>(FOwnerObject);
+  return provider ? dynamic_cast<TCustomForm*>(provider->Owner()) : nullptr;
+}
+
 bool TsCommonData::OwnerGone() const {
   return FOwnerControl ? BeingDestroyed(FOwnerControl) : (FOwnerObject == nullptr);
 }
@@ -142,7 +148,10 @@ bool TsCommonData::OwnerReadyForPainting() const {
 }
 
 void TsCommonData::SendToOwner(int code, LPARAM lParam) {
-  if (FOwnerControl) SendSkinCommand(FOwnerControl, code, 0, lParam);
+  if (FOwnerControl)
+    SendSkinCommand(FOwnerControl, code, 0, lParam);
+  else if (TCustomForm* form = ProviderForm(); form && form->HandleAllocated() && !form->IsDestroying())
+    SendSkinCommand(form->Handle(), code, 0, lParam);
 }
 
 TsSkinManager* TsCommonData::SkinManager() const { return FSkinManager ? FSkinManager : DefaultManager; }
@@ -264,6 +273,8 @@ void TsCommonData::Invalidate(bool updateNow) {
   TControl* c = FOwnerControl;
   if (!c) {
     BGChanged = true;
+    if (TCustomForm* form = ProviderForm(); form && form->HandleAllocated() && !form->IsDestroying())
+      RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return;
   }
   if (c->IsLoading() || OwnerGone()) return;
@@ -340,6 +351,8 @@ bool TsCommonData::CheckUpdating(bool reset) {
     wait = true;
   else if (FOwnerControl && !OwnerGone())
     wait = FUpdating || (FOwnerControl->Parent() && SendSkinCommand(FOwnerControl->Parent(), SKC_ISUPDATING) != 0);
+  else if (TCustomForm* form = ProviderForm())
+    wait = form->Parent() && SendSkinCommand(form->Parent(), SKC_ISUPDATING) != 0;
   if (wait) FUpdating = true;
   return wait;
 }
@@ -383,7 +396,8 @@ int TsCommonData::ComputeFastState() {
   if (gd->Transparency == 100) {
     if (sm->IsValidImgIndex(gd->TextureNormal) && DrawModeTable(sm->ma[size_t(gd->TextureNormal)].DrawMode) == 10)
       return 0;
-    TWinControl* parent = FOwnerControl ? FOwnerControl->Parent() : nullptr;
+    TCustomForm* form = ProviderForm();
+    TWinControl* parent = FOwnerControl ? FOwnerControl->Parent() : form ? form->Parent() : nullptr;
     if (!parent) return 0;
     if (!parent->HandleAllocated()) return 2;
     // The parent's state word: cssUncomputed alone is "cannot tell yet" (2), else bit 0 is its fast flag.
@@ -391,6 +405,7 @@ int TsCommonData::ComputeFastState() {
     return 1;
   }
   if (gd->Transparency != 0 || gd->ImagePercent != 0 || gd->GradientPercent != 0) return 0;
+  // No form here gets an extended-border window, so a provider's form is fast on the same terms.
   return gd->ImgTL < 0 && gd->ImgTR < 0 && gd->ImgBL < 0 && gd->ImgBR < 0 ? 1 : 0;
 }
 
@@ -402,6 +417,18 @@ void TsCommonData::UpdateCtrlSkinState(bool broadcast) {
     if (r == 2) return;
     if (r & 1) CtrlSkinState |= cssFast;
     CtrlSkinState &= uint16_t(~cssUncomputed);
+  } else if (TCustomForm* form = ProviderForm()) {
+    // The form answers its transparent children (code 36) from this word.
+    const int r = ComputeFastState();
+    if (r == 2) return;
+    if (r & 1) {
+      if (form->BorderStyle() != TFormBorderStyle::bsSizeable) CtrlSkinState |= cssFast;
+      CtrlSkinState &= uint16_t(~cssUncomputed);
+    } else {
+      CtrlSkinState = 0;
+    }
+    if (broadcast) SendToChildren(form, SKC_SKINSTATE, 0, 1);
+    return;
   }
   if (broadcast) SendToChildren(OwnerWin(), SKC_SKINSTATE, 0, 1);
 }
@@ -425,7 +452,9 @@ TColor TsCommonData::GetControlColor(int state, HWND handle) const {
     if (t == 100) return ColorToRGB(parent);
     return MixColors(ColorToRGB(parent), c, t);
   }
-  return FOwnerControl ? FOwnerControl->Color() : TColor(0xFF00000F);
+  if (FOwnerControl) return FOwnerControl->Color();
+  if (TCustomForm* form = ProviderForm()) return form->Color();
+  return TColor(0xFF00000F);
 }
 
 int TsCommonData::MaxBorderWidth() const {
@@ -464,7 +493,7 @@ void TsCommonData::FillBGRequest(TBGRequest& req, int state, HWND handle) {
   TControl* c = FOwnerControl;
   if (!Skinned() || FCustomColor) {
     req.Kind = bgColor;
-    req.Color = c ? ColorToRGB(c->Color()) : TColor(0xFF00000F);
+    req.Color = ColorToRGB(GetControlColor(0));
     return;
   }
   TsSkinManager* sm = SkinManager();
@@ -511,10 +540,11 @@ void TsCommonData::FillBGRequest(TBGRequest& req, int state, HWND handle) {
   }
   if (t == 100) {
     if ((CtrlSkinState & cssFast) || !FCacheBmp) {
-      if (c && c->Parent()) {
-        req.Offset.X += c->Left();
-        req.Offset.Y += c->Top();
-        RequestControlBG(req, c->Parent(), req.DrawNow);
+      TCustomForm* form = ProviderForm();
+      if (TControl* placed = c ? c : form; placed && placed->Parent()) {
+        req.Offset.X += placed->Left();
+        req.Offset.Y += placed->Top();
+        RequestControlBG(req, placed->Parent(), req.DrawNow);
       } else if (!handle) {
         req.Kind = bgColor;
         req.Color = DefaultManager ? DefaultManager->GetGlobalColor() : TColor(0xFF00000F);

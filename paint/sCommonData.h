@@ -143,6 +143,8 @@ public:
 private:
   friend bool HandleSkinCommand(TMessage& message, TsCommonData* link);
   TWinControl* OwnerWin() const { return dynamic_cast<TWinControl*>(FOwnerControl); }
+  // The form of a provider owner (the component that owns the provider); nil for controls.
+  TCustomForm* ProviderForm() const;
   bool OwnerGone() const;
   bool OwnerReadyForPainting() const;
   void SendToOwner(int code, LPARAM lParam = 0);

@@ -46,6 +46,27 @@ public:
   int Rebuilds = 0, Paints = 0;
 };
 
+// Stands where a form's skin provider stands: a component of the form that
+// owns a link and answers the form's skin commands through it.
+class TFormLinkOwner : public TComponent {
+public:
+  TFormLinkOwner(TCustomForm* form, const String& section) : TComponent(form), FForm(form) {
+    Link = std::make_unique<TsCommonData>(this, true);
+    Link->COC = 224;
+    Link->SetSkinSection(section);
+    FId = form->AttachWindowProc([this](TMessage& m) {
+      if (m.Msg == SM_SKINCMD && HandleSkinCommand(m, Link.get())) return;
+      FForm->CallPreviousWindowProc(FId, m);
+    });
+  }
+  ~TFormLinkOwner() override { FForm->DetachWindowProc(FId); }
+  std::unique_ptr<TsCommonData> Link;
+
+private:
+  TCustomForm* FForm;
+  int FId = 0;
+};
+
 // A windowless child that paints a 2 x 2 red square at its top-left and leaves the rest.
 class TDot : public TGraphicControl {
 public:
@@ -75,6 +96,10 @@ protected:
     base.GradientPercent = base.Props[0].GradientPercent = 100;
     base.GradientArray = base.Props[0].GradientArray = {{0xFFFFFF, 0, 100, 0, 0}};
     Manager->gd.push_back(base);
+    TsGeneralData plain;  // a plain colour, no border: fast
+    plain.ClassName = "TESTPLAIN";
+    plain.States = 1;
+    Manager->gd.push_back(plain);
     Form = new TForm(Application);
     Form->SetBounds(0, 0, 300, 200);
     Form->Show();
@@ -420,6 +445,65 @@ TEST_F(PaintWin, FontSectionComesFromTheNearestQualifyingParent) {
   gd.GiveOwnFont = false;
   EXPECT_EQ(FindFontSection(inner, -7, Manager, 0), -7);
   gd.GiveOwnFont = saved;
+}
+
+// The link of a form's provider talks to the form: update brackets and
+// redraws reach its window, the form's parent is asked whether to wait.
+TEST_F(PaintWin, AProviderLinkWorksThroughItsForm) {
+  TCountingForm form(Application);
+  form.SetBounds(20, 20, 120, 90);
+  ShowWindow(form.Handle(), SW_SHOWNOACTIVATE);
+  TFormLinkOwner provider(&form, "TESTPLAIN");
+  TsCommonData* link = provider.Link.get();
+  link->BeginUpdate();
+  link->BeginUpdate();
+  link->EndUpdate(false);
+  link->EndUpdate(false);
+  EXPECT_EQ(form.Order(), (std::vector<int>{SKC_BEGINUPDATE, SKC_BEGINUPDATE, SKC_ENDUPDATE}));
+  Pump();
+  ValidateRect(form.Handle(), nullptr);
+  link->BGChanged = false;
+  link->Invalidate(false);
+  EXPECT_TRUE(link->BGChanged);
+  EXPECT_TRUE(GetUpdateRect(form.Handle(), nullptr, FALSE));
+  Pump();
+
+  TLinkCtl* host = Add(Form, "TESTBASE", 51, true, Rect(0, 0, 100, 80));
+  TForm embedded(nullptr);
+  TFormLinkOwner inner(&embedded, "TESTPLAIN");
+  EXPECT_FALSE(inner.Link->CheckUpdating(true));  // no parent: nothing to wait for
+  embedded.SetParent(host);
+  host->Link->BGChanged = true;  // the host's picture is stale
+  EXPECT_TRUE(inner.Link->CheckUpdating(true));
+  host->Rebuild();
+  EXPECT_FALSE(inner.Link->CheckUpdating(true));
+  embedded.SetParent(nullptr);
+}
+
+// A transparent child learns from the form's provider whether the form is a
+// plain colour; a sizeable form never counts as fast.
+TEST_F(PaintWin, TransparentChildrenTakeTheFastStateOfTheFormsProvider) {
+  struct Case {
+    TFormBorderStyle Style;
+    const char* Section;
+    uint16_t FormState;
+    bool ChildFast;
+  };
+  for (const Case& k : {Case{TFormBorderStyle::bsToolWindow, "TESTPLAIN", cssFast, true},
+                        Case{TFormBorderStyle::bsSizeable, "TESTPLAIN", 0, false},
+                        Case{TFormBorderStyle::bsToolWindow, "TESTBASE", 0, false}}) {
+    TForm form(Application);
+    form.SetBorderStyle(k.Style);
+    form.SetBounds(0, 0, 100, 80);
+    form.Handle();
+    TFormLinkOwner provider(&form, k.Section);
+    EXPECT_EQ(provider.Link->CtrlSkinState, k.FormState) << k.Section;
+    TLinkCtl* child = Add(&form, "TESTCLEAR", 51, false, Rect(5, 5, 40, 30));
+    child->Link->UpdateCtrlSkinState(false);
+    EXPECT_EQ(child->Link->CtrlSkinState, k.ChildFast ? cssFast : 0) << k.Section;
+    Made.pop_back();
+    delete child;
+  }
 }
 
 }  // namespace
