@@ -1012,6 +1012,43 @@ void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, con
   RestoreDC(dc, saved);
 }
 
+void PaintBorderFast(HDC dc, const TRect& r, int borderWidth, TsCommonData* link, int state, TRect& clientRect) {
+  clientRect = r;
+  if (!link) return;
+  const TColor color = link->GetControlColor(state);
+  TsSkinManager* sm = link->SkinManager();
+  const TsGeneralData* gd = link->Section();
+  if (!sm || !gd || !sm->IsValidImgIndex(link->BorderIndex)) {
+    if (borderWidth > 0) {
+      if (dc) FillDCBorder(dc, r, borderWidth, color, borderWidth, borderWidth, borderWidth);
+      clientRect = PaintBorderFastCache(TPixelView(), r, borderWidth, nullptr, 0, color, TCacheInfo());
+    }
+    return;
+  }
+  TCacheInfo ci;
+  link->GetParentCacheInfo(ci);
+  if (TControl* c = link->FOwnerControl) ci.X += c->Left(), ci.Y += c->Top();
+  const TsMaskData& mask = sm->ma[size_t(link->BorderIndex)];
+  link->EnsureCacheBitmap();
+  TCanvas* canvas = link->FCacheBmp->Canvas();
+  const bool dcIsCache = dc && canvas->HandleAllocated() && canvas->Handle() == dc;
+  if (dcIsCache) GdiFlush();
+  clientRect = PaintBorderFastCache(link->CacheView(), r, borderWidth, &mask, std::min(state, std::max(gd->States, 1) - 1),
+                                    color, ci);
+  if (!dc || dcIsCache || link->FCacheBmp->Empty()) return;
+  // The band the owner leaves to us; with no width of its own, the border's.
+  const int l = borderWidth > 0 ? borderWidth : mask.WL, t = borderWidth > 0 ? borderWidth : mask.WT;
+  const int rt = borderWidth > 0 ? borderWidth : mask.WR, b = borderWidth > 0 ? borderWidth : mask.WB;
+  const TRect bands[] = {Rect(r.Left, r.Top, r.Right, r.Top + t), Rect(r.Left, r.Top + t, r.Left + l, r.Bottom - b),
+                         Rect(r.Right - rt, r.Top + t, r.Right, r.Bottom - b), Rect(r.Left, r.Bottom - b, r.Right, r.Bottom)};
+  canvas->Lock();
+  HDC src = canvas->Handle();
+  for (const TRect& band : bands)
+    if (band.Width() > 0 && band.Height() > 0)
+      BitBlt(dc, band.Left, band.Top, band.Width(), band.Height(), src, band.Left, band.Top, SRCCOPY);
+  canvas->Unlock();
+}
+
 namespace {
 bool PaintingGraphicChildren = false;
 

@@ -189,6 +189,14 @@ void CopyCacheToDC(TControl* control, TsCommonData* link, const TRect& srcRect, 
 // bands as wide as the "GROUPBOX" section's border margins).
 void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, const TRect& dstRect, HDC dc,
                          bool updateCorners, int offsetX = 0, int offsetY = 0);
+// The fast border of a control in the fast state (its inside is a plain
+// colour): the border goes into the link's cache over the parent's
+// background, gaps up to borderWidth take the control's colour, and the
+// band reaches dc (borderWidth wide, else the mask's own widths) when dc is
+// not the cache's. Without a border mask a positive borderWidth is filled on
+// dc. clientRect: what is left for the owner to fill.
+void PaintBorderFast(HDC dc, const TRect& r, int borderWidth, TsCommonData* link, int state, TRect& clientRect);
+
 // Paints the windowless children of a skinned windowed parent onto dc,
 // which shows the parent at offset, each over the background under it.
 void PaintGraphicChildren(HDC dc, TWinControl* parent, bool checkState, int reserved, TPoint offset);

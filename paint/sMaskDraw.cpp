@@ -349,6 +349,36 @@ void CopyBorderBands(const TPixelView& dst, int x, int y, int width, int srcY, i
 }
 
 namespace {
+// r moved in by the four widths, empty at its middle rather than inverted.
+TRect InsetNotInverted(const TRect& r, int l, int t, int rt, int b) {
+  const int left = std::min(r.Left + std::max(l, 0), r.Right), top = std::min(r.Top + std::max(t, 0), r.Bottom);
+  return Rect(left, top, std::max(left, r.Right - std::max(rt, 0)), std::max(top, r.Bottom - std::max(b, 0)));
+}
+}  // namespace
+
+TRect PaintBorderFastCache(const TPixelView& cache, const TRect& r, int borderWidth, const TsMaskData* mask, int state,
+                           TColor color, const TCacheInfo& ci) {
+  if (!mask) return borderWidth > 0 ? InsetNotInverted(r, borderWidth, borderWidth, borderWidth, borderWidth) : r;
+  const int wl = mask->WL, wt = mask->WT, wr = mask->WR, wb = mask->WB;
+  if (mask->MaskType == 1) {
+    if (ci.Ready)
+      CopyBorderBands(cache, r.Left, r.Top, std::max({wl, wt, wr, wb}), r.Top + ci.Y, r.Left + ci.X, ci.Bmp,
+                      r.Height(), r.Width());
+    else
+      FillBorder32(cache, r, wl, color, wb, wr, wt);
+  }
+  DrawBorder(cache, r, true, state, *mask, ci);
+  if (borderWidth <= 0) return InsetNotInverted(r, wl, wt, wr, wb);
+  const int w = r.Width(), h = r.Height();
+  auto gap = [borderWidth](int extent, int opposite, int own) {
+    return std::max(0, std::min(borderWidth, extent - opposite) - own);
+  };
+  FillBorder32(cache, InsetNotInverted(r, wl, wt, wr, wb), gap(w, wr, wl), color, gap(h, wt, wb), gap(w, wl, wr),
+               gap(h, wb, wt));
+  return InsetNotInverted(r, borderWidth, borderWidth, borderWidth, borderWidth);
+}
+
+namespace {
 
 // The window part (in output coordinates) of src scaled to newWidth x
 // newHeight, into out of the window's size. Rows first, then columns.

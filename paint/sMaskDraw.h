@@ -70,6 +70,19 @@ constexpr int dmDrawCentre = 4;
 void DrawBorder(const TPixelView& bmp, const TRect& r, bool updateCorners, int state, const TsMaskData& mask,
                 const TCacheInfo& ci);
 
+// The cache side of the fast border (a control whose inside is a plain
+// colour keeps only its border band in the cache). mask nil: nothing is
+// drawn. With a mask part (MaskType 1) the band under the border first takes
+// the background: ci's pixels in a band as wide as the widest side when ci
+// is ready, else the colour in the mask's own widths; then the border is
+// drawn with its corners composed against ci (ci addresses the owner's
+// origin, as for DrawBorder). With borderWidth > 0 the gaps between the
+// mask's widths and borderWidth are filled with the colour. Returns the
+// client rectangle: r inside borderWidth when it is positive, else inside
+// the mask's widths; never inverted.
+TRect PaintBorderFastCache(const TPixelView& cache, const TRect& r, int borderWidth, const TsMaskData* mask, int state,
+                           TColor color, const TCacheInfo& ci);
+
 // A run of a window shape's row to take out: combined by exclusive-or, or
 // subtracted (Xor false) for the run that reaches its corner row's end.
 struct TRegionCut {

@@ -351,3 +351,29 @@ TEST(PaintMaskImage, CellsModesAndCutting) {
   DrawMaskImage(d, Point(0, 0), 0, TCacheInfo(), keyed, 1);
   EXPECT_EQ(d.Pixel(0, 0), 0u);
 }
+
+TEST(PaintBorderFast, BandOverTheBackgroundGapsInTheColour) {
+  // A 1-pixel border whose image is all key: what shows is what lies under it.
+  TacSkinModel model;
+  model.MasterBitmap = TBitmap32(3, 6);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) model.MasterBitmap.SetPixel(x, y, KeyPixel);
+  TsMaskData md = Mask(model, Rect(0, 0, 3, 6), 1, 1, 1, 1, 1, 1);
+  md.CornerType = 1;
+  const TRect r = Rect(0, 0, 6, 5);
+  TBitmap32 bg = Coords(20, 20);
+  TBitmap32 cache(8, 7);
+  EXPECT_EQ(PaintBorderFastCache(cache, r, 0, &md, 0, 0x00FF00, ReadyCI(bg, 2, 3)), Rect(1, 1, 5, 4));
+  EXPECT_EQ(cache.Pixel(0, 2), CoordPixel(2, 5));  // side: the parent's pixel under it
+  EXPECT_EQ(cache.Pixel(5, 4), CoordPixel(7, 7));  // corner: composed against the parent
+  EXPECT_EQ(cache.Pixel(2, 2), 0u);                // the inside is the owner's
+  TCacheInfo colour;
+  colour.FillColor = 0x0000FF;
+  cache.Fill(0);
+  EXPECT_EQ(PaintBorderFastCache(cache, r, 3, &md, 0, 0x00FF00, colour), Rect(3, 3, 3, 3));  // never inverted
+  EXPECT_EQ(cache.Pixel(0, 2), 0xFF00FF00u);  // side: the colour when no picture answered
+  EXPECT_EQ(cache.Pixel(2, 2), 0xFF00FF00u);  // gap up to the border width: the colour
+  EXPECT_EQ(cache.Pixel(6, 2), 0u);           // nothing outside r
+  EXPECT_EQ(PaintBorderFastCache(cache, r, 2, nullptr, 0, 0, colour), Rect(2, 2, 4, 3));
+  EXPECT_EQ(PaintBorderFastCache(cache, r, 0, nullptr, 0, 0, colour), r);
+}

@@ -506,4 +506,37 @@ TEST_F(PaintWin, TransparentChildrenTakeTheFastStateOfTheFormsProvider) {
   }
 }
 
+// In the fast state only the border band comes from the cache: it lands on
+// the target DC as wide as the owner asks (or as the border is), over the
+// parent's colour, and the client rectangle is what is left.
+TEST_F(PaintWin, FastBorderPaintsTheBandOntoTheTarget) {
+  TLinkCtl* edit = Add(Form, "EDIT", 3, true, Rect(4, 4, 64, 30));
+  TsSkinManager* sm = edit->Link->SkinManager();
+  ASSERT_TRUE(sm->IsValidImgIndex(edit->Link->BorderIndex));
+  const TsMaskData& mask = sm->ma[size_t(edit->Link->BorderIndex)];
+  const TRect r = Rect(0, 0, 60, 26);
+  for (int borderWidth : {0, 4}) {
+    auto target = CreateCacheBitmap(60, 26);
+    FillPixels(PixelView(*target).Bits, 60 * 26, 0x00123456);
+    TRect client;
+    target->Canvas()->Lock();
+    PaintBorderFast(target->Canvas()->Handle(), r, borderWidth, edit->Link.get(), 0, client);
+    target->Canvas()->Unlock();
+    const int l = borderWidth ? borderWidth : mask.WL, t = borderWidth ? borderWidth : mask.WT;
+    const int rt = borderWidth ? borderWidth : mask.WR, b = borderWidth ? borderWidth : mask.WB;
+    EXPECT_EQ(client, Rect(l, t, 60 - rt, 26 - b)) << borderWidth;
+    const TPixelView got = PixelView(*target), cache = edit->Link->CacheView();
+    int wrong = 0;
+    for (int y = 0; y < 26; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const bool band = !client.Contains(Point(x, y));
+        wrong += band ? (got.At(x, y) & 0xFFFFFF) != (cache.At(x, y) & 0xFFFFFF) : got.At(x, y) != 0x00123456u;
+      }
+    EXPECT_EQ(wrong, 0) << borderWidth;
+  }
+  TRect client;
+  PaintBorderFast(nullptr, r, 3, nullptr, 0, client);
+  EXPECT_EQ(client, r);
+}
+
 }  // namespace
