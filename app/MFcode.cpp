@@ -150,13 +150,20 @@ void TMForm::EKeyUp(TObject* sender, WORD& key, TShiftState shift) {
 }
 
 void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
-  TIniFile ini(SettingsPath());
-  ini.WriteInteger("POS", "X", Left());
-  ini.WriteInteger("POS", "Y", Top());
-  ini.WriteBool("SYS", "AUTOCLOSE", AutoClose);
-  if (FRememberSkin) {
-    ini.WriteString(SkinSettingsSection, SkinSettingsName, SM->SkinName());
-    ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());
+  // A settings file that cannot be written must not keep the program open:
+  // every later close would fail the same way. The error is reported once
+  // and the close goes on.
+  try {
+    TIniFile ini(SettingsPath());
+    ini.WriteInteger("POS", "X", Left());
+    ini.WriteInteger("POS", "Y", Top());
+    ini.WriteBool("SYS", "AUTOCLOSE", AutoClose);
+    if (FRememberSkin) {
+      ini.WriteString(SkinSettingsSection, SkinSettingsName, SM->SkinName());
+      ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());
+    }
+  } catch (const std::exception&) {
+    if (Application) Application->HandleException(this);
   }
 }
 

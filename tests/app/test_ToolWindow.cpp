@@ -586,7 +586,9 @@ protected:
   std::vector<String> FReports;
 };
 
-TEST_F(UnwritableSettings, CloseReportsTheWriteErrorAndTheWindowStays) {
+// An unwritable file never keeps the program open: the error is reported
+// once and the close goes on.
+TEST_F(UnwritableSettings, CloseReportsTheWriteErrorOnceAndCloses) {
   CreateForm();
   ShowCancelled();
   PostMessageW(FForm->Handle(), WM_CLOSE, 0, 0);
@@ -594,11 +596,10 @@ TEST_F(UnwritableSettings, CloseReportsTheWriteErrorAndTheWindowStays) {
   ASSERT_EQ(FReports.size(), 1u);
   EXPECT_EQ(FReports[0], "Unable to write to " + SettingsFileName);
   EXPECT_EQ(FCloseQueries, 1);
-  EXPECT_EQ(QuitMessages, 0);
-  EXPECT_TRUE(IsWindowVisible(FForm->Handle()));
+  EXPECT_EQ(QuitMessages, 1);
 }
 
-TEST_F(UnwritableSettings, AutoCloseAfterConfirmReportsAndStays) {
+TEST_F(UnwritableSettings, AutoCloseAfterConfirmReportsOnceAndCloses) {
   CreateForm();
   ShowCancelled();
   AutoClose = true;
@@ -611,8 +612,7 @@ TEST_F(UnwritableSettings, AutoCloseAfterConfirmReportsAndStays) {
   EXPECT_EQ(ClipboardText(), L"#050607");
   ASSERT_EQ(FReports.size(), 1u);
   EXPECT_EQ(FReports[0], "Unable to write to " + SettingsFileName);
-  EXPECT_EQ(QuitMessages, 0);
-  EXPECT_TRUE(IsWindowVisible(FForm->Handle()));
+  EXPECT_EQ(QuitMessages, 1);
 }
 
 TEST_F(UnwritableSettings, SessionEndReportsTheWriteErrorAndLetsTheSessionEnd) {
@@ -659,8 +659,7 @@ TEST_F(ToolWindow, WriteErrorWithoutHandlerShowsAMessageBox) {
   KillTimer(nullptr, timer);
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(FromWide(boxText), "Unable to write to " + SettingsFileName);
-  EXPECT_EQ(QuitMessages, 0);
-  EXPECT_TRUE(IsWindowVisible(FForm->Handle()));
+  EXPECT_EQ(QuitMessages, 1);
 }
 
 }  // namespace
