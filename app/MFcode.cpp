@@ -1,5 +1,6 @@
 #include "app/MFcode.h"
 
+#include "colordialog/acScreenPickerMath.h"
 #include "colordialog/sColorUtils.h"
 #include "colordialog/sSkinHook.h"
 #include "framework/IniFiles.h"
@@ -109,8 +110,15 @@ void TMForm::FillSwatch(TColor color) {
 
 void TMForm::FormCreate(TObject* sender) {
   TIniFile ini(SettingsPath());
-  SetLeft(ini.ReadInteger("POS", "X", Screen->Width() - Width()));
-  SetTop(ini.ReadInteger("POS", "Y", Screen->WorkAreaHeight() - Height()));
+  const int x = ini.ReadInteger("POS", "X", Screen->Width() - Width());
+  const int y = ini.ReadInteger("POS", "Y", Screen->WorkAreaHeight() - Height());
+  // A position stored on a monitor that is gone (or off every monitor) would
+  // open the always-on-top window out of reach.
+  std::vector<TRect> workAreas;
+  for (const TMonitor& m : Screen->Monitors()) workAreas.push_back(m.WorkareaRect);
+  const TRect placed = PlaceOnWorkAreas(Rect(x, y, x + Width(), y + Height()), workAreas);
+  SetLeft(placed.Left);
+  SetTop(placed.Top);
   AutoClose = ini.ReadBool("SYS", "AUTOCLOSE", false);
   if (ini.SectionExists(SkinSettingsSection)) {
     FRememberSkin = true;

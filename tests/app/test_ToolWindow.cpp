@@ -277,19 +277,23 @@ TEST_F(ToolWindow, AnyNonZeroAutoCloseIsOn) {
   EXPECT_TRUE(AutoClose);
 }
 
-TEST_F(ToolWindow, OffScreenPositionIsAppliedUnchanged) {
+// A stored position off every monitor comes back onto the nearest work
+// area by the least move; a visible one is kept (StoredSettings... above).
+TEST_F(ToolWindow, OffScreenPositionComesBackOntoTheWorkArea) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   WriteFile(SettingsFileName, "[POS]\r\nX=-3000\r\nY=5000\r\n");
   CreateForm();
-  EXPECT_EQ(FForm->Left(), -3000);
-  EXPECT_EQ(FForm->Top(), 5000);
+  EXPECT_EQ(FForm->Left(), work.left);
+  EXPECT_EQ(FForm->Top(), work.bottom - FForm->Height());
   ShowCancelled();
   RECT r{};
   GetWindowRect(FForm->Handle(), &r);
-  EXPECT_EQ(r.left, -3000);
-  EXPECT_EQ(r.top, 5000);
+  EXPECT_EQ(r.left, work.left);
+  EXPECT_EQ(r.bottom, work.bottom);
   FForm->Close();
-  EXPECT_EQ(ProfileValue(SettingsFileName, "POS", "X"), "-3000");
-  EXPECT_EQ(ProfileValue(SettingsFileName, "POS", "Y"), "5000");
+  EXPECT_EQ(ProfileValue(SettingsFileName, "POS", "X"), IntToStr(work.left));
+  EXPECT_EQ(ProfileValue(SettingsFileName, "POS", "Y"), IntToStr(work.bottom - FForm->Height()));
 }
 
 // Ending the Windows session saves as closing does: the system asks every
