@@ -1,5 +1,6 @@
 #include "app/MFcode.h"
 
+#include "colordialog/acScreenPicker.h"
 #include "colordialog/acScreenPickerMath.h"
 #include "colordialog/sColorUtils.h"
 #include "colordialog/sSkinHook.h"
@@ -120,6 +121,8 @@ void TMForm::FormCreate(TObject* sender) {
   SetLeft(placed.Left);
   SetTop(placed.Top);
   AutoClose = ini.ReadBool("SYS", "AUTOCLOSE", false);
+  FRememberSample = ini.ValueExists("SYS", "SAMPLE");
+  acPickSampleSize = ValidSampleSize(ini.ReadInteger("SYS", "SAMPLE", 1));
   if (ini.SectionExists(SkinSettingsSection)) {
     FRememberSkin = true;
     const String dir = SkinSettingOrDefault(ini.ReadString(SkinSettingsSection, SkinSettingsDir, ""), FormSkinDirectory);
@@ -166,6 +169,7 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
     ini.WriteInteger("POS", "X", Left());
     ini.WriteInteger("POS", "Y", Top());
     ini.WriteBool("SYS", "AUTOCLOSE", AutoClose);
+    if (FRememberSample || acPickSampleSize != 1) ini.WriteInteger("SYS", "SAMPLE", acPickSampleSize);
     if (FRememberSkin) {
       ini.WriteString(SkinSettingsSection, SkinSettingsName, SM->SkinName());
       ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MFcode.h"
+#include "colordialog/acScreenPicker.h"
 #include "framework/WinUtils.h"
 #include "tests/color/ChooserDriver.h"
 
@@ -294,6 +295,34 @@ TEST_F(ToolWindow, OffScreenPositionComesBackOntoTheWorkArea) {
   FForm->Close();
   EXPECT_EQ(ProfileValue(SettingsFileName, "POS", "X"), IntToStr(work.left));
   EXPECT_EQ(ProfileValue(SettingsFileName, "POS", "Y"), IntToStr(work.bottom - FForm->Height()));
+}
+
+// The eyedropper's sample size: 1, 3 or 5, anything else 1; written back
+// only once it is set, so a first run still writes three keys.
+TEST_F(ToolWindow, SampleSizeIsReadCheckedAndWrittenBack) {
+  struct Case {
+    const char* Stored;
+    int Read;
+    const char* Written;
+  } cases[] = {{"3", 3, "3"}, {"5", 5, "5"}, {"4", 1, "1"}, {"x", 1, "1"}, {nullptr, 1, "<absent>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored ? c.Stored : "absent");
+    WriteFile(SettingsFileName, c.Stored ? String("[SYS]\r\nSAMPLE=") + c.Stored + "\r\n" : String());
+    acPickSampleSize = 5;
+    CreateForm();
+    EXPECT_EQ(acPickSampleSize, c.Read);
+    FForm->Close();
+    EXPECT_EQ(ProfileValue(SettingsFileName, "SYS", "SAMPLE"), c.Written);
+    delete FForm;
+    FForm = nullptr;
+  }
+  // Chosen while picking: remembered.
+  WriteFile(SettingsFileName, "");
+  CreateForm();
+  acPickSampleSize = 3;
+  FForm->Close();
+  EXPECT_EQ(ProfileValue(SettingsFileName, "SYS", "SAMPLE"), "3");
+  acPickSampleSize = 1;
 }
 
 // Ending the Windows session saves as closing does: the system asks every
