@@ -199,6 +199,9 @@ void Paint(TPickState& s) {
     SetViewportOrgEx(mem.Get(), 0, 0, nullptr);
     BitBlt(dc, u.left, u.top, w, h, mem.Get(), 0, 0, SRCCOPY);
     SelectObject(mem.Get(), old);
+  } else {
+    // No memory for the composition: the frozen screen alone still shows.
+    BitBlt(dc, u.left, u.top, w, h, s.Copy->DC(), u.left, u.top, SRCCOPY);
   }
   EndPaint(s.Wnd, &ps);
 }
