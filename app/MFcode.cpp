@@ -1,5 +1,7 @@
 #include "app/MFcode.h"
 
+#include "colordialog/acScreenPicker.h"
+#include "colordialog/acScreenPickerMath.h"
 #include "colordialog/sColorUtils.h"
 #include "colordialog/sSkinHook.h"
 #include "framework/IniFiles.h"
@@ -109,9 +111,18 @@ void TMForm::FillSwatch(TColor color) {
 
 void TMForm::FormCreate(TObject* sender) {
   TIniFile ini(SettingsPath());
-  SetLeft(ini.ReadInteger("POS", "X", Screen->Width() - Width()));
-  SetTop(ini.ReadInteger("POS", "Y", Screen->WorkAreaHeight() - Height()));
+  const int x = ini.ReadInteger("POS", "X", Screen->Width() - Width());
+  const int y = ini.ReadInteger("POS", "Y", Screen->WorkAreaHeight() - Height());
+  // A position stored on a monitor that is gone (or off every monitor) would
+  // open the always-on-top window out of reach.
+  std::vector<TRect> workAreas;
+  for (const TMonitor& m : Screen->Monitors()) workAreas.push_back(m.WorkareaRect);
+  const TRect placed = PlaceOnWorkAreas(Rect(x, y, x + Width(), y + Height()), workAreas);
+  SetLeft(placed.Left);
+  SetTop(placed.Top);
   AutoClose = ini.ReadBool("SYS", "AUTOCLOSE", false);
+  FRememberSample = ini.ValueExists("SYS", "SAMPLE");
+  acPickSampleSize = ValidSampleSize(ini.ReadInteger("SYS", "SAMPLE", 1));
   if (ini.SectionExists(SkinSettingsSection)) {
     FRememberSkin = true;
     const String dir = SkinSettingOrDefault(ini.ReadString(SkinSettingsSection, SkinSettingsDir, ""), FormSkinDirectory);
@@ -150,13 +161,21 @@ void TMForm::EKeyUp(TObject* sender, WORD& key, TShiftState shift) {
 }
 
 void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
-  TIniFile ini(SettingsPath());
-  ini.WriteInteger("POS", "X", Left());
-  ini.WriteInteger("POS", "Y", Top());
-  ini.WriteBool("SYS", "AUTOCLOSE", AutoClose);
-  if (FRememberSkin) {
-    ini.WriteString(SkinSettingsSection, SkinSettingsName, SM->SkinName());
-    ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());
+  // A settings file that cannot be written must not keep the program open:
+  // every later close would fail the same way. The error is reported once
+  // and the close goes on.
+  try {
+    TIniFile ini(SettingsPath());
+    ini.WriteInteger("POS", "X", Left());
+    ini.WriteInteger("POS", "Y", Top());
+    ini.WriteBool("SYS", "AUTOCLOSE", AutoClose);
+    if (FRememberSample || acPickSampleSize != 1) ini.WriteInteger("SYS", "SAMPLE", acPickSampleSize);
+    if (FRememberSkin) {
+      ini.WriteString(SkinSettingsSection, SkinSettingsName, SM->SkinName());
+      ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());
+    }
+  } catch (const std::exception&) {
+    if (Application) Application->HandleException(this);
   }
 }
 

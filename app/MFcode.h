@@ -38,6 +38,7 @@ protected:
 
 private:
   bool FRememberSkin = false;  // settings.ini names the skin, or the user chose one
+  bool FRememberSample = false;  // settings.ini names the eyedropper's sample size
   void FillSwatch(TColor color);
 };
 

@@ -1,5 +1,7 @@
 #include "colordialog/acScreenPicker.h"
 
+#include "colordialog/acScreenPickerMath.h"
+#include "colordialog/sColorUtils.h"
 #include "framework/Forms.h"
 #include "framework/WinUtils.h"
 
@@ -12,17 +14,20 @@
 // knows its class, so the skin engine leaves it and its painting alone.
 static const wchar_t* const PickWindowClass = L"TacPickWindow";
 
+int acPickSampleSize = 1;
+
 namespace {
 
-// The frozen monitor picture: a top-down 32-bit DIB section selected into
-// its own memory DC while the picker runs, deselected before either goes.
+// The frozen screen: a top-down 32-bit DIB section of the whole virtual
+// screen, selected into its own memory DC while the picker runs and
+// deselected before either goes.
 class TScreenCopy {
 public:
-  TScreenCopy(const TRect& monitor) : FBounds(monitor) {
+  TScreenCopy(const TRect& bounds) : FBounds(bounds) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = monitor.Width();
-    bi.bmiHeader.biHeight = -monitor.Height();
+    bi.bmiHeader.biWidth = bounds.Width();
+    bi.bmiHeader.biHeight = -bounds.Height();
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
@@ -40,10 +45,14 @@ public:
 
   bool Valid() const { return FBits && FOld; }
   HDC DC() const { return FDC.Get(); }
+  const uint32_t* Bits() const { return FBits; }
   int Width() const { return FBounds.Width(); }
   int Height() const { return FBounds.Height(); }
+  // Screen coordinates of the copy's pixel (0, 0): the virtual screen's top
+  // left, negative when a monitor lies left of or above the primary one.
+  TPoint Origin() const { return Point(FBounds.Left, FBounds.Top); }
 
-  // Copies the monitor's pixels; the screen DC is held only for this copy.
+  // Copies the screen's pixels; the screen DC is held only for this copy.
   bool Capture() {
     TWindowDC screen(nullptr);
     if (!screen.Get()) return false;
@@ -55,14 +64,9 @@ public:
     return ok;
   }
 
-  // The pixel at a client point of the full-monitor window; points outside
-  // the copy read its nearest edge pixel, never memory beyond it.
-  TColor PixelAt(int x, int y) const {
-    x = std::clamp(x, 0, Width() - 1);
-    y = std::clamp(y, 0, Height() - 1);
-    const uint32_t p = FBits[size_t(y) * size_t(Width()) + size_t(x)];
-    return TColor(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16));
-  }
+  // The colour at a client point of the covering window, averaged over the
+  // sample square; points outside the copy read its nearest edge.
+  TColor Sample(TPoint at, int size) const { return AverageSample(FBits, Width(), Height(), at, size); }
 
 private:
   TRect FBounds;
@@ -75,8 +79,13 @@ private:
 struct TPickState {
   TScreenCopy* Copy = nullptr;
   HWND Wnd = nullptr;
-  TRect Preview;  // client coordinates, border included
+  TRect Preview;  // client coordinates, border included; empty: none
   TColor PreviewColor = 0;
+  TPoint Cursor;  // client coordinates of the pixel under the cross
+  bool Tracked = false;
+  TMagnifierLayout Layout;
+  TRect Magnifier;  // client coordinates; empty before the first track
+  TBitmap32 Grid;
   bool Done = false;
   bool Picked = false;
   TColor Result = 0;
@@ -87,26 +96,112 @@ struct TPickState {
 // only through this pointer, never through a message parameter.
 thread_local TPickState* ActivePick = nullptr;
 
-void InvalidatePreview(TPickState& s) {
-  if (s.Preview.IsEmpty()) return;
-  RECT r{s.Preview.Left, s.Preview.Top, s.Preview.Right, s.Preview.Bottom};
-  InvalidateRect(s.Wnd, &r, FALSE);
+void InvalidateClient(HWND wnd, const TRect& r) {
+  if (r.IsEmpty()) return;
+  RECT rr{r.Left, r.Top, r.Right, r.Bottom};
+  InvalidateRect(wnd, &rr, FALSE);
 }
 
+TRect ClientMonitorRect(const TPickState& s, TPoint client) {
+  const TPoint origin = s.Copy->Origin();
+  POINT p{client.X + origin.X, client.Y + origin.Y};
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  HMONITOR monitor = MonitorFromPoint(p, MONITOR_DEFAULTTONEAREST);
+  if (!monitor || !GetMonitorInfoW(monitor, &mi)) return Rect(0, 0, s.Copy->Width(), s.Copy->Height());
+  return OffsetRect(Rect(mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom), -origin.X,
+                    -origin.Y);
+}
+
+// The cross is over `client`: the preview and the magnifier follow it.
+void Track(TPickState& s, TPoint client) {
+  client.X = std::clamp(client.X, 0, s.Copy->Width() - 1);
+  client.Y = std::clamp(client.Y, 0, s.Copy->Height() - 1);
+  s.Cursor = client;
+  s.Tracked = true;
+  const TColor c = s.Copy->Sample(client, acPickSampleSize);
+  if (c != s.PreviewColor) {
+    s.PreviewColor = c;
+    InvalidateClient(s.Wnd, s.Preview);
+  }
+  InvalidateClient(s.Wnd, s.Magnifier);
+  s.Magnifier = PlaceMagnifier(client, s.Layout, ClientMonitorRect(s, client));
+  InvalidateClient(s.Wnd, s.Magnifier);
+}
+
+// Moves the pointer itself by whole physical pixels, from where it really
+// is (earlier moves may still wait in the queue), kept on the virtual screen.
+void Nudge(TPickState& s, int dx, int dy) {
+  POINT p{};
+  if (!GetCursorPos(&p)) return;
+  const TPoint origin = s.Copy->Origin();
+  p.x = std::clamp(int(p.x) + dx, origin.X, origin.X + s.Copy->Width() - 1);
+  p.y = std::clamp(int(p.y) + dy, origin.Y, origin.Y + s.Copy->Height() - 1);
+  SetCursorPos(p.x, p.y);
+  Track(s, Point(p.x - origin.X, p.y - origin.Y));
+}
+
+void PaintMagnifierOn(HDC dc, TPickState& s) {
+  const TMagnifierLayout& l = s.Layout;
+  const TRect& r = s.Magnifier;
+  PaintMagnifier(s.Grid, s.Copy->Bits(), s.Copy->Width(), s.Copy->Height(), s.Cursor, acPickSampleSize, l);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), s.Grid.Width(), -s.Grid.Height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  SetDIBitsToDevice(dc, r.Left, r.Top, DWORD(s.Grid.Width()), DWORD(s.Grid.Height()), 0, 0, 0,
+                    UINT(s.Grid.Height()), s.Grid.Bits(), &bi, DIB_RGB_COLORS);
+  // The text band: the sampled colour's code and the pixel's screen position.
+  RECT band{r.Left, r.Top + l.GridSize(), r.Right, r.Bottom};
+  TBrushHandle frame(CreateSolidBrush(RGB(128, 128, 128)));
+  TBrushHandle fill(CreateSolidBrush(RGB(32, 32, 32)));
+  FillRect(dc, &band, fill.Get());
+  band.top -= 1;
+  FrameRect(dc, &band, frame.Get());
+  const TColor c = s.Copy->Sample(s.Cursor, acPickSampleSize);
+  const TPoint origin = s.Copy->Origin();
+  String code = "#" + ColorToHtmlCode(c);
+  if (acPickSampleSize > 1) code += "  " + IntToStr(acPickSampleSize) + "x" + IntToStr(acPickSampleSize);
+  const std::wstring line1 = ToWide(code);
+  const std::wstring line2 = ToWide(IntToStr(s.Cursor.X + origin.X) + ", " + IntToStr(s.Cursor.Y + origin.Y));
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  const int lineHeight = l.TextHeight / 2;
+  TextOutW(dc, r.Left + 4, r.Top + l.GridSize() + 1, line1.c_str(), int(line1.size()));
+  TextOutW(dc, r.Left + 4, r.Top + l.GridSize() + lineHeight, line2.c_str(), int(line2.size()));
+  SelectObject(dc, oldFont);
+}
+
+// The frozen screen, the preview and the magnifier, composed off screen so
+// that the window never shows a half-drawn magnifier.
 void Paint(TPickState& s) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(s.Wnd, &ps);
   if (!dc) return;
   const RECT& u = ps.rcPaint;
-  BitBlt(dc, u.left, u.top, u.right - u.left, u.bottom - u.top, s.Copy->DC(), u.left, u.top, SRCCOPY);
-  if (!s.Preview.IsEmpty()) {
-    // Single border, no bevel: a frame of one pixel around the colour.
-    RECT r{s.Preview.Left, s.Preview.Top, s.Preview.Right, s.Preview.Bottom};
-    TBrushHandle frame(CreateSolidBrush(RGB(0, 0, 0)));
-    TBrushHandle fill(CreateSolidBrush(COLORREF(s.PreviewColor & 0xFFFFFF)));
-    FrameRect(dc, &r, frame.Get());
-    InflateRect(&r, -1, -1);
-    FillRect(dc, &r, fill.Get());
+  const int w = u.right - u.left, h = u.bottom - u.top;
+  TMemoryDC mem;
+  TBitmapHandle buffer(w > 0 && h > 0 ? CreateCompatibleBitmap(dc, w, h) : nullptr);
+  if (mem.Get() && buffer) {
+    HGDIOBJ old = SelectObject(mem.Get(), buffer.Get());
+    SetViewportOrgEx(mem.Get(), -u.left, -u.top, nullptr);
+    BitBlt(mem.Get(), u.left, u.top, w, h, s.Copy->DC(), u.left, u.top, SRCCOPY);
+    if (!s.Preview.IsEmpty()) {
+      // Single border, no bevel: a frame of one pixel around the colour.
+      RECT r{s.Preview.Left, s.Preview.Top, s.Preview.Right, s.Preview.Bottom};
+      TBrushHandle frame(CreateSolidBrush(RGB(0, 0, 0)));
+      TBrushHandle fill(CreateSolidBrush(COLORREF(s.PreviewColor & 0xFFFFFF)));
+      FrameRect(mem.Get(), &r, frame.Get());
+      InflateRect(&r, -1, -1);
+      FillRect(mem.Get(), &r, fill.Get());
+    }
+    if (s.Tracked && !IntersectRect(s.Magnifier, Rect(u.left, u.top, u.right, u.bottom)).IsEmpty())
+      PaintMagnifierOn(mem.Get(), s);
+    SetViewportOrgEx(mem.Get(), 0, 0, nullptr);
+    BitBlt(dc, u.left, u.top, w, h, mem.Get(), 0, 0, SRCCOPY);
+    SelectObject(mem.Get(), old);
+  } else {
+    // No memory for the composition: the frozen screen alone still shows.
+    BitBlt(dc, u.left, u.top, w, h, s.Copy->DC(), u.left, u.top, SRCCOPY);
   }
   EndPaint(s.Wnd, &ps);
 }
@@ -121,6 +216,32 @@ void Finish(TPickState& s, bool picked, TColor color) {
   if (s.Wnd) PostMessageW(s.Wnd, WM_NULL, 0, 0);
 }
 
+TPoint MessagePoint(LPARAM lParam) { return Point(short(LOWORD(lParam)), short(HIWORD(lParam))); }
+
+void KeyDown(TPickState& s, WPARAM key, LPARAM lParam) {
+  // One pixel per press: the keyboard's repeats of a held arrow move nothing.
+  const bool repeat = (lParam & (LPARAM(1) << 30)) != 0;
+  const int step = GetKeyState(VK_SHIFT) < 0 ? 10 : 1;
+  switch (key) {
+    case VK_ESCAPE: Finish(s, false, 0); return;
+    case VK_RETURN:
+    case VK_SPACE:
+      if (!repeat) Finish(s, true, s.Copy->Sample(s.Cursor, acPickSampleSize));
+      return;
+    case VK_LEFT: if (!repeat) Nudge(s, -step, 0); return;
+    case VK_RIGHT: if (!repeat) Nudge(s, step, 0); return;
+    case VK_UP: if (!repeat) Nudge(s, 0, -step); return;
+    case VK_DOWN: if (!repeat) Nudge(s, 0, step); return;
+    default: break;
+  }
+  int size = 0;
+  if (key >= '1' && key <= '9') size = int(key - '0');
+  if (key >= VK_NUMPAD1 && key <= VK_NUMPAD9) size = int(key - VK_NUMPAD0);
+  if (size == 0 || ValidSampleSize(size) != size) return;
+  acPickSampleSize = size;
+  Track(s, s.Cursor);
+}
+
 LRESULT HandlePickMessage(TPickState& s, HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND: return 1;
@@ -131,14 +252,7 @@ LRESULT HandlePickMessage(TPickState& s, HWND wnd, UINT msg, WPARAM wParam, LPAR
         return TRUE;
       }
       break;
-    case WM_MOUSEMOVE: {
-      const TColor c = s.Copy->PixelAt(short(LOWORD(lParam)), short(HIWORD(lParam)));
-      if (c != s.PreviewColor) {
-        s.PreviewColor = c;
-        InvalidatePreview(s);
-      }
-      return 0;
-    }
+    case WM_MOUSEMOVE: Track(s, MessagePoint(lParam)); return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
@@ -147,11 +261,9 @@ LRESULT HandlePickMessage(TPickState& s, HWND wnd, UINT msg, WPARAM wParam, LPAR
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
     case WM_XBUTTONDBLCLK:
-      Finish(s, true, s.Copy->PixelAt(short(LOWORD(lParam)), short(HIWORD(lParam))));
+      Finish(s, true, s.Copy->Sample(MessagePoint(lParam), acPickSampleSize));
       return msg == WM_XBUTTONDOWN || msg == WM_XBUTTONDBLCLK ? TRUE : 0;
-    case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) Finish(s, false, 0);
-      return 0;
+    case WM_KEYDOWN: KeyDown(s, wParam, lParam); return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE && s.Shown) Finish(s, false, 0);
       break;
@@ -238,36 +350,37 @@ struct TActiveScope {
 
 }  // namespace
 
-bool PickScreenColor(HWND dialog, const TRect& previewScreenRect, TColor previewColor, TColor& picked) {
-  if (ActivePick) return false;  // one pick at a time
+std::optional<TColor> RunEyedropper(const TScreenPickOptions& options) {
+  if (ActivePick) return std::nullopt;  // one pick at a time
 
-  // The monitor holding the dialog, not the primary one.
-  HMONITOR monitor = MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof(mi);
-  if (!monitor || !GetMonitorInfoW(monitor, &mi)) return false;
-  const TRect bounds = Rect(mi.rcMonitor.left, mi.rcMonitor.top, mi.rcMonitor.right, mi.rcMonitor.bottom);
-  if (bounds.IsEmpty()) return false;
+  // Every monitor at once, so that a pick is right wherever the cursor goes.
+  const TRect bounds = Rect(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0);
+  const TRect screen = Rect(bounds.Left, bounds.Top, bounds.Left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                            bounds.Top + GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  if (screen.IsEmpty()) return std::nullopt;
 
-  TScreenCopy copy(bounds);
-  if (!copy.Valid() || !copy.Capture()) return false;
+  TScreenCopy copy(screen);
+  if (!copy.Valid() || !copy.Capture()) return std::nullopt;
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!RegisterPickClass(instance)) return false;
+  if (!RegisterPickClass(instance)) return std::nullopt;
 
   TPickState state;
   state.Copy = &copy;
-  state.Preview = OffsetRect(previewScreenRect, -bounds.Left, -bounds.Top);
-  state.PreviewColor = previewColor & 0xFFFFFF;
+  state.Preview = options.Preview.IsEmpty() ? TRect() : OffsetRect(options.Preview, -screen.Left, -screen.Top);
+  state.PreviewColor = options.PreviewColor & 0xFFFFFF;
+  acPickSampleSize = ValidSampleSize(acPickSampleSize);
   TActiveScope active(&state);
 
   TModalScope modal;
   TWindowOwner window;
   // The state must know the handle before the first message arrives.
-  window.Wnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, PickWindowClass, L"", WS_POPUP, bounds.Left,
-                               bounds.Top, bounds.Width(), bounds.Height(), dialog, nullptr, instance, nullptr);
-  if (!window.Wnd) return false;
+  window.Wnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, PickWindowClass, L"", WS_POPUP, screen.Left,
+                               screen.Top, screen.Width(), screen.Height(), options.Owner, nullptr, instance, nullptr);
+  if (!window.Wnd) return std::nullopt;
   state.Wnd = window.Wnd;
+  POINT cursor{};
+  if (GetCursorPos(&cursor)) Track(state, Point(cursor.x - screen.Left, cursor.y - screen.Top));
   ShowWindow(window.Wnd, SW_SHOW);
   SetForegroundWindow(window.Wnd);
   SetActiveWindow(window.Wnd);
@@ -294,7 +407,17 @@ bool PickScreenColor(HWND dialog, const TRect& previewScreenRect, TColor preview
   modal.Enable();
   DestroyWindow(window.Wnd);
   window.Wnd = nullptr;
-  if (!state.Picked) return false;
-  picked = state.Result;
+  if (!state.Picked) return std::nullopt;
+  return state.Result;
+}
+
+bool PickScreenColor(HWND dialog, const TRect& previewScreenRect, TColor previewColor, TColor& picked) {
+  TScreenPickOptions options;
+  options.Owner = dialog;
+  options.Preview = previewScreenRect;
+  options.PreviewColor = previewColor;
+  const std::optional<TColor> result = RunEyedropper(options);
+  if (!result) return false;
+  picked = *result;
   return true;
 }

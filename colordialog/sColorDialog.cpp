@@ -448,8 +448,28 @@ void TsColorDialogForm::GradPanelMouseUp(TObject*, TMouseButton, TShiftState, in
 void TsColorDialogForm::FormPaint(TObject*) {
   // The arrow column is painted whole, so the old arrow goes with it.
   TBitmap32 strip(10, GradPanel->Height() + 10);
-  strip.Fill(ColorToPixel(ColorToRGB(Color())));
-  DrawMarkerArrow(strip, Point(0, FModel->BarRow() + 5), ColorToPixel(clBlack));
+  uint32_t arrow = ColorToPixel(clBlack);
+  TsCommonData* frame = sSkinProvider1 ? sSkinProvider1->SkinData() : nullptr;
+  TsSkinManager* sm = frame ? frame->SkinManager() : nullptr;
+  const TPixelView cache = frame ? frame->CacheView() : TPixelView();
+  if (sm && sSkinProvider1->Skinned() && cache.Bits && cache.Width > 0) {
+    // The frame cache also receives this paint while it is rebuilt: the
+    // arrow must stay out of the background it is later erased with.
+    TCanvas* cacheCanvas = frame->FCacheBmp->Canvas();
+    if (frame->BGChanged || (cacheCanvas->HandleAllocated() && Canvas()->HandleAllocated() &&
+                             cacheCanvas->Handle() == Canvas()->Handle()))
+      return;
+    const int x0 = sSkinProvider1->OffsetX() + BarRight, y0 = sSkinProvider1->OffsetY() + BarTop - 5;
+    for (int y = 0; y < strip.Height(); ++y)
+      for (int x = 0; x < strip.Width(); ++x)
+        if (x0 + x >= 0 && y0 + y >= 0 && x0 + x < cache.Width && y0 + y < cache.Height)
+          strip.SetPixel(x, y, cache.Row(y0 + y)[x0 + x]);
+    arrow = ColorToPixel(ColorToRGB(sm->GetGlobalFontColor()));
+  } else {
+    strip.Fill(ColorToPixel(ColorToRGB(Color())));
+  }
+  // A form animation shows the background alone.
+  if (!acFormAnimating) DrawMarkerArrow(strip, Point(0, FModel->BarRow() + 5), arrow);
   DrawBitmap32(Canvas()->Handle(), BarRight, BarTop - 5, strip);
 }
 

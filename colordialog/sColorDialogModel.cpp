@@ -158,9 +158,13 @@ void TacColorDialogModel::SetCurrentColor(TColor c) {
     if (!FFromBar) {
       SetNumber(TColorEditField::S, FCurrentHsv.S * 100.0);
       SetNumber(TColorEditField::V, FCurrentHsv.V * 100.0);
-    } else if (FBarRow < FBarHeight / 2) {
-      SetNumber(TColorEditField::S, FCurrentHsv.S * 100.0 * 2.0 / FBarHeight * (FBarRow + 1));
     } else {
+      // Both fields follow the row, also on a drag across the middle: the
+      // upper half fades saturation at full brightness, the lower half
+      // darkens the base colour at its saturation.
+      const bool upper = FBarRow < FBarHeight / 2;
+      SetNumber(TColorEditField::S,
+                upper ? FCurrentHsv.S * 100.0 * 2.0 / FBarHeight * (FBarRow + 1) : FCurrentHsv.S * 100.0);
       SetNumber(TColorEditField::V, BarBrightness());
     }
   }

@@ -66,3 +66,14 @@ TEST_F(InternalSkin, AMissingResourceIsAnError) {
   }
   EXPECT_EQ(4, skin->PackedData().Size());  // nothing lost
 }
+
+// Per-monitor DPI awareness: the eyedropper reads and moves by physical
+// pixels on every monitor, which the system scales for unaware programs.
+TEST_F(InternalSkin, TheManifestDeclaresPerMonitorDpiAwareness) {
+  HRSRC res = FindResourceW(FModule, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(nullptr, res);
+  const char* text = static_cast<const char*>(LockResource(LoadResource(FModule, res)));
+  const std::string manifest(text, SizeofResource(FModule, res));
+  EXPECT_NE(std::string::npos, manifest.find(">true/pm</dpiAware>"));
+  EXPECT_NE(std::string::npos, manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"));
+}

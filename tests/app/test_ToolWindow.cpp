@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MFcode.h"
+#include "colordialog/acScreenPicker.h"
 #include "framework/WinUtils.h"
 #include "tests/color/ChooserDriver.h"
 
@@ -277,19 +278,51 @@ TEST_F(ToolWindow, AnyNonZeroAutoCloseIsOn) {
   EXPECT_TRUE(AutoClose);
 }
 
-TEST_F(ToolWindow, OffScreenPositionIsAppliedUnchanged) {
+// A stored position off every monitor comes back onto the nearest work
+// area by the least move; a visible one is kept (StoredSettings... above).
+TEST_F(ToolWindow, OffScreenPositionComesBackOntoTheWorkArea) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   WriteFile(SettingsFileName, "[POS]\r\nX=-3000\r\nY=5000\r\n");
   CreateForm();
-  EXPECT_EQ(FForm->Left(), -3000);
-  EXPECT_EQ(FForm->Top(), 5000);
+  EXPECT_EQ(FForm->Left(), work.left);
+  EXPECT_EQ(FForm->Top(), work.bottom - FForm->Height());
   ShowCancelled();
   RECT r{};
   GetWindowRect(FForm->Handle(), &r);
-  EXPECT_EQ(r.left, -3000);
-  EXPECT_EQ(r.top, 5000);
+  EXPECT_EQ(r.left, work.left);
+  EXPECT_EQ(r.bottom, work.bottom);
   FForm->Close();
-  EXPECT_EQ(ProfileValue(SettingsFileName, "POS", "X"), "-3000");
-  EXPECT_EQ(ProfileValue(SettingsFileName, "POS", "Y"), "5000");
+  EXPECT_EQ(ProfileValue(SettingsFileName, "POS", "X"), IntToStr(work.left));
+  EXPECT_EQ(ProfileValue(SettingsFileName, "POS", "Y"), IntToStr(work.bottom - FForm->Height()));
+}
+
+// The eyedropper's sample size: 1, 3 or 5, anything else 1; written back
+// only once it is set, so a first run still writes three keys.
+TEST_F(ToolWindow, SampleSizeIsReadCheckedAndWrittenBack) {
+  struct Case {
+    const char* Stored;
+    int Read;
+    const char* Written;
+  } cases[] = {{"3", 3, "3"}, {"5", 5, "5"}, {"4", 1, "1"}, {"x", 1, "1"}, {nullptr, 1, "<absent>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored ? c.Stored : "absent");
+    WriteFile(SettingsFileName, c.Stored ? String("[SYS]\r\nSAMPLE=") + c.Stored + "\r\n" : String());
+    acPickSampleSize = 5;
+    CreateForm();
+    EXPECT_EQ(acPickSampleSize, c.Read);
+    FForm->Close();
+    EXPECT_EQ(ProfileValue(SettingsFileName, "SYS", "SAMPLE"), c.Written);
+    delete FForm;
+    FForm = nullptr;
+  }
+  // Chosen while picking: remembered.
+  WriteFile(SettingsFileName, "");
+  CreateForm();
+  acPickSampleSize = 3;
+  FForm->Close();
+  EXPECT_EQ(ProfileValue(SettingsFileName, "SYS", "SAMPLE"), "3");
+  acPickSampleSize = 1;
 }
 
 // Ending the Windows session saves as closing does: the system asks every
@@ -586,7 +619,9 @@ protected:
   std::vector<String> FReports;
 };
 
-TEST_F(UnwritableSettings, CloseReportsTheWriteErrorAndTheWindowStays) {
+// An unwritable file never keeps the program open: the error is reported
+// once and the close goes on.
+TEST_F(UnwritableSettings, CloseReportsTheWriteErrorOnceAndCloses) {
   CreateForm();
   ShowCancelled();
   PostMessageW(FForm->Handle(), WM_CLOSE, 0, 0);
@@ -594,11 +629,10 @@ TEST_F(UnwritableSettings, CloseReportsTheWriteErrorAndTheWindowStays) {
   ASSERT_EQ(FReports.size(), 1u);
   EXPECT_EQ(FReports[0], "Unable to write to " + SettingsFileName);
   EXPECT_EQ(FCloseQueries, 1);
-  EXPECT_EQ(QuitMessages, 0);
-  EXPECT_TRUE(IsWindowVisible(FForm->Handle()));
+  EXPECT_EQ(QuitMessages, 1);
 }
 
-TEST_F(UnwritableSettings, AutoCloseAfterConfirmReportsAndStays) {
+TEST_F(UnwritableSettings, AutoCloseAfterConfirmReportsOnceAndCloses) {
   CreateForm();
   ShowCancelled();
   AutoClose = true;
@@ -611,8 +645,7 @@ TEST_F(UnwritableSettings, AutoCloseAfterConfirmReportsAndStays) {
   EXPECT_EQ(ClipboardText(), L"#050607");
   ASSERT_EQ(FReports.size(), 1u);
   EXPECT_EQ(FReports[0], "Unable to write to " + SettingsFileName);
-  EXPECT_EQ(QuitMessages, 0);
-  EXPECT_TRUE(IsWindowVisible(FForm->Handle()));
+  EXPECT_EQ(QuitMessages, 1);
 }
 
 TEST_F(UnwritableSettings, SessionEndReportsTheWriteErrorAndLetsTheSessionEnd) {
@@ -659,8 +692,7 @@ TEST_F(ToolWindow, WriteErrorWithoutHandlerShowsAMessageBox) {
   KillTimer(nullptr, timer);
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(FromWide(boxText), "Unable to write to " + SettingsFileName);
-  EXPECT_EQ(QuitMessages, 0);
-  EXPECT_TRUE(IsWindowVisible(FForm->Handle()));
+  EXPECT_EQ(QuitMessages, 1);
 }
 
 }  // namespace

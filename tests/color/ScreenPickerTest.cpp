@@ -2,6 +2,7 @@
 // thread while the picker's own loop runs: picks, cancels, the live preview,
 // and nothing left behind.
 #include "colordialog/acScreenPicker.h"
+#include "colordialog/acScreenPickerMath.h"
 #include "colordialog/sColorDialog.h"
 #include "colordialog/sSkinHook.h"
 #include "skin/acSkinWin.h"
@@ -57,6 +58,42 @@ HWND FillWindow(const TRect& r, TColor color) {
   return w;
 }
 
+// A borderless window showing a picture given per pixel (0x00RRGGBB).
+struct TPicture {
+  int Width = 0, Height = 0;
+  std::vector<uint32_t> Bits;
+};
+LRESULT CALLBACK PictureProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(wnd, &ps);
+    const auto* p = reinterpret_cast<const TPicture*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), p->Width, -p->Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    SetDIBitsToDevice(dc, 0, 0, DWORD(p->Width), DWORD(p->Height), 0, 0, 0, UINT(p->Height), p->Bits.data(), &bi,
+                      DIB_RGB_COLORS);
+    EndPaint(wnd, &ps);
+    return 0;
+  }
+  return DefWindowProcW(wnd, msg, wParam, lParam);
+}
+HWND PictureWindow(TPoint at, const TPicture& picture) {
+  static const bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PictureProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QnPickTestPicture";
+    return RegisterClassW(&wc) != 0;
+  }();
+  if (!registered) return nullptr;
+  HWND w = CreateWindowExW(0, L"QnPickTestPicture", L"", WS_POPUP, at.X, at.Y, picture.Width, picture.Height, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(w, GWLP_USERDATA, LONG_PTR(&picture));
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  UpdateWindow(w);
+  return w;
+}
+
 uint32_t ScreenPixel(int x, int y) {
   HDC screen = GetDC(nullptr);
   const COLORREF c = GetPixel(screen, x, y);
@@ -67,6 +104,13 @@ uint32_t ScreenPixel(int x, int y) {
 void MoveMouse(int x, int y) { SendMouseInput(MOUSEEVENTF_MOVE, Point(x, y)); }
 void MouseFlags(DWORD flags, DWORD data = 0) { SendMouseInput(flags, Point(-1, -1), data); }
 void Key(WORD vk) { SendKey(vk); }
+void KeyEvent(WORD vk, bool down) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  SendInput(1, &in, sizeof(INPUT));
+}
 
 HWND PickWindow() { return FindWindowW(L"TacPickWindow", nullptr); }
 
@@ -377,6 +421,103 @@ TEST_F(ScreenPicker, TheDialogTakesAPickAndIgnoresACancel) {
   EXPECT_EQ(afterPick[int(TColorEditField::R)], "172");
   EXPECT_EQ(afterPick[int(TColorEditField::Decimal)], "2386092");
   EXPECT_TRUE(stayedOpen) << "a pick does not confirm the dialog";
+}
+
+// The eyedropper on its own, over a picture whose every pixel differs:
+// arrow keys move the pointer one physical pixel per press (a held key's
+// repeats move nothing more), Shift+arrow ten, Enter or Space picks the
+// pixel under the cross; the magnifier beside the cursor shows it enlarged.
+TEST_F(ScreenPicker, ArrowKeysStepWholePixelsAndEnterPicksWithoutADialog) {
+  static TPicture picture;
+  picture.Width = 64, picture.Height = 40;
+  picture.Bits.resize(size_t(64 * 40));
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 64; ++x) picture.Bits[size_t(y * 64 + x)] = uint32_t(x * 4) << 16 | uint32_t(y * 6) << 8 | 0x55;
+  const TPoint at = Point(700, 100);
+  HWND pictureWnd = PictureWindow(at, picture);
+  Pump(200);
+  auto pixel = [&](int x, int y) { return PixelToColor(picture.Bits[size_t(y * 64 + x)]); };
+  struct Case {
+    const char* Name;
+    std::function<void()> Keys;
+    TPoint Expected;  // in the picture
+  } cases[] = {
+      {"five Right presses", [] { for (int i = 0; i < 5; ++i) { Key(VK_RIGHT); Settle(); } Key(VK_RETURN); },
+       Point(15, 10)},
+      {"Shift+Right, Down, Up, Up, Left; Space",
+       [] {
+         KeyEvent(VK_SHIFT, true);
+         Key(VK_RIGHT);
+         KeyEvent(VK_SHIFT, false);
+         for (WORD k : {VK_DOWN, VK_UP, VK_UP, VK_LEFT}) { Key(k); Settle(); }
+         Key(VK_SPACE);
+       },
+       Point(19, 9)},
+      {"a held Right moves once",
+       [] {
+         for (int i = 0; i < 4; ++i) KeyEvent(VK_RIGHT, true);
+         KeyEvent(VK_RIGHT, false);
+         Settle();
+         Key(VK_RETURN);
+       },
+       Point(11, 10)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    uint32_t magnified = 0, expectedMagnified = 1;
+    std::optional<TColor> picked;
+    Driver = std::thread([&] {
+      if (!WaitForPickWindow()) return;
+      MoveMouse(at.X + 10, at.Y + 10);
+      Settle();
+      // The magnifier sits below right of the cursor: its centre cell shows the pixel.
+      const TRect mag = PlaceMagnifier(Point(at.X + 10, at.Y + 10), TMagnifierLayout(), Rect(0, 0, 1280, 1024));
+      magnified = ScreenPixel(mag.Left + 55, mag.Top + 55);
+      expectedMagnified = pixel(10, 10);
+      c.Keys();
+    });
+    picked = RunEyedropper();
+    Driver.join();
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(*picked, pixel(c.Expected.X, c.Expected.Y))
+        << std::hex << *picked << std::dec << " is not the colour of " << c.Expected.X << "," << c.Expected.Y;
+    EXPECT_EQ(magnified, expectedMagnified);
+    Pump(100);
+  }
+  DestroyWindow(pictureWnd);
+}
+
+// Key 3 samples the 3x3 square around the cursor, averaged in linear light;
+// the size stays chosen for the next pick and key 1 goes back.
+TEST_F(ScreenPicker, SampleKeysAverageTheSquareInLinearLight) {
+  // Columns white, black, white: six white and three black around (1, 1).
+  static TPicture picture;
+  picture.Width = 3, picture.Height = 3;
+  picture.Bits = {0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF, 0, 0xFFFFFF};
+  HWND pictureWnd = PictureWindow(Point(800, 300), picture);
+  Pump(200);
+  acPickSampleSize = 1;
+  struct Case {
+    WORD Key;
+    int Size;
+    TColor Expected;
+  } cases[] = {{'3', 3, 0xD5D5D5}, {0, 3, 0xD5D5D5}, {'1', 1, 0}, {'5', 5, 0xD5D5D5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Key ? char(c.Key) : '-');
+    TColor picked = Untouched;
+    EXPECT_TRUE(Run([&] {
+      MoveMouse(801, 301);
+      Settle();
+      if (c.Key) Key(c.Key);
+      Settle();
+      Key(VK_RETURN);
+    }, picked));
+    EXPECT_EQ(acPickSampleSize, c.Size);
+    if (c.Size == 5) continue;  // the 5x5 square reaches past the picture
+    EXPECT_EQ(picked, c.Expected) << std::hex << picked;
+  }
+  acPickSampleSize = 1;
+  DestroyWindow(pictureWnd);
 }
 
 }  // namespace

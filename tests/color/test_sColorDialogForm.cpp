@@ -417,6 +417,38 @@ TEST_F(ColorDialogForm, TheSystemChooserStaysBehindStandardDlg) {
 
 }  // namespace
 
+// The brightness bar's arrow on the skinned form: the skin's font colour
+// over the frame cache's background, and only the background while a form
+// animation runs.
+TEST_F(ColorDialogForm, BarArrowWearsTheSkinsFontColourOverTheCachedBackground) {
+  Dialog->SetColor(Rgb(0, 0, 128));
+  EXPECT_FALSE(Run([&](TsColorDialogForm& f) {
+    TsSkinProvider* sp = f.sSkinProvider1;
+    const TPixelView cache = sp->SkinData()->CacheView();
+    ASSERT_FALSE(cache.Empty());
+    auto background = [&](int x, int y) { return PixelToColor(cache.At(sp->OffsetX() + x, sp->OffsetY() + y)); };
+    const TColor font = ColorToRGB(Manager->GetGlobalFontColor());
+    const int row = BarTop + f.Model().BarRow();
+    ASSERT_NE(background(BarRight + 3, row), font) << "the arrow must be told from the background";
+    struct Case {
+      const char* Name;
+      bool Animating;
+      TColor Tip;
+    } cases[] = {{"shown", false, font}, {"during a form animation", true, background(BarRight + 1, row)}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.Name);
+      acFormAnimating = c.Animating;
+      f.RedrawMarkerArea();
+      Pump(50);
+      EXPECT_EQ(ScreenPixel(&f, BarRight + 1, row), c.Tip);  // the tip
+      EXPECT_EQ(ScreenPixel(&f, BarRight + 5, row + 4), c.Animating ? background(BarRight + 5, row + 4) : font);
+      for (TPoint p : {Point(BarRight, row), Point(BarRight + 3, row - 4), Point(BarRight + 8, row + 20)})
+        EXPECT_EQ(ScreenPixel(&f, p.X, p.Y), background(p.X, p.Y)) << p.X << "," << p.Y;
+    }
+    acFormAnimating = false;
+  }));
+}
+
 TEST_F(ColorDialogForm, WearsTheSkinsFrameWithCloseAndMinimiseButtons) {
   EXPECT_FALSE(Run([&](TsColorDialogForm& f) {
     TsSkinProvider* sp = f.sSkinProvider1;

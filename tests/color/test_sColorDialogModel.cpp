@@ -226,10 +226,27 @@ TEST_F(ColorDialogModel, BarPickKeepsHueSaturationAndMarker) {
   M.BarMouseMove(200);
   EXPECT_EQ(M.SelectedColor(), Rgb(114, 1, 1));
   EXPECT_EQ(M.FieldText(F::V), "46");  // (1 - 70/130) * 100
-  EXPECT_EQ(M.FieldText(F::S), "99");  // left alone below the middle
+  EXPECT_EQ(M.FieldText(F::S), "100");  // below the middle: the base colour's
   M.BarMouseUp();
   M.BarMouseMove(10);  // released: ignored
   EXPECT_EQ(M.SelectedColor(), Rgb(114, 1, 1));
+  ExpectFlagsClear(M);
+}
+
+// A drag across the middle of the bar: every row of the upper half is at
+// full brightness, every row of the lower half at the base saturation.
+TEST_F(ColorDialogModel, BarDragAcrossTheMiddleShowsTheRowsBrightnessAndSaturation) {
+  M.FormShow(Rgb(0, 0, 128));  // navy: blue at half brightness
+  M.BarMouseDown(M.BarRow());
+  EXPECT_EQ(M.FieldText(F::V), "52");
+  M.BarMouseMove(66);
+  EXPECT_EQ(M.FieldText(F::Hex), "7C7CFF");
+  EXPECT_EQ(M.FieldText(F::V), "100");
+  EXPECT_EQ(M.FieldText(F::S), "52");  // 100 * 2 / 260 * 67
+  M.BarMouseMove(200);
+  EXPECT_EQ(M.FieldText(F::V), "46");
+  EXPECT_EQ(M.FieldText(F::S), "100");
+  M.BarMouseUp();
   ExpectFlagsClear(M);
 }
 
