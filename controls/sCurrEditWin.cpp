@@ -48,6 +48,33 @@ TacNumberSeparators LocaleSeparators() {
 
 TsMaskEdit::TsMaskEdit(TComponent* owner) : TsEdit(owner) {}
 
+int TsMaskEdit::BorderWidth() const { return MaskEditBorderWidth(HasBorder(), Ctl3D()); }
+
+// The system frame of a bordered edit is two pixels wide.
+int TsMaskEdit::FrameBand() const { return HasBorder() ? 2 : 0; }
+
+bool TsMaskEdit::SystemPaintsClient() { return Focused(); }
+
+void TsMaskEdit::Change() {
+  if (!IsLoading()) TsEdit::Change();
+}
+
+TRect TsMaskEdit::TextRect() {
+  TCanvas* canvas = SkinData()->FCacheBmp->Canvas();
+  canvas->SetFont(Font());
+  return MaskEditTextRect(BorderWidth(), Width(), canvas->TextHeight("Wy"));
+}
+
+// No hint, and a password character stands for each character as it is.
+void TsMaskEdit::PaintText() {
+  TBitmap* bmp = SkinData()->FCacheBmp.get();
+  if (!bmp || bmp->Empty()) return;
+  const String text = PaintedText();
+  if (text.empty()) return;
+  const String shown = PasswordChar() ? PasswordDisplayText(text, char32_t(PasswordChar()), false) : text;
+  DrawCacheText(shown, TextRect(), DT_SINGLELINE | DT_NOPREFIX | DT_TOP);
+}
+
 void TsMaskEdit::SetEditMask(const String& value) {
   FMaskText = value;
   FModel.SetMask(ParseEditMask(value));
@@ -210,6 +237,13 @@ void TsMaskEdit::ShowModel(size_t cursor) {
 }
 
 void TsMaskEdit::WndProc(TMessage& m) {
+  if (m.Msg == WM_PAINT && HandleAllocated()) {
+    // The frame goes back over what the system edit painted.
+    const bool system = SystemPaintsClient() && SkinData()->Skinned() && Parent();
+    TsEdit::WndProc(m);
+    if (system && IsWindowVisible(Handle())) PaintBorder();
+    return;
+  }
   if (FModel.Mask().Empty() || !HandleAllocated()) {
     TsEdit::WndProc(m);
     return;
@@ -315,6 +349,15 @@ String TsCustomNumEdit::PaintedText() {
 
 TAlignment TsCustomNumEdit::PaintedAlignment() { return FFocusedNow ? taLeftJustify : Alignment(); }
 
+TRect TsCustomNumEdit::TextRect() {
+  const TRect button = ButtonRect();
+  return NumEditTextRect(BorderWidth(), Width(), Height(), !button.IsEmpty(), button.Width());
+}
+
+void TsCustomNumEdit::Change() {
+  if (!FFormatting) TsCustomComboEdit::Change();
+}
+
 void TsCustomNumEdit::WndProc(TMessage& m) {
   if (!HandleAllocated()) {
     TsCustomComboEdit::WndProc(m);
@@ -367,7 +410,14 @@ void TsCustomNumEdit::WndProc(TMessage& m) {
       FFocusedNow = true;
       SyncFromWindow();
       FNum.FocusGained();
-      ShowEditText();
+      FFormatting = true;
+      try {
+        ShowEditText();
+      } catch (...) {
+        FFormatting = false;
+        throw;
+      }
+      FFormatting = false;
       SkinData()->BGChanged = true;
       break;
     case WM_KILLFOCUS:

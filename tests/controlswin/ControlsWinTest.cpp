@@ -68,6 +68,28 @@ TRect ScreenRect(HWND wnd) {
   return Rect(r.left, r.top, r.right, r.bottom);
 }
 
+// Pixels of an edit on the screen that differ from its cache (as RGB);
+// -1 while the cache is not of the edit's size.
+int ScreenDiffersFromCache(TsEdit* e, const TRect& part) {
+  const std::vector<uint32_t> screen = Grab(ScreenRect(e->Handle()));
+  const TPixelView cache = e->SkinData()->CacheView();
+  if (cache.Width != e->Width() || cache.Height != e->Height()) return -1;
+  int n = 0;
+  for (int y = part.Top; y < part.Bottom; ++y)
+    for (int x = part.Left; x < part.Right; ++x)
+      n += (screen[size_t(y) * size_t(cache.Width) + size_t(x)] != (cache.At(x, y) & 0xFFFFFF));
+  return n;
+}
+
+// The cache's pixels inside a rectangle.
+std::vector<uint32_t> CachePart(TsCommonData* link, const TRect& r) {
+  std::vector<uint32_t> px;
+  const TPixelView v = link->CacheView();
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) px.push_back(v.At(x, y));
+  return px;
+}
+
 class SkinnedControls : public testing::Test {
 protected:
   // One skin load for the whole suite; every case gets fresh controls.
@@ -109,16 +131,7 @@ protected:
   }
   TsGeneralData& Section() { return Manager->gd[size_t(Edit->SkinData()->SkinIndex)]; }
   // The edit's pixels on the screen and in its cache, compared as RGB.
-  int DifferentFromCache(const TRect& part) {
-    const std::vector<uint32_t> screen = Grab(ScreenRect(Edit->Handle()));
-    const TPixelView cache = Edit->SkinData()->CacheView();
-    if (cache.Width != Edit->Width() || cache.Height != Edit->Height()) return -1;
-    int n = 0;
-    for (int y = part.Top; y < part.Bottom; ++y)
-      for (int x = part.Left; x < part.Right; ++x)
-        n += (screen[size_t(y) * size_t(cache.Width) + size_t(x)] != (cache.At(x, y) & 0xFFFFFF));
-    return n;
-  }
+  int DifferentFromCache(const TRect& part) { return ScreenDiffersFromCache(Edit, part); }
   static inline TsSkinManager* Manager = nullptr;
   static inline TForm* Form = nullptr;
   std::unique_ptr<TComponent> Owner;  // the case's controls
@@ -790,6 +803,70 @@ TEST_F(SkinnedControls, GalleryEnabledAndDisabled) {
     }
   if (const char* wait = std::getenv("QN_GALLERY_WAIT")) Pump(std::atoi(wait));
   Form->SetBounds(200, 200, 320, 160);
+}
+
+// The masked and numeric edits keep a band of Ctl3D + 2, leave their client
+// area to the system only while focused (under the mouse the skin paints the
+// hot look) and keep their text clear of the button.
+TEST_F(SkinnedControls, MaskedEditsPaintByTheirOwnRules) {
+  auto* mask = new TsMaskEdit(Owner.get());
+  auto* combo = new TsCustomComboEdit(Owner.get());
+  auto* currency = new TsCurrencyEdit(Owner.get());
+  auto* num = new TsCustomNumEdit(Owner.get());
+  int top = 20;
+  for (TsEdit* e : std::initializer_list<TsEdit*>{mask, combo, currency, num}) {
+    e->SetParent(Form);
+    e->SetBounds(170, top, 100, 21);
+    top += 30;
+    EXPECT_EQ(3, e->BorderWidth()) << e->ClassName();
+  }
+  EXPECT_EQ(2, Edit->BorderWidth());
+  mask->SetText("3C3D3D");
+  Pump(100);
+  const TRect r = ScreenRect(mask->Handle());
+  MoveMouse(r.Left + 50, r.Top + 10);
+  Pump(100);
+  EXPECT_EQ(1, mask->SkinData()->IsHot());
+  EXPECT_EQ(0, ScreenDiffersFromCache(mask, Rect(0, 0, 100, 21)));
+  MoveMouse(r.Left + 50, r.Bottom + 60);
+
+  // Right-aligned numbers end left of the button: its part of the cache is
+  // the same whatever the value.
+  const TRect button = num->ButtonRect();
+  ASSERT_FALSE(button.IsEmpty());
+  std::vector<std::vector<uint32_t>> under;
+  for (double v : {1.11, 8.88}) {  // shown as "1.11" and "8.88"
+    num->SetValue(v);
+    ASSERT_TRUE(num->PrepareCache());
+    under.push_back(CachePart(num->SkinData(), button));
+  }
+  EXPECT_TRUE(under[0] == under[1]);
+}
+
+// Taking the focus shows the number in its editing form without a change
+// event; typing still raises one.
+TEST_F(SkinnedControls, NumberEditReformatsOnFocusWithoutAChange) {
+  auto* e = new TsCurrencyEdit(Owner.get());
+  e->SetParent(Form);
+  e->SetBounds(170, 20, 80, 21);
+  e->NumModel().DecimalPlaces = 0;
+  e->NumModel().DisplayFormat = "0";
+  e->SetText("007");
+  int changes = 0;
+  e->OnChange = [&](TObject*) { ++changes; };
+  Pump(50);
+  const TRect r = ScreenRect(e->Handle());
+  MoveMouse(r.Left + 20, r.Top + 10);
+  LeftButton(true);
+  LeftButton(false);
+  ASSERT_TRUE(e->Focused());
+  EXPECT_EQ("7", e->Text());
+  EXPECT_EQ(0, changes);
+  SendMessageW(e->Handle(), EM_SETSEL, 1, 1);
+  TypeText(L"5");
+  EXPECT_EQ("75", e->Text());
+  EXPECT_EQ(1, changes);
+  MoveMouse(r.Left + 20, r.Bottom + 60);
 }
 
 }  // namespace
