@@ -96,12 +96,17 @@ void TsBoundLabel::SetUseSkinColor(bool value) {
 
 void TsBoundLabel::AlignLabel() {
   if (!FTheLabel || !FTheLabel->Visible()) return;
+  FTheLabel->SetMaxWidth(FMaxWidth);
+  if (FTheLabel->Parent() != FEdit->Parent()) FTheLabel->SetParent(FEdit->Parent());
+  // Decided by the caption on one line: the wrapped label is narrower and
+  // would switch wrapping off again at the next alignment.
+  const int oneLine = LabelWidthWithin(FTheLabel->SingleLineWidth(), FMaxWidth);
+  if (const auto wrap = BoundLabelWordWrap(FMaxWidth, oneLine)) FTheLabel->SetWordWrap(*wrap);
   FTheLabel->AdjustBounds();
+  // Placed by its final size: wrapping changes the height.
   const TSize size{FTheLabel->Width(), FTheLabel->Height()};
   const TPoint pos = BoundLabelPos(FLayout, FEdit->BoundsRect(), size, FIndent);
-  if (FTheLabel->Parent() != FEdit->Parent()) FTheLabel->SetParent(FEdit->Parent());
   FTheLabel->SetBounds(pos.X, pos.Y, size.cx, size.cy);
-  if (const auto wrap = BoundLabelWordWrap(FMaxWidth, FTheLabel->Width())) FTheLabel->SetWordWrap(*wrap);
 }
 
 void TsBoundLabel::HandleOwnerMsg(const TMessage& m, TControl* owner) {

@@ -869,4 +869,29 @@ TEST_F(SkinnedControls, NumberEditReformatsOnFocusWithoutAChange) {
   MoveMouse(r.Left + 20, r.Bottom + 60);
 }
 
+// A bound label no wider than its maximum wraps there and is placed by its
+// wrapped size; a wider maximum gives it its one line back.
+TEST_F(SkinnedControls, BoundLabelWrapsAtItsMaximumWidth) {
+  Edit->SetBounds(200, 40, 100, 19);
+  TsBoundLabel* bound = Edit->BoundLabel();
+  bound->SetCaption("A caption far too long");
+  bound->SetActive(true);
+  TsEditLabel* label = bound->TheLabel();
+  const int oneLine = label->Width(), lineHeight = label->Height();
+  ASSERT_GT(oneLine, 80);
+  bound->SetMaxWidth(60);
+  EXPECT_LE(label->Width(), 60);
+  EXPECT_TRUE(label->WordWrap());
+  EXPECT_GT(label->Height(), lineHeight);
+  EXPECT_EQ(200 - label->Width() - 4, label->Left());
+  EXPECT_EQ(40 + (19 - label->Height()) / 2 - 1, label->Top());
+  const TRect placed = label->BoundsRect();
+  bound->AlignLabel();
+  EXPECT_EQ(placed, label->BoundsRect());
+  bound->SetMaxWidth(oneLine + 10);
+  EXPECT_FALSE(label->WordWrap());
+  EXPECT_EQ(oneLine, label->Width());
+  EXPECT_EQ(lineHeight, label->Height());
+}
+
 }  // namespace
