@@ -315,6 +315,7 @@ void TsPanel::WndProc(TMessage& m) {
 
 TsDragBar::TsDragBar(TComponent* owner) : TsPanel(owner) {
   FCommonData->COC = 56;
+  ControlStyle.Exclude(csParentBackground);
   SetCaption(" ");
   SetBounds(Left(), Top(), Width(), 20);
   SetColor(clActiveCaption);
@@ -322,16 +323,41 @@ TsDragBar::TsDragBar(TComponent* owner) : TsPanel(owner) {
   Alignment = taCenter;
 }
 
+void TsDragBar::SetDraggedControl(TWinControl* value) {
+  if (value == FDraggedControl) return;
+  if (FDraggedControl) RemoveFreeNotification(FDraggedControl);
+  FDraggedControl = value;
+  if (value) FreeNotification(value);
+}
+
+void TsDragBar::Notification(TComponent* component, TOperation operation) {
+  TsPanel::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FDraggedControl) FDraggedControl = nullptr;
+}
+
+void TsDragBar::Loaded() {
+  TsPanel::Loaded();
+  if (!FDraggedControl) SetDraggedControl(GetParentForm(this));
+  if (!ParentFont()) {
+    if (!FCommonData->Skinned()) Font()->SetColor(clCaptionText);
+    Font()->SetStyle(TFontStyles{fsBold});
+  }
+}
+
 void TsDragBar::WndProc(TMessage& m) {
-  if (m.Msg == WM_LBUTTONDOWN && DraggedControl && DraggedControl->HandleAllocated()) {
+  if (m.Msg == WM_LBUTTONDOWN && FDraggedControl && FDraggedControl->HandleAllocated()) {
     ReleaseCapture();
-    SendMessageW(DraggedControl->Handle(), WM_SYSCOMMAND, 0xF012, 0);
+    // A drag by the caption: the system moves the window until the button is up.
+    SendMessageW(FDraggedControl->Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
     if (OnClick) OnClick(this);
     if (OnMouseUp) OnMouseUp(this, mbLeft, TShiftState(), 0, 0);
     m.Result = 0;
     return;
   }
-  if (m.Msg == SM_SKINCMD && SkinCommandCode(m) == SKC_SKINREMOVED) SetColor(clActiveCaption);
+  if (m.Msg == SM_SKINCMD && SkinCommandCode(m) == SKC_SKINREMOVED) {
+    SetColor(clActiveCaption);
+    ControlStyle.Exclude(csParentBackground);
+  }
   TsPanel::WndProc(m);
 }
 

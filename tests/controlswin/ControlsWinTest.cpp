@@ -894,4 +894,38 @@ TEST_F(SkinnedControls, BoundLabelWrapsAtItsMaximumWidth) {
   EXPECT_EQ(lineHeight, label->Height());
 }
 
+// The drag bar moves its form by default, and a dragged control that was
+// freed is forgotten.
+TEST_F(SkinnedControls, DragBarMovesItsFormAndForgetsAFreedControl) {
+  auto* bar = new TsDragBar(Owner.get());
+  bar->BeginLoading();
+  bar->SetParent(Form);
+  bar->SetBounds(0, 0, 320, 20);
+  bar->EndLoading();
+  EXPECT_EQ(static_cast<TWinControl*>(Form), bar->DraggedControl());
+  auto* target = new TsPanel(Owner.get());
+  target->SetParent(Form);
+  bar->SetDraggedControl(target);
+  target->Free();
+  EXPECT_EQ(nullptr, bar->DraggedControl());
+  Pump(100);
+  const TRect b = ScreenRect(bar->Handle());
+  MoveMouse(b.Left + 20, b.Top + 10);
+  LeftButton(true);
+  LeftButton(false);
+
+  bar->SetDraggedControl(Form);
+  const TRect before = ScreenRect(Form->Handle());
+  MoveMouse(b.Left + 100, b.Top + 10);  // away from the first click: no double click
+  SendMouseInput(MOUSEEVENTF_LEFTDOWN);
+  SendMouseInput(MOUSEEVENTF_MOVE, Point(b.Left + 130, b.Top + 30));
+  SendMouseInput(MOUSEEVENTF_LEFTUP);
+  Pump(300);
+  const TRect after = ScreenRect(Form->Handle());
+  EXPECT_EQ(before.Left + 30, after.Left);
+  EXPECT_EQ(before.Top + 20, after.Top);
+  Form->SetBounds(200, 200, 320, 160);
+  MoveMouse(5, 5);
+}
+
 }  // namespace
