@@ -50,6 +50,11 @@ void TsPanel::SetBevelInner(TacBevelCut value) {
   FCommonData->Invalidate(false);
 }
 
+bool TsPanel::CacheMatchesSize() const {
+  const TBitmap* bmp = FCommonData->FCacheBmp.get();
+  return bmp && bmp->Width() == Width() && bmp->Height() == Height();
+}
+
 bool TsPanel::UsesCache() const {
   return (FCommonData->NeedsCache() && !FCommonData->CustomColor()) || acFormAnimating ||
          FCommonData->MaxBorderWidth() > 0;
@@ -221,10 +226,10 @@ void TsPanel::WndProc(TMessage& m) {
           m.Result = 1;
         else if (!UsesCache() || link->CustomColor())
           m.Result = 0;
-        else {
-          link->EnsureCacheBitmap();
-          m.Result = link->BGChanged ? 1 : 0;
-        }
+        else
+          // A stale picture of the right size is rebuilt when a child asks
+          // for the background; one never built at this size is not there yet.
+          m.Result = CacheMatchesSize() ? 0 : 1;
         return;
       case SKC_PREPARECACHE:
         if (!link->FUpdating && !PrepareCache()) link->FUpdating = true;
@@ -281,9 +286,20 @@ void TsPanel::WndProc(TMessage& m) {
       OurPaint(reinterpret_cast<HDC>(m.WParam), false);
       m.Result = 0;
       return;
+    case WM_WINDOWPOSCHANGING:
+      if (const TsGeneralData* gd = link->Section(); gd && !gd->Props.empty() && gd->Props[0].Transparency > 0)
+        link->BGChanged = true;
+      break;
     case CM_VISIBLECHANGED:
       link->BGChanged = true;
       link->FUpdating = false;
+      if (Visible()) {
+        // The picture is ready before the children ask for their backgrounds.
+        if (UsesCache()) PrepareCache();
+        TCustomControl::WndProc(m);
+        for (int i = 0; i < ControlCount(); ++i) Controls(i)->Perform(CM_VISIBLECHANGED, Controls(i)->Visible());
+        return;
+      }
       break;
     case CM_COLORCHANGED:
       if (link->CustomColor()) link->BGChanged = true;

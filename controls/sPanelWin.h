@@ -47,6 +47,7 @@ protected:
 
 private:
   bool UsesCache() const;
+  bool CacheMatchesSize() const;
   void PaintFast(HDC dc);
   TacBevelCut FBevelOuter = TacBevelCut::bvRaised;
   TacBevelCut FBevelInner = TacBevelCut::bvNone;

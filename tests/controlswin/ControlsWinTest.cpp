@@ -928,4 +928,49 @@ TEST_F(SkinnedControls, DragBarMovesItsFormAndForgetsAFreedControl) {
   MoveMouse(5, 5);
 }
 
+// A panel: a transparent section goes stale when the window is repositioned
+// (also in z-order); showing it builds its picture and frees the children
+// waiting for it; asked whether it is updating, it says yes only while its
+// picture was never built at its size.
+TEST_F(SkinnedControls, PanelStalenessAndUpdatingAnswer) {
+  auto* p = new TsPanel(Owner.get());
+  p->SetParent(Form);
+  p->SetBounds(170, 20, 100, 60);
+  p->SkinData()->SetSkinSection("MAINMENU");  // a gradient: the panel keeps a cache
+  auto* child = new TsEdit(Owner.get());
+  child->SetParent(p);
+  child->SetBounds(5, 5, 60, 21);
+  Pump(100);
+  TsCommonData* link = p->SkinData();
+  TsGeneralData& gd = Manager->gd[size_t(link->SkinIndex)];
+  const int saved = gd.Props[0].Transparency;
+  for (int transparency : {0, 40}) {
+    gd.Props[0].Transparency = transparency;
+    link->BGChanged = false;
+    p->BringToFront();
+    EXPECT_EQ(transparency > 0, link->BGChanged) << transparency;
+  }
+  gd.Props[0].Transparency = saved;
+
+  p->Hide();
+  Pump(50);
+  child->SkinData()->FUpdating = true;
+  p->Show();
+  EXPECT_FALSE(link->BGChanged);
+  EXPECT_EQ(p->Width(), link->CacheView().Width);
+  EXPECT_FALSE(child->SkinData()->FUpdating);
+  Pump(100);
+
+  struct { const char* what; std::function<void()> step; LRESULT updating; } cases[] = {
+      {"built", [] {}, 0},
+      {"stale at its size", [&] { link->BGChanged = true; }, 0},
+      {"never built at this size", [&] { p->SetWidth(120); }, 1},
+      {"custom colour", [&] { link->SetCustomColor(true); }, 0},
+  };
+  for (auto& c : cases) {
+    c.step();
+    EXPECT_EQ(c.updating, SendSkinCommand(p, SKC_ISUPDATING)) << c.what;
+  }
+}
+
 }  // namespace
