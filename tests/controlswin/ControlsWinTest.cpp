@@ -894,6 +894,33 @@ TEST_F(SkinnedControls, BoundLabelWrapsAtItsMaximumWidth) {
   EXPECT_EQ(lineHeight, label->Height());
 }
 
+// The pointer entering and leaving a label, on the form and on a panel.
+TEST_F(SkinnedControls, LabelTellsThePointerEnteringAndLeaving) {
+  auto* panel = new TsPanel(Owner.get());
+  panel->SetParent(Form);
+  panel->SetBounds(170, 60, 140, 50);
+  std::vector<String> log;
+  auto make = [&](TWinControl* parent, int top, const String& name) {
+    auto* l = new TsLabel(Owner.get());
+    l->SetParent(parent);
+    l->SetBounds(parent == Form ? 175 : 5, top, 10, 10);
+    l->SetCaption(name);
+    l->OnMouseEnter = [&log, name](TObject*) { log.push_back(name + " enter"); };
+    l->OnMouseLeave = [&log, name](TObject*) { log.push_back(name + " leave"); };
+    return l;
+  };
+  TsLabel* labels[] = {make(Form, 115, "form"), make(panel, 20, "panel")};
+  Pump(100);
+  for (TsLabel* l : labels) {
+    const TPoint p = l->Parent()->ClientToScreen(Point(l->Left() + 5, l->Top() + l->Height() / 2));
+    MoveMouse(p.X, p.Y);
+    MoveMouse(p.X + 200, p.Y);
+    Pump(500);  // the system checks for a leave on a timer (Wine: every 400 ms)
+  }
+  const std::vector<String> expected = {"form enter", "form leave", "panel enter", "panel leave"};
+  EXPECT_EQ(expected, log);
+}
+
 // The drag bar moves its form by default, and a dragged control that was
 // freed is forgotten.
 TEST_F(SkinnedControls, DragBarMovesItsFormAndForgetsAFreedControl) {
