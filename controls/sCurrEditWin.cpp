@@ -1,6 +1,7 @@
 #include "controls/sCurrEditWin.h"
 
 #include "paint/sGlyphUtils.h"
+#include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
 
 #include <algorithm>
@@ -236,7 +237,32 @@ void TsMaskEdit::ShowModel(size_t cursor) {
   if (HandleAllocated()) SendMessageW(Handle(), EM_SETSEL, cursor, cursor);
 }
 
+// Unskinned and idle, the field still shows its own text (a number in its
+// display format): the text over the plain colour in the cache, whose
+// inside goes to the client area.
+void TsMaskEdit::PaintPlain(HDC given) {
+  PAINTSTRUCT ps{};
+  HDC dc = given ? given : BeginPaint(Handle(), &ps);
+  TsCommonData* link = SkinData();
+  link->EnsureCacheBitmap();
+  if (!link->CacheView().Empty()) {
+    FillRect32(link->CacheView(), Rect(0, 0, Width(), Height()), ColorToRGB(Color()), 0xFF);
+    PaintText();
+    const int band = FrameBand();
+    TCanvas* canvas = link->FCacheBmp->Canvas();
+    canvas->Lock();
+    BitBlt(dc, 0, 0, Width() - 2 * band, Height() - 2 * band, canvas->Handle(), band, band, SRCCOPY);
+    canvas->Unlock();
+  }
+  if (!given) EndPaint(Handle(), &ps);
+}
+
 void TsMaskEdit::WndProc(TMessage& m) {
+  if (m.Msg == WM_PAINT && HandleAllocated() && !SkinData()->Skinned() && !Focused() && Parent() && !IsLoading()) {
+    PaintPlain(reinterpret_cast<HDC>(m.WParam));
+    m.Result = 0;
+    return;
+  }
   if (m.Msg == WM_PAINT && HandleAllocated()) {
     // The frame goes back over what the system edit painted.
     const bool system = SystemPaintsClient() && SkinData()->Skinned() && Parent();

@@ -37,6 +37,7 @@ protected:
   virtual TRect TextRect();
 
 private:
+  void PaintPlain(HDC dc);
   void ShowModel(size_t cursor);
   String FMaskText;
   TacMaskEditModel FModel;

@@ -843,6 +843,35 @@ TEST_F(SkinnedControls, MaskedEditsPaintByTheirOwnRules) {
   EXPECT_TRUE(under[0] == under[1]);
 }
 
+// Unskinned and idle, a number field still shows its display format; focused,
+// the system edit shows the text to edit.
+TEST_F(SkinnedControls, UnskinnedNumberEditShowsItsDisplayFormat) {
+  auto* e = new TsCurrencyEdit(Owner.get());
+  e->SkinData()->SetSkinSection("NO SUCH SECTION");
+  e->SetParent(Form);
+  e->SetBounds(170, 20, 100, 21);
+  e->SetValue(1234.5);
+  Pump(100);
+  ASSERT_FALSE(e->SkinData()->Skinned());
+  EXPECT_EQ("1234.5", e->Text());
+  const TRect r = ScreenRect(e->Handle());
+  const std::vector<uint32_t> screen = Grab(r);
+  const TPixelView cache = e->SkinData()->CacheView();
+  ASSERT_EQ(100, cache.Width);
+  int differ = 0, dark = 0;
+  for (int y = 2; y < 19; ++y)
+    for (int x = 2; x < 98; ++x) {
+      differ += screen[size_t(y) * 100 + size_t(x)] != (cache.At(x, y) & 0xFFFFFF);
+      dark += (cache.At(x, y) & 0xFF) < 0x80;
+    }
+  EXPECT_EQ(0, differ);
+  EXPECT_GT(dark, 10);
+  // Focused, the system edit shows "1234.5" to edit.
+  e->SetFocus();
+  Pump(100);
+  EXPECT_NE(screen, Grab(r));
+}
+
 // Taking the focus shows the number in its editing form without a change
 // event; typing still raises one.
 TEST_F(SkinnedControls, NumberEditReformatsOnFocusWithoutAChange) {
