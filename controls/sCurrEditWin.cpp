@@ -1,6 +1,7 @@
 #include "controls/sCurrEditWin.h"
 
 #include "paint/sGlyphUtils.h"
+#include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
 
 #include <algorithm>
@@ -47,6 +48,33 @@ TacNumberSeparators LocaleSeparators() {
 // ---- TsMaskEdit
 
 TsMaskEdit::TsMaskEdit(TComponent* owner) : TsEdit(owner) {}
+
+int TsMaskEdit::BorderWidth() const { return MaskEditBorderWidth(HasBorder(), Ctl3D()); }
+
+// The system frame of a bordered edit is two pixels wide.
+int TsMaskEdit::FrameBand() const { return HasBorder() ? 2 : 0; }
+
+bool TsMaskEdit::SystemPaintsClient() { return Focused(); }
+
+void TsMaskEdit::Change() {
+  if (!IsLoading()) TsEdit::Change();
+}
+
+TRect TsMaskEdit::TextRect() {
+  TCanvas* canvas = SkinData()->FCacheBmp->Canvas();
+  canvas->SetFont(Font());
+  return MaskEditTextRect(BorderWidth(), Width(), canvas->TextHeight("Wy"));
+}
+
+// No hint, and a password character stands for each character as it is.
+void TsMaskEdit::PaintText() {
+  TBitmap* bmp = SkinData()->FCacheBmp.get();
+  if (!bmp || bmp->Empty()) return;
+  const String text = PaintedText();
+  if (text.empty()) return;
+  const String shown = PasswordChar() ? PasswordDisplayText(text, char32_t(PasswordChar()), false) : text;
+  DrawCacheText(shown, TextRect(), DT_SINGLELINE | DT_NOPREFIX | DT_TOP);
+}
 
 void TsMaskEdit::SetEditMask(const String& value) {
   FMaskText = value;
@@ -209,7 +237,39 @@ void TsMaskEdit::ShowModel(size_t cursor) {
   if (HandleAllocated()) SendMessageW(Handle(), EM_SETSEL, cursor, cursor);
 }
 
+// Unskinned and idle, the field still shows its own text (a number in its
+// display format): the text over the plain colour in the cache, whose
+// inside goes to the client area.
+void TsMaskEdit::PaintPlain(HDC given) {
+  PAINTSTRUCT ps{};
+  HDC dc = given ? given : BeginPaint(Handle(), &ps);
+  TsCommonData* link = SkinData();
+  link->EnsureCacheBitmap();
+  if (!link->CacheView().Empty()) {
+    FillRect32(link->CacheView(), Rect(0, 0, Width(), Height()), ColorToRGB(Color()), 0xFF);
+    PaintText();
+    const int band = FrameBand();
+    TCanvas* canvas = link->FCacheBmp->Canvas();
+    canvas->Lock();
+    BitBlt(dc, 0, 0, Width() - 2 * band, Height() - 2 * band, canvas->Handle(), band, band, SRCCOPY);
+    canvas->Unlock();
+  }
+  if (!given) EndPaint(Handle(), &ps);
+}
+
 void TsMaskEdit::WndProc(TMessage& m) {
+  if (m.Msg == WM_PAINT && HandleAllocated() && !SkinData()->Skinned() && !Focused() && Parent() && !IsLoading()) {
+    PaintPlain(reinterpret_cast<HDC>(m.WParam));
+    m.Result = 0;
+    return;
+  }
+  if (m.Msg == WM_PAINT && HandleAllocated()) {
+    // The frame goes back over what the system edit painted.
+    const bool system = SystemPaintsClient() && SkinData()->Skinned() && Parent();
+    TsEdit::WndProc(m);
+    if (system && IsWindowVisible(Handle())) PaintBorder();
+    return;
+  }
   if (FModel.Mask().Empty() || !HandleAllocated()) {
     TsEdit::WndProc(m);
     return;
@@ -315,6 +375,15 @@ String TsCustomNumEdit::PaintedText() {
 
 TAlignment TsCustomNumEdit::PaintedAlignment() { return FFocusedNow ? taLeftJustify : Alignment(); }
 
+TRect TsCustomNumEdit::TextRect() {
+  const TRect button = ButtonRect();
+  return NumEditTextRect(BorderWidth(), Width(), Height(), !button.IsEmpty(), button.Width());
+}
+
+void TsCustomNumEdit::Change() {
+  if (!FFormatting) TsCustomComboEdit::Change();
+}
+
 void TsCustomNumEdit::WndProc(TMessage& m) {
   if (!HandleAllocated()) {
     TsCustomComboEdit::WndProc(m);
@@ -367,7 +436,14 @@ void TsCustomNumEdit::WndProc(TMessage& m) {
       FFocusedNow = true;
       SyncFromWindow();
       FNum.FocusGained();
-      ShowEditText();
+      FFormatting = true;
+      try {
+        ShowEditText();
+      } catch (...) {
+        FFormatting = false;
+        throw;
+      }
+      FFormatting = false;
       SkinData()->BGChanged = true;
       break;
     case WM_KILLFOCUS:

@@ -20,12 +20,24 @@ public:
   // The field's text as the mask gives it (blank positions as spaces).
   String MaskedText() const { return FModel.Text(); }
   TacMaskEditModel& Model() { return FModel; }
+  // (Ctl3D + 2) with a border: one pixel of the client area belongs to it.
+  int BorderWidth() const override;
   void WndProc(TMessage& message) override;
 
 protected:
   void CreateWnd() override;
+  void Change() override;
+  // The system edit paints only while the field has the focus; under the
+  // mouse the skin paints the hot look with its own text.
+  bool SystemPaintsClient() override;
+  int FrameBand() const override;
+  void PaintText() override;
+  int BorderlessState(int) const override { return 0; }
+  // Where the skin draws the text in the cache.
+  virtual TRect TextRect();
 
 private:
+  void PaintPlain(HDC dc);
   void ShowModel(size_t cursor);
   String FMaskText;
   TacMaskEditModel FModel;
@@ -101,14 +113,17 @@ public:
 protected:
   void CreateParams(TCreateParams& params) override;
   void CreateWnd() override;
+  void Change() override;
   String PaintedText() override;
   TAlignment PaintedAlignment() override;
+  TRect TextRect() override;
 
 private:
   void SyncFromWindow();
   void ShowEditText();
   TacNumEditModel FNum;
   bool FFocusedNow = false;
+  bool FFormatting = false;  // the text is being reformatted: no change event
 };
 
 class TsCurrencyEdit : public TsCustomNumEdit {

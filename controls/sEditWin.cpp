@@ -96,12 +96,17 @@ void TsBoundLabel::SetUseSkinColor(bool value) {
 
 void TsBoundLabel::AlignLabel() {
   if (!FTheLabel || !FTheLabel->Visible()) return;
+  FTheLabel->SetMaxWidth(FMaxWidth);
+  if (FTheLabel->Parent() != FEdit->Parent()) FTheLabel->SetParent(FEdit->Parent());
+  // Decided by the caption on one line: the wrapped label is narrower and
+  // would switch wrapping off again at the next alignment.
+  const int oneLine = LabelWidthWithin(FTheLabel->SingleLineWidth(), FMaxWidth);
+  if (const auto wrap = BoundLabelWordWrap(FMaxWidth, oneLine)) FTheLabel->SetWordWrap(*wrap);
   FTheLabel->AdjustBounds();
+  // Placed by its final size: wrapping changes the height.
   const TSize size{FTheLabel->Width(), FTheLabel->Height()};
   const TPoint pos = BoundLabelPos(FLayout, FEdit->BoundsRect(), size, FIndent);
-  if (FTheLabel->Parent() != FEdit->Parent()) FTheLabel->SetParent(FEdit->Parent());
   FTheLabel->SetBounds(pos.X, pos.Y, size.cx, size.cy);
-  if (const auto wrap = BoundLabelWordWrap(FMaxWidth, FTheLabel->Width())) FTheLabel->SetWordWrap(*wrap);
 }
 
 void TsBoundLabel::HandleOwnerMsg(const TMessage& m, TControl* owner) {
@@ -187,7 +192,7 @@ bool TsEdit::PrepareCache() {
     if (req.Kind == bgNotReady) return false;
     TCacheInfo ci;
     BGRequestToCacheInfo(req, ci);
-    PaintLinkBG(link, ci, state, r, pos, link->CacheView());
+    PaintLinkBG(link, ci, BorderlessState(state), r, pos, link->CacheView());
   }
   PaintText();
   if (!Enabled()) {
@@ -200,18 +205,25 @@ bool TsEdit::PrepareCache() {
   return true;
 }
 
+bool TsEdit::SystemPaintsClient() { return Enabled() && FCommonData->IsHot(); }
+
+void TsEdit::DrawCacheText(const String& text, const TRect& r, UINT flags) {
+  TsCommonData* link = FCommonData.get();
+  const TAlignment align = PaintedAlignment();
+  flags |= align == taRightJustify ? DT_RIGHT : align == taCenter ? DT_CENTER : DT_LEFT;
+  WriteText32(link->FCacheBmp.get(), text, Enabled(), link->SkinManager(), link->IsHot() != 0, link->SkinIndex, flags,
+              r, Font());
+}
+
 void TsEdit::PaintText() {
   TsCommonData* link = FCommonData.get();
   TBitmap* bmp = link->FCacheBmp.get();
   if (!bmp || bmp->Empty()) return;
   const TRect tr = EditTextRect(Frame(), Width(), Height());
   UINT flags = DT_SINGLELINE | DT_NOPREFIX | DT_TOP;
-  const TAlignment align = PaintedAlignment();
-  flags |= align == taRightJustify ? DT_RIGHT : align == taCenter ? DT_CENTER : DT_LEFT;
   const String text = PaintedText();
   if (!text.empty()) {
-    const String shown = PasswordChar() ? PasswordDisplayText(text, char32_t(PasswordChar())) : text;
-    WriteText32(bmp, shown, Enabled(), link->SkinManager(), link->IsHot() != 0, link->SkinIndex, flags, tr, Font());
+    DrawCacheText(PasswordChar() ? PasswordDisplayText(text, char32_t(PasswordChar())) : text, tr, flags);
   } else if (!FTextHint.empty()) {
     TCanvas* canvas = bmp->Canvas();
     canvas->SetFont(Font());
@@ -220,6 +232,8 @@ void TsEdit::PaintText() {
     canvas->Font()->SetColor(hint);
     canvas->Brush()->SetStyle(TBrushStyle::bsClear);
     TRect r = tr;
+    const TAlignment align = PaintedAlignment();
+    flags |= align == taRightJustify ? DT_RIGHT : align == taCenter ? DT_CENTER : DT_LEFT;
     canvas->DrawText(FTextHint, r, flags);
     canvas->Brush()->SetStyle(TBrushStyle::bsSolid);
     // GDI leaves alpha 0 under the text; the cache is opaque.
@@ -281,7 +295,7 @@ void TsEdit::PaintClient(HDC dc) {
 // while the system edit paints a hot one): painting the edge before it as
 // well would take a second window DC and copy for nothing.
 bool TsEdit::ClientPaintDrawsEdge() {
-  if (acFormAnimating || (Enabled() && FCommonData->IsHot())) return false;
+  if (acFormAnimating || SystemPaintsClient()) return false;
   return GetUpdateRect(Handle(), nullptr, FALSE) != 0;
 }
 
@@ -292,7 +306,7 @@ void TsEdit::PaintBorder() {
     link->FUpdating = true;
     return;
   }
-  const int b = BorderWidth();
+  const int b = FrameBand();
   if (b <= 0 || link->CacheView().Empty()) return;
   HDC dc = GetWindowDC(Handle());
   const int w = Width(), h = Height();
@@ -308,7 +322,7 @@ void TsEdit::PrintTo(HDC dc, LPARAM flags) {
   TsCommonData* link = FCommonData.get();
   link->FUpdating = false;
   if (!PrepareCache() || !dc) return;
-  const int b = BorderWidth();
+  const int b = FrameBand();
   const int saved = SaveDC(dc);
   if (flags & PRF_CLIENT) {
     POINT org{};
@@ -390,7 +404,7 @@ void TsEdit::SkinnedWndProc(TMessage& m) {
         m.Result = 0;
         return;
       }
-      if (Enabled() && link->IsHot()) {
+      if (SystemPaintsClient()) {
         TEdit::WndProc(m);
         return;
       }
@@ -398,7 +412,7 @@ void TsEdit::SkinnedWndProc(TMessage& m) {
       m.Result = 0;
       return;
     case WM_ERASEBKGND:
-      if (acFormAnimating || link->FUpdating || !Enabled() || !link->IsHot()) {
+      if (acFormAnimating || link->FUpdating || !SystemPaintsClient()) {
         m.Result = 1;
         return;
       }
@@ -410,9 +424,9 @@ void TsEdit::SkinnedWndProc(TMessage& m) {
       return;
     case WM_PRINT:
       PrintTo(reinterpret_cast<HDC>(m.WParam), m.LParam);
-      if (link->IsHot() && (m.LParam & PRF_CLIENT) && m.WParam) {
+      if (SystemPaintsClient() && (m.LParam & PRF_CLIENT) && m.WParam) {
         // The system edit draws the focused client area itself.
-        const int b = BorderWidth();
+        const int b = FrameBand();
         HDC dc = reinterpret_cast<HDC>(m.WParam);
         POINT org{};
         GetViewportOrgEx(dc, &org);

@@ -79,19 +79,28 @@ public:
   // The cache: section (with its border when the edit has one), text and the
   // disabled look. False while the parent's background is not ready.
   bool PrepareCache();
-  int BorderWidth() const;
+  // The border band of the cache: the text and the children lie inside it.
+  virtual int BorderWidth() const;
 
 protected:
   void CreateWnd() override;
   // What the skin draws while the edit is idle, and how it is aligned.
   virtual String PaintedText() { return Text(); }
   virtual TAlignment PaintedAlignment() { return Alignment(); }
+  // Where the masked edits differ from this one: who paints the client
+  // area, how wide the frame copied on WM_NCPAINT is, where and how the
+  // text goes, and the state a borderless background is painted in.
+  virtual bool SystemPaintsClient();
+  virtual int FrameBand() const { return BorderWidth(); }
+  virtual void PaintText();
+  virtual int BorderlessState(int state) const { return state; }
+  void DrawCacheText(const String& text, const TRect& r, UINT flags);
+  bool HasBorder() const { return BorderStyle() == TBorderStyle::bsSingle; }
+  void PaintBorder();
 
 private:
   TacEditFrame Frame() const;
-  void PaintText();
   void PaintClient(HDC dc);
-  void PaintBorder();
   bool ClientPaintDrawsEdge();
   void ExcludeChildren(HDC dc);
   bool Stale() const;

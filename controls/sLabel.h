@@ -9,3 +9,6 @@ constexpr double LabelDisabledMix = 0.4;
 // caption, or "&" alone shown as an accelerator, gets a space so the label
 // keeps one line's height.
 String LabelDrawText(const String& caption, bool measuringOnly, bool showAccelChar);
+
+// A label's width within its maximum width (0 = none).
+int LabelWidthWithin(int width, int maxWidth);

@@ -1,5 +1,7 @@
 #include "controls/sLabelWin.h"
 
+#include <algorithm>
+
 #include "paint/sCommonData.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sSkinPaintWin.h"
@@ -38,6 +40,18 @@ void TsCustomLabel::SetShowAccelChar(bool value) {
   FShowAccelChar = value;
   AdjustBounds();
   Invalidate();
+}
+
+void TsCustomLabel::SetMaxWidth(int value) {
+  value = std::max(value, 0);
+  if (value == FMaxWidth) return;
+  FMaxWidth = value;
+  AdjustBounds();
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+void TsCustomLabel::SetBounds(int left, int top, int width, int height) {
+  TGraphicControl::SetBounds(left, top, LabelWidthWithin(width, FMaxWidth), height);
 }
 
 void TsCustomLabel::SetSkinSection(const String& value) {
@@ -101,20 +115,31 @@ void TsCustomLabel::DoDrawText(TRect& r, UINT flags) {
   canvas->DrawText(text, r, flags);
 }
 
-void TsCustomLabel::AdjustBounds() {
-  if (!FAutoSize || IsLoading() || !Parent()) return;
+TRect TsCustomLabel::MeasureText(bool wrap, int wrapWidth) const {
   HDC screen = GetDC(nullptr);
   TCanvas canvas;
   canvas.SetHandle(screen);
   canvas.SetFont(Font());
-  TRect r = Rect(0, 0, FWordWrap ? Width() : 0, 0);
+  TRect r = Rect(0, 0, wrap ? wrapWidth : 0, 0);
   const String text = LabelDrawText(Caption(), true, FShowAccelChar);
-  canvas.DrawText(text, r, TextFlags() | DT_CALCRECT);
+  UINT flags = TextFlags() | DT_CALCRECT;
+  if (!wrap) flags = (flags & ~UINT(DT_WORDBREAK)) | DT_SINGLELINE;
+  canvas.DrawText(text, r, flags);
   canvas.SetHandle(nullptr);
   ReleaseDC(nullptr, screen);
+  return r;
+}
+
+int TsCustomLabel::SingleLineWidth() const { return MeasureText(false, 0).Width(); }
+
+void TsCustomLabel::AdjustBounds() {
+  if (!FAutoSize || IsLoading() || !Parent()) return;
+  // With a maximum width a wrapping label fills its lines up to it.
+  const TRect r = MeasureText(FWordWrap, FWordWrap && FMaxWidth > 0 ? FMaxWidth : Width());
+  const int width = LabelWidthWithin(r.Width(), FMaxWidth);
   int left = Left();
-  if (FAlignment == taRightJustify) left += Width() - r.Width();
-  SetBounds(left, Top(), r.Width(), r.Height());
+  if (FAlignment == taRightJustify) left += Width() - width;
+  SetBounds(left, Top(), width, r.Height());
 }
 
 void TsCustomLabel::SetParent(TWinControl* value) {

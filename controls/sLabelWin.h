@@ -19,19 +19,26 @@ public:
   void SetShowAccelChar(bool value);
   const String& SkinSection() const { return FSkinSection; }
   void SetSkinSection(const String& value);
+  // The widest the label may become; 0 = no limit.
+  int MaxWidth() const { return FMaxWidth; }
+  void SetMaxWidth(int value);
 
   // The colour the text is drawn in.
   virtual TColor CurrentFontColor();
   // The parent's background colour under the label.
   TColor ParentBGColor() const;
   void AdjustBounds();
+  // The caption's width on one line.
+  int SingleLineWidth() const;
   void SetParent(TWinControl* value) override;
+  void SetBounds(int left, int top, int width, int height) override;
   void WndProc(TMessage& message) override;
 
 protected:
   void Paint() override;
   virtual void DoDrawText(TRect& r, UINT flags);
   UINT TextFlags() const;
+  TRect MeasureText(bool wrap, int wrapWidth) const;
 
   String FSkinSection;
   int FSkinIndex = -1;
@@ -42,6 +49,7 @@ private:
   bool FWordWrap = false;
   bool FShowAccelChar = true;
   bool FPainting = false;
+  int FMaxWidth = 0;
 };
 
 class TsLabel : public TsCustomLabel {

@@ -50,6 +50,11 @@ void TsPanel::SetBevelInner(TacBevelCut value) {
   FCommonData->Invalidate(false);
 }
 
+bool TsPanel::CacheMatchesSize() const {
+  const TBitmap* bmp = FCommonData->FCacheBmp.get();
+  return bmp && bmp->Width() == Width() && bmp->Height() == Height();
+}
+
 bool TsPanel::UsesCache() const {
   return (FCommonData->NeedsCache() && !FCommonData->CustomColor()) || acFormAnimating ||
          FCommonData->MaxBorderWidth() > 0;
@@ -221,10 +226,10 @@ void TsPanel::WndProc(TMessage& m) {
           m.Result = 1;
         else if (!UsesCache() || link->CustomColor())
           m.Result = 0;
-        else {
-          link->EnsureCacheBitmap();
-          m.Result = link->BGChanged ? 1 : 0;
-        }
+        else
+          // A stale picture of the right size is rebuilt when a child asks
+          // for the background; one never built at this size is not there yet.
+          m.Result = CacheMatchesSize() ? 0 : 1;
         return;
       case SKC_PREPARECACHE:
         if (!link->FUpdating && !PrepareCache()) link->FUpdating = true;
@@ -281,9 +286,20 @@ void TsPanel::WndProc(TMessage& m) {
       OurPaint(reinterpret_cast<HDC>(m.WParam), false);
       m.Result = 0;
       return;
+    case WM_WINDOWPOSCHANGING:
+      if (const TsGeneralData* gd = link->Section(); gd && !gd->Props.empty() && gd->Props[0].Transparency > 0)
+        link->BGChanged = true;
+      break;
     case CM_VISIBLECHANGED:
       link->BGChanged = true;
       link->FUpdating = false;
+      if (Visible()) {
+        // The picture is ready before the children ask for their backgrounds.
+        if (UsesCache()) PrepareCache();
+        TCustomControl::WndProc(m);
+        for (int i = 0; i < ControlCount(); ++i) Controls(i)->Perform(CM_VISIBLECHANGED, Controls(i)->Visible());
+        return;
+      }
       break;
     case CM_COLORCHANGED:
       if (link->CustomColor()) link->BGChanged = true;
@@ -315,6 +331,7 @@ void TsPanel::WndProc(TMessage& m) {
 
 TsDragBar::TsDragBar(TComponent* owner) : TsPanel(owner) {
   FCommonData->COC = 56;
+  ControlStyle.Exclude(csParentBackground);
   SetCaption(" ");
   SetBounds(Left(), Top(), Width(), 20);
   SetColor(clActiveCaption);
@@ -322,16 +339,41 @@ TsDragBar::TsDragBar(TComponent* owner) : TsPanel(owner) {
   Alignment = taCenter;
 }
 
+void TsDragBar::SetDraggedControl(TWinControl* value) {
+  if (value == FDraggedControl) return;
+  if (FDraggedControl) RemoveFreeNotification(FDraggedControl);
+  FDraggedControl = value;
+  if (value) FreeNotification(value);
+}
+
+void TsDragBar::Notification(TComponent* component, TOperation operation) {
+  TsPanel::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FDraggedControl) FDraggedControl = nullptr;
+}
+
+void TsDragBar::Loaded() {
+  TsPanel::Loaded();
+  if (!FDraggedControl) SetDraggedControl(GetParentForm(this));
+  if (!ParentFont()) {
+    if (!FCommonData->Skinned()) Font()->SetColor(clCaptionText);
+    Font()->SetStyle(TFontStyles{fsBold});
+  }
+}
+
 void TsDragBar::WndProc(TMessage& m) {
-  if (m.Msg == WM_LBUTTONDOWN && DraggedControl && DraggedControl->HandleAllocated()) {
+  if (m.Msg == WM_LBUTTONDOWN && FDraggedControl && FDraggedControl->HandleAllocated()) {
     ReleaseCapture();
-    SendMessageW(DraggedControl->Handle(), WM_SYSCOMMAND, 0xF012, 0);
+    // A drag by the caption: the system moves the window until the button is up.
+    SendMessageW(FDraggedControl->Handle(), WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
     if (OnClick) OnClick(this);
     if (OnMouseUp) OnMouseUp(this, mbLeft, TShiftState(), 0, 0);
     m.Result = 0;
     return;
   }
-  if (m.Msg == SM_SKINCMD && SkinCommandCode(m) == SKC_SKINREMOVED) SetColor(clActiveCaption);
+  if (m.Msg == SM_SKINCMD && SkinCommandCode(m) == SKC_SKINREMOVED) {
+    SetColor(clActiveCaption);
+    ControlStyle.Exclude(csParentBackground);
+  }
   TsPanel::WndProc(m);
 }
 

@@ -47,18 +47,29 @@ protected:
 
 private:
   bool UsesCache() const;
+  bool CacheMatchesSize() const;
   void PaintFast(HDC dc);
   TacBevelCut FBevelOuter = TacBevelCut::bvRaised;
   TacBevelCut FBevelInner = TacBevelCut::bvNone;
   TacBevelCut FOldBevel = TacBevelCut::bvRaised;
 };
 
+// A bar that moves DraggedControl (its form by default) when dragged.
 class TsDragBar : public TsPanel {
 public:
   explicit TsDragBar(TComponent* owner);
   const char* ClassName() const override { return "TsDragBar"; }
-  TWinControl* DraggedControl = nullptr;
+  // Forgotten when the control is freed.
+  TWinControl* DraggedControl() const { return FDraggedControl; }
+  void SetDraggedControl(TWinControl* value);
+  void Loaded() override;
   void WndProc(TMessage& message) override;
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+private:
+  TWinControl* FDraggedControl = nullptr;
 };
 
 // A skinned panel showing a grid of colour cells; a click selects a cell.

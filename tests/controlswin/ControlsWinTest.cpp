@@ -68,6 +68,28 @@ TRect ScreenRect(HWND wnd) {
   return Rect(r.left, r.top, r.right, r.bottom);
 }
 
+// Pixels of an edit on the screen that differ from its cache (as RGB);
+// -1 while the cache is not of the edit's size.
+int ScreenDiffersFromCache(TsEdit* e, const TRect& part) {
+  const std::vector<uint32_t> screen = Grab(ScreenRect(e->Handle()));
+  const TPixelView cache = e->SkinData()->CacheView();
+  if (cache.Width != e->Width() || cache.Height != e->Height()) return -1;
+  int n = 0;
+  for (int y = part.Top; y < part.Bottom; ++y)
+    for (int x = part.Left; x < part.Right; ++x)
+      n += (screen[size_t(y) * size_t(cache.Width) + size_t(x)] != (cache.At(x, y) & 0xFFFFFF));
+  return n;
+}
+
+// The cache's pixels inside a rectangle.
+std::vector<uint32_t> CachePart(TsCommonData* link, const TRect& r) {
+  std::vector<uint32_t> px;
+  const TPixelView v = link->CacheView();
+  for (int y = r.Top; y < r.Bottom; ++y)
+    for (int x = r.Left; x < r.Right; ++x) px.push_back(v.At(x, y));
+  return px;
+}
+
 class SkinnedControls : public testing::Test {
 protected:
   // One skin load for the whole suite; every case gets fresh controls.
@@ -109,16 +131,7 @@ protected:
   }
   TsGeneralData& Section() { return Manager->gd[size_t(Edit->SkinData()->SkinIndex)]; }
   // The edit's pixels on the screen and in its cache, compared as RGB.
-  int DifferentFromCache(const TRect& part) {
-    const std::vector<uint32_t> screen = Grab(ScreenRect(Edit->Handle()));
-    const TPixelView cache = Edit->SkinData()->CacheView();
-    if (cache.Width != Edit->Width() || cache.Height != Edit->Height()) return -1;
-    int n = 0;
-    for (int y = part.Top; y < part.Bottom; ++y)
-      for (int x = part.Left; x < part.Right; ++x)
-        n += (screen[size_t(y) * size_t(cache.Width) + size_t(x)] != (cache.At(x, y) & 0xFFFFFF));
-    return n;
-  }
+  int DifferentFromCache(const TRect& part) { return ScreenDiffersFromCache(Edit, part); }
   static inline TsSkinManager* Manager = nullptr;
   static inline TForm* Form = nullptr;
   std::unique_ptr<TComponent> Owner;  // the case's controls
@@ -790,6 +803,230 @@ TEST_F(SkinnedControls, GalleryEnabledAndDisabled) {
     }
   if (const char* wait = std::getenv("QN_GALLERY_WAIT")) Pump(std::atoi(wait));
   Form->SetBounds(200, 200, 320, 160);
+}
+
+// The masked and numeric edits keep a band of Ctl3D + 2, leave their client
+// area to the system only while focused (under the mouse the skin paints the
+// hot look) and keep their text clear of the button.
+TEST_F(SkinnedControls, MaskedEditsPaintByTheirOwnRules) {
+  auto* mask = new TsMaskEdit(Owner.get());
+  auto* combo = new TsCustomComboEdit(Owner.get());
+  auto* currency = new TsCurrencyEdit(Owner.get());
+  auto* num = new TsCustomNumEdit(Owner.get());
+  int top = 20;
+  for (TsEdit* e : std::initializer_list<TsEdit*>{mask, combo, currency, num}) {
+    e->SetParent(Form);
+    e->SetBounds(170, top, 100, 21);
+    top += 30;
+    EXPECT_EQ(3, e->BorderWidth()) << e->ClassName();
+  }
+  EXPECT_EQ(2, Edit->BorderWidth());
+  mask->SetText("3C3D3D");
+  Pump(100);
+  const TRect r = ScreenRect(mask->Handle());
+  MoveMouse(r.Left + 50, r.Top + 10);
+  Pump(100);
+  EXPECT_EQ(1, mask->SkinData()->IsHot());
+  EXPECT_EQ(0, ScreenDiffersFromCache(mask, Rect(0, 0, 100, 21)));
+  MoveMouse(r.Left + 50, r.Bottom + 60);
+
+  // Right-aligned numbers end left of the button: its part of the cache is
+  // the same whatever the value.
+  const TRect button = num->ButtonRect();
+  ASSERT_FALSE(button.IsEmpty());
+  std::vector<std::vector<uint32_t>> under;
+  for (double v : {1.11, 8.88}) {  // shown as "1.11" and "8.88"
+    num->SetValue(v);
+    ASSERT_TRUE(num->PrepareCache());
+    under.push_back(CachePart(num->SkinData(), button));
+  }
+  EXPECT_TRUE(under[0] == under[1]);
+}
+
+// Unskinned and idle, a number field still shows its display format; focused,
+// the system edit shows the text to edit.
+TEST_F(SkinnedControls, UnskinnedNumberEditShowsItsDisplayFormat) {
+  auto* e = new TsCurrencyEdit(Owner.get());
+  e->SkinData()->SetSkinSection("NO SUCH SECTION");
+  e->SetParent(Form);
+  e->SetBounds(170, 20, 100, 21);
+  e->SetValue(1234.5);
+  Pump(100);
+  ASSERT_FALSE(e->SkinData()->Skinned());
+  EXPECT_EQ("1234.5", e->Text());
+  const TRect r = ScreenRect(e->Handle());
+  const std::vector<uint32_t> screen = Grab(r);
+  const TPixelView cache = e->SkinData()->CacheView();
+  ASSERT_EQ(100, cache.Width);
+  int differ = 0, dark = 0;
+  for (int y = 2; y < 19; ++y)
+    for (int x = 2; x < 98; ++x) {
+      differ += screen[size_t(y) * 100 + size_t(x)] != (cache.At(x, y) & 0xFFFFFF);
+      dark += (cache.At(x, y) & 0xFF) < 0x80;
+    }
+  EXPECT_EQ(0, differ);
+  EXPECT_GT(dark, 10);
+  // Focused, the system edit shows "1234.5" to edit.
+  e->SetFocus();
+  Pump(100);
+  EXPECT_NE(screen, Grab(r));
+}
+
+// Taking the focus shows the number in its editing form without a change
+// event; typing still raises one.
+TEST_F(SkinnedControls, NumberEditReformatsOnFocusWithoutAChange) {
+  auto* e = new TsCurrencyEdit(Owner.get());
+  e->SetParent(Form);
+  e->SetBounds(170, 20, 80, 21);
+  e->NumModel().DecimalPlaces = 0;
+  e->NumModel().DisplayFormat = "0";
+  e->SetText("007");
+  int changes = 0;
+  e->OnChange = [&](TObject*) { ++changes; };
+  Pump(50);
+  const TRect r = ScreenRect(e->Handle());
+  MoveMouse(r.Left + 20, r.Top + 10);
+  LeftButton(true);
+  LeftButton(false);
+  ASSERT_TRUE(e->Focused());
+  EXPECT_EQ("7", e->Text());
+  EXPECT_EQ(0, changes);
+  SendMessageW(e->Handle(), EM_SETSEL, 1, 1);
+  TypeText(L"5");
+  EXPECT_EQ("75", e->Text());
+  EXPECT_EQ(1, changes);
+  MoveMouse(r.Left + 20, r.Bottom + 60);
+}
+
+// A bound label no wider than its maximum wraps there and is placed by its
+// wrapped size; a wider maximum gives it its one line back.
+TEST_F(SkinnedControls, BoundLabelWrapsAtItsMaximumWidth) {
+  Edit->SetBounds(200, 40, 100, 19);
+  TsBoundLabel* bound = Edit->BoundLabel();
+  bound->SetCaption("A caption far too long");
+  bound->SetActive(true);
+  TsEditLabel* label = bound->TheLabel();
+  const int oneLine = label->Width(), lineHeight = label->Height();
+  ASSERT_GT(oneLine, 80);
+  bound->SetMaxWidth(60);
+  EXPECT_LE(label->Width(), 60);
+  EXPECT_TRUE(label->WordWrap());
+  EXPECT_GT(label->Height(), lineHeight);
+  EXPECT_EQ(200 - label->Width() - 4, label->Left());
+  EXPECT_EQ(40 + (19 - label->Height()) / 2 - 1, label->Top());
+  const TRect placed = label->BoundsRect();
+  bound->AlignLabel();
+  EXPECT_EQ(placed, label->BoundsRect());
+  bound->SetMaxWidth(oneLine + 10);
+  EXPECT_FALSE(label->WordWrap());
+  EXPECT_EQ(oneLine, label->Width());
+  EXPECT_EQ(lineHeight, label->Height());
+}
+
+// The pointer entering and leaving a label, on the form and on a panel.
+TEST_F(SkinnedControls, LabelTellsThePointerEnteringAndLeaving) {
+  auto* panel = new TsPanel(Owner.get());
+  panel->SetParent(Form);
+  panel->SetBounds(170, 60, 140, 50);
+  std::vector<String> log;
+  auto make = [&](TWinControl* parent, int top, const String& name) {
+    auto* l = new TsLabel(Owner.get());
+    l->SetParent(parent);
+    l->SetBounds(parent == Form ? 175 : 5, top, 10, 10);
+    l->SetCaption(name);
+    l->OnMouseEnter = [&log, name](TObject*) { log.push_back(name + " enter"); };
+    l->OnMouseLeave = [&log, name](TObject*) { log.push_back(name + " leave"); };
+    return l;
+  };
+  TsLabel* labels[] = {make(Form, 115, "form"), make(panel, 20, "panel")};
+  Pump(100);
+  for (TsLabel* l : labels) {
+    const TPoint p = l->Parent()->ClientToScreen(Point(l->Left() + 5, l->Top() + l->Height() / 2));
+    MoveMouse(p.X, p.Y);
+    MoveMouse(p.X + 200, p.Y);
+    Pump(500);  // the system checks for a leave on a timer (Wine: every 400 ms)
+  }
+  const std::vector<String> expected = {"form enter", "form leave", "panel enter", "panel leave"};
+  EXPECT_EQ(expected, log);
+}
+
+// The drag bar moves its form by default, and a dragged control that was
+// freed is forgotten.
+TEST_F(SkinnedControls, DragBarMovesItsFormAndForgetsAFreedControl) {
+  auto* bar = new TsDragBar(Owner.get());
+  bar->BeginLoading();
+  bar->SetParent(Form);
+  bar->SetBounds(0, 0, 320, 20);
+  bar->EndLoading();
+  EXPECT_EQ(static_cast<TWinControl*>(Form), bar->DraggedControl());
+  auto* target = new TsPanel(Owner.get());
+  target->SetParent(Form);
+  bar->SetDraggedControl(target);
+  target->Free();
+  EXPECT_EQ(nullptr, bar->DraggedControl());
+  Pump(100);
+  const TRect b = ScreenRect(bar->Handle());
+  MoveMouse(b.Left + 20, b.Top + 10);
+  LeftButton(true);
+  LeftButton(false);
+
+  bar->SetDraggedControl(Form);
+  const TRect before = ScreenRect(Form->Handle());
+  MoveMouse(b.Left + 100, b.Top + 10);  // away from the first click: no double click
+  SendMouseInput(MOUSEEVENTF_LEFTDOWN);
+  SendMouseInput(MOUSEEVENTF_MOVE, Point(b.Left + 130, b.Top + 30));
+  SendMouseInput(MOUSEEVENTF_LEFTUP);
+  Pump(300);
+  const TRect after = ScreenRect(Form->Handle());
+  EXPECT_EQ(before.Left + 30, after.Left);
+  EXPECT_EQ(before.Top + 20, after.Top);
+  Form->SetBounds(200, 200, 320, 160);
+  MoveMouse(5, 5);
+}
+
+// A panel: a transparent section goes stale when the window is repositioned
+// (also in z-order); showing it builds its picture and frees the children
+// waiting for it; asked whether it is updating, it says yes only while its
+// picture was never built at its size.
+TEST_F(SkinnedControls, PanelStalenessAndUpdatingAnswer) {
+  auto* p = new TsPanel(Owner.get());
+  p->SetParent(Form);
+  p->SetBounds(170, 20, 100, 60);
+  p->SkinData()->SetSkinSection("MAINMENU");  // a gradient: the panel keeps a cache
+  auto* child = new TsEdit(Owner.get());
+  child->SetParent(p);
+  child->SetBounds(5, 5, 60, 21);
+  Pump(100);
+  TsCommonData* link = p->SkinData();
+  TsGeneralData& gd = Manager->gd[size_t(link->SkinIndex)];
+  const int saved = gd.Props[0].Transparency;
+  for (int transparency : {0, 40}) {
+    gd.Props[0].Transparency = transparency;
+    link->BGChanged = false;
+    p->BringToFront();
+    EXPECT_EQ(transparency > 0, link->BGChanged) << transparency;
+  }
+  gd.Props[0].Transparency = saved;
+
+  p->Hide();
+  Pump(50);
+  child->SkinData()->FUpdating = true;
+  p->Show();
+  EXPECT_FALSE(link->BGChanged);
+  EXPECT_EQ(p->Width(), link->CacheView().Width);
+  EXPECT_FALSE(child->SkinData()->FUpdating);
+  Pump(100);
+
+  struct { const char* what; std::function<void()> step; LRESULT updating; } cases[] = {
+      {"built", [] {}, 0},
+      {"stale at its size", [&] { link->BGChanged = true; }, 0},
+      {"never built at this size", [&] { p->SetWidth(120); }, 1},
+      {"custom colour", [&] { link->SetCustomColor(true); }, 0},
+  };
+  for (auto& c : cases) {
+    c.step();
+    EXPECT_EQ(c.updating, SendSkinCommand(p, SKC_ISUPDATING)) << c.what;
+  }
 }
 
 }  // namespace
