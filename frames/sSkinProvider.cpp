@@ -555,14 +555,14 @@ void TsSkinProvider::UpdateRegion(bool measured) {
   TacFrameRegion r = ::MakeFrameRegion(FLayout);
   if (r.Keep) return;
   FArOR = r.Cuts;
-  // A region of the whole window is no region: it need not follow every resize.
-  if (r.Cuts.empty() && r.Bounds == Rect(0, 0, FLayout.Wnd.Width, FLayout.Wnd.Height)) r.Remove = true;
   if (r.Remove) {
     if (FRegionSet) SetWindowRgn(wnd, nullptr, TRUE), ++FRegionApplies;
     FRegionSet = false;
     FAppliedRgn.clear();
     return;
   }
+  // A plain rectangle is applied too: on a composited desktop a region
+  // keeps the system's own frame and shadow away from a window painting its own.
   std::vector<TRect> key = r.Cuts;
   key.push_back(r.Bounds);
   // Applied only when it changes: a new region repaints the whole window.
