@@ -686,8 +686,12 @@ bool TsSkinProvider::HandleSkinCommand(TMessage& m) {
       return true;
     case SKC_REFRESH:
       if (!ours) return false;
+      // A removed skin left the link updating, and every child waits while
+      // it is: the repaint ends that, also for a form not shown now.
+      FSkinData->FUpdating = false;
       RgnChanged = true;
       FSkinData->BGChanged = true;
+      if (UseGlobalColor && !FSkinData->CustomColor() && !Form->IsLoading()) Form->SetColor(sm->GetGlobalColor());
       if (Form->HandleAllocated() && IsWindowVisible(Form->Handle()))
         RedrawWindow(Form->Handle(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);

@@ -4,6 +4,10 @@
 #include "frames/acSBAnimation.h"
 #include "frames/sSkinProvider.h"
 #include "frames/sSysMenu.h"
+#include "controls/acGlow.h"
+#include "controls/sEditWin.h"
+#include "paint/sGraphUtils.h"
+#include "paint/sMaskDraw.h"
 #include "framework/WinUtils.h"
 #include "skin/acSkinWin.h"
 #include "tests/framework/TestSupport.h"
@@ -11,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,6 +59,50 @@ TRect RegionBox(HWND wnd, int* kind) {
   GetRgnBox(rgn, &b);
   DeleteObject(rgn);
   return Rect(b.left, b.top, b.right, b.bottom);
+}
+
+// Everything the window shows (frame included), row by row, as 0x00RRGGBB.
+std::vector<uint32_t> WindowPixels(HWND wnd) {
+  const TRect r = WndRect(wnd);
+  const int w = r.Width(), h = r.Height();
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = GetWindowDC(wnd);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  std::vector<uint32_t> out(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + size_t(w) * size_t(h));
+  for (uint32_t& p : out) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(wnd, dc);
+  return out;
+}
+
+int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
+
+// The pictures the user sees at a screen point while the message loop runs
+// for ms: every change of the screen pixel.
+std::vector<COLORREF> ScreenSamples(TPoint at, int ms) {
+  std::vector<COLORREF> seen;
+  HDC screen = GetDC(nullptr);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < DWORD(ms)) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    const COLORREF c = GetPixel(screen, at.X, at.Y);
+    if (seen.empty() || seen.back() != c) seen.push_back(c);
+    Sleep(1);
+  }
+  ReleaseDC(nullptr, screen);
+  return seen;
 }
 
 // The menu the provider would show, as "text" or "text|gray" per item.
@@ -583,6 +633,53 @@ TEST_F(Frames, SkinRemovedAndLoadedAgain) {
   EXPECT_TRUE(BigProvider->Skinned());
   EXPECT_EQ(GetWindowLongPtrW(wnd, GWL_STYLE) & WS_SYSMENU, 0);
   EXPECT_EQ(BigProvider->SkinData()->CacheView().Width, Big->Width());
+}
+
+// Skin off and on, and another skin and back: the forms and their skinned
+// controls show the same pixels as before.
+TEST_F(Frames, SkinOffAndOnAgainPaintsAsBefore) {
+  auto* form = new TForm(nullptr);
+  form->SetBorderStyle(TFormBorderStyle::bsToolWindow);
+  form->SetBounds(120, 120, 180, 110);
+  form->SetCaption("Swatch");
+  auto* edit = new TsEdit(form);
+  edit->SkinData()->SetSkinSection("EDIT");
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 129, 26);
+  edit->SetText("#3C3D3D");
+  form->Show();
+  Activate(form);
+  const auto look = [&] {
+    MoveMouse(5, 5);
+    Activate(form);
+    SetFocus(form->Handle());  // no caret in the picture
+    Pump(100);
+    return std::pair{WindowPixels(form->Handle()), WindowPixels(Tool->Handle())};
+  };
+  const auto fresh = look();
+  const auto dir = MakeTempDir("otherskin");
+  UnpackPackage(dir / "Other", "[FORM]\r\nSTATES=2\r\nCOLOR=16249576", "[FORM]\r\nSTATES=2\r\nCOLOR=255");
+  Manager->SetSkinDirectory(dir.string());
+  const struct {
+    const char* what;
+    std::function<void()> away, back;
+  } cases[] = {
+      {"off and on", [] { Manager->SetActive(false); }, [] { Manager->SetActive(true); }},
+      {"other skin and back", [] { Manager->SetSkinName("Other"); },
+       [] { Manager->SetSkinName("AlterMetro (internal)"); }},
+  };
+  for (const auto& c : cases) {
+    c.away();
+    Pump(50);
+    EXPECT_NE(look(), fresh) << c.what;
+    c.back();
+    const auto again = look();
+    EXPECT_TRUE(again.first == fresh.first) << c.what << ": the form";
+    EXPECT_TRUE(again.second == fresh.second) << c.what << ": the tool window";
+    EXPECT_FALSE(edit->SkinData()->FUpdating) << c.what;
+  }
+  delete form;
+  Pump(50);
 }
 
 TEST_F(Frames, DesignedDialogProvider) {
