@@ -3,6 +3,7 @@
 #include "frames/acSBAnimation.h"
 #include "frames/sSysMenu.h"
 #include "controls/acFade.h"
+#include "controls/acGlow.h"
 #include "framework/WinUtils.h"
 #include "paint/sMaskDraw.h"
 #include "paint/sSkinPaint.h"
@@ -111,6 +112,7 @@ TsSkinProvider::~TsSkinProvider() = default;
 void TsSkinProvider::BeforeDestruction() {
   if (!RTEmpty && Form) {
     SetHotHT(0, false);
+    HideButtonGlows();
     for (TacSBAnimation*& a : FAnims) FreeAnimation(a);
     if (FLinkId) Form->DetachWindowProc(FLinkId);
     FLinkId = 0;
@@ -483,6 +485,10 @@ bool TsSkinProvider::PaintFrameCache(bool* measured) {
   return true;
 }
 
+void TsSkinProvider::HideButtonGlows() {
+  for (TsCaptionButton* b : {&ButtonClose, &ButtonMax, &ButtonMin, &ButtonHelp}) HideGlow(b->GlowID);
+}
+
 void TsSkinProvider::PaintFormOnPaint(HDC dc, TPoint origin) {
   auto* canvas = dynamic_cast<TControlCanvas*>(Form->Canvas());
   if (!canvas || !Form->OnPaint) return;
@@ -672,6 +678,7 @@ bool TsSkinProvider::HandleSkinCommand(TMessage& m) {
       return true;
     case SKC_SKINREMOVED:
       if (!ours) return false;
+      HideButtonGlows();
       ::HandleSkinCommand(m, FSkinData.get());
       UpdateSysMenuStyle(false);
       if (Form->HandleAllocated()) {

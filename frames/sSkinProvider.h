@@ -191,6 +191,10 @@ public:
   void SetPressedHT(int code);
   void HideTitleHint();
   void RepaintCaptionButton(int code);
+  // The skin's glow around a hot minimise, maximise or close button; hidden
+  // when the button is not hot.
+  void UpdateButtonGlow(int code, TsCaptionButton& button);
+  void HideButtonGlows();
   TsCaptionButton* ButtonByHT(int code);
   virtual void DropSysMenu(int x, int y);
   // A title button's OnMouseDown or OnMouseUp (p: the message's point).

@@ -353,6 +353,113 @@ TEST_F(Frames, HotCloseButtonFadesInAndOutWithGlowingOn) {
   EXPECT_EQ(RunningButtonFades(), 0);
 }
 
+// Hovering the close button fades from the picture on screen to the hot
+// picture and back: no step is darker than both ends, each end is exact.
+TEST_F(Frames, HoverFadeRunsBetweenThePicturesOnScreen) {
+  TsSkinProvider* p = ToolProvider();
+  Manager->Effects.AllowGlowing = true;
+  const TRect wr = WndRect(Tool->Handle());
+  const TRect c = OffsetRect(p->ButtonClose.Rect, wr.Left, wr.Top);
+  const TPoint at((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
+  MoveMouse(wr.Left + 20, wr.Top + 5);
+  WaitForButtonFades(1000);
+  const COLORREF normal = WindowPixel(Tool->Handle(), at.X - wr.Left, at.Y - wr.Top);
+  const TsMaskData& md = Manager->ma[size_t(p->FLayout.ButtonImage(p->ButtonClose))];
+  const TPoint inPicture(at.X - c.Left, at.Y - c.Top);
+  const COLORREF hot = Ref(Manager->MaskPicture(int(&md - Manager->ma.data()))
+                               .Pixel(md.R.Left + ImageWidth(md) + inPicture.X, md.R.Top + inPicture.Y));
+  ASSERT_NE(normal, hot);
+  SendMouseInput(MOUSEEVENTF_MOVE, at);
+  const std::vector<COLORREF> in = ScreenSamples(at, 400);
+  SendMouseInput(MOUSEEVENTF_MOVE, Point(wr.Left - 40, wr.Top - 40));
+  const std::vector<COLORREF> out = ScreenSamples(at, 600);
+  ASSERT_FALSE(in.empty());
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(in.back(), hot);
+  EXPECT_EQ(out.back(), normal);
+  EXPECT_GT(in.size(), 3u);  // it fades, in steps
+  const int floor = std::min(Brightness(normal), Brightness(hot));
+  for (const auto* run : {&in, &out})
+    for (COLORREF f : *run) EXPECT_GE(Brightness(f), floor) << std::hex << f;
+  EXPECT_TRUE(WaitUntil([&] { return p->ButtonClose.Timer == nullptr; }, 2000));
+}
+
+// A minimised secondary form's minimise button shows the restore image;
+// its fade shows that image too.
+TEST_F(Frames, MinimisedDialogFadesItsRestoreImage) {
+  auto* dlg = new TForm(nullptr);
+  dlg->SetBorderStyle(TFormBorderStyle::bsSingle);
+  dlg->SetBorderIcons({biSystemMenu, biMinimize});
+  dlg->SetBounds(150, 450, 300, 200);
+  dlg->SetCaption("Color");
+  auto* sp = new TsSkinProvider(dlg);
+  sp->SkinData()->SetSkinSection("DIALOG");
+  dlg->Show();
+  Activate(dlg);
+  SendMessageW(dlg->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(IsIconic(dlg->Handle()));
+  Manager->Effects.AllowGlowing = true;
+  SendMessageW(dlg->Handle(), WM_NCPAINT, 1, 0);
+  const int image = sp->FLayout.ButtonImage(sp->ButtonMin);
+  EXPECT_EQ(image, Manager->ConstData.MaskNormBtn);
+  const TRect b = sp->ButtonMin.Rect;
+  const TRect wr = WndRect(dlg->Handle());
+  SendMessageW(dlg->Handle(), WM_NCMOUSEMOVE, HTMINBUTTON, MAKELPARAM(wr.Left + b.Left + 3, wr.Top + b.Top + 3));
+  WaitForButtonFades(1000);
+  TacSBAnimation* a = sp->Animation(HTMINBUTTON, false);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->ABmp, nullptr);
+  EXPECT_EQ(a->LastAlpha, 255);
+  // The restore image's hot picture over the saved title strip.
+  TBitmap32 want(b.Width(), b.Height());
+  const TacFramePainter& painter = sp->FPainter;
+  CopyRect32(TPixelView(want), 0, 0, TPixelView::ReadOnly(painter.TempBmp),
+             OffsetRect(b, -painter.TempBmpOrigin.X, -painter.TempBmpOrigin.Y));
+  DrawMaskImage(TPixelView(want), TPoint(), 1, TCacheInfo(), Manager->ma[size_t(image)], 1);
+  const TPixelView shown = PixelView(*a->ABmp);
+  int wrong = 0;
+  for (int y = 0; y < want.Height(); ++y)
+    for (int x = 0; x < want.Width(); ++x) wrong += (shown.At(x, y) & 0xFFFFFF) != (want.Pixel(x, y) & 0xFFFFFF);
+  EXPECT_EQ(wrong, 0);
+  delete dlg;
+  Pump(50);
+}
+
+// A skin that gives the close button a glow shows it around the hot button
+// and takes it away when the pointer leaves.
+TEST_F(Frames, HotCloseButtonShowsTheSkinsGlow) {
+  const auto dir = MakeTempDir("glowskin");
+  UnpackPackage(dir / "Glowing", "BICONCLOSE=@0125@0095@0221@0117@3@0",
+                "BICONCLOSE=@0125@0095@0221@0117@3@0\r\nBICONCLOSEGLOW=8\r\nBICONCLOSEGLOWMARGIN=2\r\n"
+                "BICONCLOSEGLOW0=!GLOWEDIT.PNG!1!0!3!0010!0010!0010!0010!1");
+  Manager->SetSkinDirectory(dir.string());
+  Manager->SetSkinName("Glowing");
+  struct TBack {
+    ~TBack() { Manager->SetSkinName("AlterMetro (internal)"); }
+  } back;
+  ASSERT_EQ(Manager->SkinName(), "Glowing");
+  ASSERT_EQ(Manager->CommonSkinData.BICloseGlow, 8);
+  Manager->Effects.AllowGlowing = true;
+  Activate(Big);
+  const TRect wr = WndRect(Big->Handle());
+  const TRect c = OffsetRect(BigProvider->ButtonClose.Rect, wr.Left, wr.Top);
+  MoveMouse(wr.Left + 40, wr.Top + 8);
+  MoveMouse((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
+  const int id = BigProvider->ButtonClose.GlowID;
+  ASSERT_GE(id, 0);
+  ASSERT_NE(GlowOf(id), nullptr);
+  const HWND glow = GlowOf(id)->Wnd();
+  ASSERT_NE(glow, nullptr);
+  EXPECT_TRUE(IsWindowVisible(glow));
+  const TRect g = WndRect(glow);
+  EXPECT_TRUE(g.Left < c.Left - 2 && g.Top < c.Top - 2 && g.Right > c.Right + 2 && g.Bottom > c.Bottom + 2)
+      << g.Left << "," << g.Top << "," << g.Right << "," << g.Bottom;
+  MoveMouse(wr.Left + 40, wr.Top + 8);
+  EXPECT_EQ(BigProvider->ButtonClose.GlowID, -1);
+  EXPECT_EQ(GlowOf(id), nullptr);
+  WaitForButtonFades(1000);
+}
+
 TEST_F(Frames, SystemMenuItemsAndPlaces) {
   TsSkinProvider* p = ToolProvider();
   const HWND wnd = Tool->Handle();
