@@ -11,10 +11,26 @@
 #include "skin/sMessages.h"
 
 #include <algorithm>
+#include <utility>
+
+#include <shellapi.h>
 
 namespace {
 TRect RectOf(const RECT& r) { return Rect(r.left, r.top, r.right, r.bottom); }
 }  // namespace
+
+HICON ProgramFileIcon(bool large) {
+  // Read once: the shell's look-up touches the disk.
+  static const std::pair<HICON, HICON> icons = [] {
+    wchar_t path[MAX_PATH] = {};
+    if (!GetModuleFileNameW(nullptr, path, MAX_PATH)) return std::pair<HICON, HICON>{};
+    SHFILEINFOW small{}, big{};
+    SHGetFileInfoW(path, 0, &small, sizeof(small), SHGFI_ICON | SHGFI_SMALLICON);
+    SHGetFileInfoW(path, 0, &big, sizeof(big), SHGFI_ICON | SHGFI_LARGEICON);
+    return std::pair{small.hIcon, big.hIcon};
+  }();
+  return large && icons.second ? icons.second : icons.first ? icons.first : icons.second;
+}
 
 // ---- desktop window manager
 
@@ -428,9 +444,16 @@ TacFrameHooks TsSkinProvider::Hooks() {
       DrawTitleGlyph(picture, r, TitleIcon.Glyph, false);
       return;
     }
+    // The form's icon, the application's, the program file's, the system's.
     HICON icon = HICON(SendMessageW(Form->Handle(), WM_GETICON, ICON_SMALL, 0));
     if (!icon) icon = HICON(SendMessageW(Form->Handle(), WM_GETICON, ICON_BIG, 0));
-    if (!icon && Application) icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, 2 /* ICON_SMALL2 */, 0));
+    if (!icon && Application && Application->Handle())
+      icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, 2 /* ICON_SMALL2 */, 0));
+    if (!icon) {
+      const int size = TitleIcon.Width > 0 && TitleIcon.Height > 0 ? std::max(TitleIcon.Width, TitleIcon.Height)
+                                                                    : FLayout.CaptionHeight() - r.Top;
+      icon = ProgramFileIcon(size > 16);
+    }
     if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
     TBitmap& cache = *FSkinData->FCacheBmp;
     cache.Canvas()->Lock();

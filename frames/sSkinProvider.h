@@ -260,6 +260,11 @@ private:
   TRect FLastClientRect;
 };
 
+// The program file's icon as the shell shows it (large or small); nil when
+// the shell has none. The title's fallback when neither the form nor the
+// application has an icon.
+HICON ProgramFileIcon(bool large);
+
 // Lets the skin manager's hook give plain forms their automatic provider.
 void InstallFormSkinning();
 

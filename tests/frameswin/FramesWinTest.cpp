@@ -978,6 +978,30 @@ TEST_F(Frames, AddedTitleAndTitleIconShowInTheCaption) {
   BigProvider->UpdateTitle();
 }
 
+// Without an icon of the form or the application the title shows the
+// program file's icon, not the system's default one.
+TEST_F(Frames, TitleIconFallsBackToTheProgramFilesIcon) {
+  Activate(Big);
+  const HWND wnd = Big->Handle();
+  ASSERT_TRUE(BigProvider->FLayout.IconVisible());
+  const HICON program = ProgramFileIcon(false);
+  ASSERT_NE(program, nullptr);
+  const auto iconArea = [&](HICON icon) {
+    SendMessageW(wnd, WM_SETICON, ICON_SMALL, LPARAM(icon));
+    Pump(30);
+    const TRect r = BigProvider->FLayout.FIconRect;
+    const TPixelView v = BigProvider->SkinData()->CacheView();
+    std::vector<uint32_t> px;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) px.push_back(v.At(x, y));
+    return px;
+  };
+  const auto withProgram = iconArea(program);
+  const auto withDefault = iconArea(LoadIconW(nullptr, IDI_APPLICATION));
+  ASSERT_NE(withProgram, withDefault);  // the two can be told apart here
+  EXPECT_EQ(iconArea(nullptr), withProgram);
+}
+
 TEST_F(Frames, TitleBarResizeModeAndAnimationHooks) {
   Activate(Big);
   auto* bar = new TsTitleBar(Big);
