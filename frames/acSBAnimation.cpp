@@ -106,7 +106,6 @@ void TacSBAnimation::UpdateForm(int alpha) {
   ABmp->Canvas()->Unlock();
   ReleaseDC(nullptr, screen);
   SetWindowPos(AForm, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  if (OnFrame) OnFrame(this);
 }
 
 void TacSBAnimation::Sync() { PBtnData->Timer = CurrentState >= 0 ? this : nullptr; }

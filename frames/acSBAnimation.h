@@ -7,7 +7,6 @@
 #include "framework/Graphics.h"
 #include "framework/core/Bitmap32.h"
 
-#include <functional>
 #include <memory>
 
 #include <windows.h>
@@ -29,8 +28,6 @@ public:
   HWND AForm = nullptr;           // the layered window
   std::unique_ptr<TBitmap> ABmp;  // the frame it shows
   int LastAlpha = 0;              // the new picture's share (0..255) in the frame last shown
-  // Called after each frame is shown (tests read the frames).
-  std::function<void(TacSBAnimation* sender)> OnFrame;
 
   // Alpha per level; never divides by zero (zero or one iteration: 255).
   int Step() const { return MaxIterations > 1 ? 255 / MaxIterations : 255; }

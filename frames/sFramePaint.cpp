@@ -334,7 +334,8 @@ void TacFramePainter::PaintCaptionText(const TacFrameLayout& layout, const TPixe
   if (v.Empty()) return;
   const TRect c = ClipRectToView(clip, cache);
   const TRect text = OffsetRect(t.Text, -c.Left, -c.Top);
-  PaintCaptionPlate(layout, cache, IntersectRect(Rect(t.Text.Left - 4, t.Text.Top - 2, t.Text.Right + 4, t.Text.Bottom + 2), c));
+  PaintCaptionPlate(layout, cache,
+                    IntersectRect(Rect(t.Text.Left - 4, t.Text.Top - 2, t.Text.Right + 4, t.Text.Bottom + 2), c));
   auto draw = [&](bool added) {
     return [&hooks, &t, added](const TPixelView& picture, const TRect& rect) {
       hooks.DrawCaptionText(picture, rect, t.Flags, added);
@@ -384,9 +385,9 @@ void TacFramePainter::PaintCaptionPlate(const TacFrameLayout& layout, const TPix
   title.Bmp = cache;
   title.X = plate.Left;
   title.Y = plate.Top;
-  PaintSectionBG(index, "CAPTION", title, SectionPaintState(layout, index), TPixelView(bg).Bounds(), Point(0, 0), TPixelView(bg), sm,
-                 -1, -1);
-  CopyRect32(cache, plate.Left, plate.Top, TPixelView::ReadOnly(bg), TPixelView(bg).Bounds());
+  const TPixelView v(bg);
+  PaintSectionBG(index, "CAPTION", title, SectionPaintState(layout, index), v.Bounds(), Point(0, 0), v, sm, -1, -1);
+  CopyRect32(cache, plate.Left, plate.Top, v, v.Bounds());
 }
 
 void TacFramePainter::SaveButtonStrip(const TacFrameLayout& layout, const TPixelView& cache) {

@@ -123,7 +123,10 @@ void TsSkinProvider::UpdateButtonGlow(int code, TsCaptionButton& b) {
   }
   if (b.GlowID >= 0 || !sm->Effects.AllowGlowing) return;
   const TsSkinData& d = sm->CommonSkinData;
-  const int size = code == HTCLOSE ? d.BICloseGlow : code == HTMAXBUTTON ? d.BIMaxGlow : code == HTMINBUTTON ? d.BIMinGlow : 0;
+  const int size = code == HTCLOSE       ? d.BICloseGlow
+                   : code == HTMAXBUTTON ? d.BIMaxGlow
+                   : code == HTMINBUTTON ? d.BIMinGlow
+                                         : 0;
   const int margin = code == HTCLOSE     ? d.BICloseGlowMargin
                      : code == HTMAXBUTTON ? d.BIMaxGlowMargin
                                            : d.BIMinGlowMargin;

@@ -74,7 +74,8 @@ std::vector<uint32_t> WindowPixels(HWND wnd) {
   HGDIOBJ old = SelectObject(mem, bmp);
   BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
   GdiFlush();
-  std::vector<uint32_t> out(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + size_t(w) * size_t(h));
+  const auto* first = static_cast<const uint32_t*>(bits);
+  std::vector<uint32_t> out(first, first + size_t(w) * size_t(h));
   for (uint32_t& p : out) p &= 0xFFFFFF;
   SelectObject(mem, old);
   DeleteObject(bmp);
