@@ -2,6 +2,7 @@
 
 #include "frames/sSkinProvider.h"
 #include "framework/WinUtils.h"
+#include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
 
 #include <algorithm>
@@ -45,30 +46,45 @@ TacSBAnimation::~TacSBAnimation() {
   if (AForm) DestroyWindow(AForm);
 }
 
+void TacSBAnimation::TakeBase(TBitmap32& out) {
+  const TRect r = PBtnData->Rect;
+  const TPixelView cache = FOwner->SkinData()->CacheView();
+  out.SetSize(r.Width(), r.Height());
+  if (out.Empty() || cache.Empty()) return;
+  // Drawn as under a running fade, then read back.
+  PBtnData->Timer = this;
+  FOwner->FPainter.RepaintCaptionButton(FOwner->FLayout, *PBtnData, cache, TacFrameHooks());
+  CopyRect32(TPixelView(out), 0, 0, cache, r);
+  SetAlpha32(TPixelView(out), TPixelView(out).Bounds(), 255);
+}
+
 void TacSBAnimation::MakeImg(int state) {
   TsSkinManager* sm = FOwner->SkinData()->SkinManager();
   const TRect r = PBtnData->Rect;
-  if (!sm || r.IsEmpty()) return;
-  ABmp = CreateCacheBitmap(r.Width(), r.Height());
-  TBitmap& cache = *FOwner->SkinData()->FCacheBmp;
-  const TPixelView dst = PixelView(*ABmp);
-  // The title ground under the button, then its state picture.
+  FTo.SetSize(r.Width(), r.Height());
+  if (!sm || FTo.Empty()) return;
+  const TPixelView dst(FTo);
   const TacFramePainter& painter = FOwner->FPainter;
   if (!painter.TempBmp.Empty())
     CopyRect32(dst, 0, 0, TPixelView::ReadOnly(painter.TempBmp),
                OffsetRect(r, -painter.TempBmpOrigin.X, -painter.TempBmpOrigin.Y));
-  (void)cache;
-  if (sm->IsValidImgIndex(PBtnData->ImageIndex))
-    DrawMaskImage(dst, TPoint(), state, TCacheInfo(), sm->ma[size_t(PBtnData->ImageIndex)], 1);
-  for (int y = 0; y < dst.Height; ++y)
-    for (int x = 0; x < dst.Width; ++x) dst.Row(y)[x] |= 0xFF000000;
+  const int image = FOwner->FLayout.ButtonImage(*PBtnData);
+  if (sm->IsValidImgIndex(image)) DrawMaskImage(dst, TPoint(), state, TCacheInfo(), sm->ma[size_t(image)], 1);
+  SetAlpha32(dst, TPixelView(FTo).Bounds(), 255);
 }
 
 void TacSBAnimation::UpdateForm(int alpha) {
+  alpha = std::clamp(alpha, 0, 255);
   LastAlpha = alpha;
   const HWND owner = FOwner->Form->HandleAllocated() ? FOwner->Form->Handle() : nullptr;
-  if (!owner || !ABmp || ABmp->Empty()) return;
+  if (!owner || FTo.Empty() || FFrom.Width() != FTo.Width() || FFrom.Height() != FTo.Height()) return;
   FormHandle = owner;
+  if (!ABmp || ABmp->Width() != FTo.Width() || ABmp->Height() != FTo.Height())
+    ABmp = CreateCacheBitmap(FTo.Width(), FTo.Height());
+  // frame = (255 - alpha) x (from - to) + to x 256 >> 8 per colour byte: all of FTo at 255.
+  const TPixelView frame = PixelView(*ABmp);
+  CopyRect32(frame, 0, 0, TPixelView::ReadOnly(FFrom), TPixelView(FFrom).Bounds());
+  BlendBitmapRect(frame, TPixelView::ReadOnly(FTo), 255 - alpha, TPoint(), TPixelView(FTo).Bounds());
   RECT wr{};
   GetWindowRect(owner, &wr);
   const TRect r = PBtnData->Rect;
@@ -84,7 +100,7 @@ void TacSBAnimation::UpdateForm(int alpha) {
   POINT pos{wr.left + r.Left, wr.top + r.Top};
   SIZE size{ABmp->Width(), ABmp->Height()};
   POINT src{0, 0};
-  BLENDFUNCTION bf{AC_SRC_OVER, 0, BYTE(std::clamp(alpha, 0, 255)), AC_SRC_ALPHA};
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   ABmp->Canvas()->Lock();
   UpdateLayeredWindow(AForm, screen, &pos, &size, ABmp->Canvas()->Handle(), &src, 0, &bf, ULW_ALPHA);
   ABmp->Canvas()->Unlock();
@@ -123,38 +139,41 @@ void TacSBAnimation::StartAnimation(int newState, bool toUp) {
     ~TSyncAtEnd() { A->Sync(); }
   } sync{this};
   if (newState == CurrentState) return;
-  const bool wasShown = CurrentState > 0;
+  // The fade starts from what the user sees: the frame shown now, or the
+  // button in the cache when no frame is shown.
+  TBitmap32 base;
+  TakeBase(base);
+  if (AForm && ABmp && newState != 2) {
+    FFrom.SetSize(ABmp->Width(), ABmp->Height());
+    CopyRect32(TPixelView(FFrom), 0, 0, PixelView(*ABmp), TPixelView(FFrom).Bounds());
+  } else {
+    FFrom = base;
+  }
   CurrentState = newState;
   if (newState != 0) {
-    if (newState == 2 && AForm) {
-      DestroyWindow(AForm);
-      AForm = nullptr;
-    }
     MakeImg(newState);
-    if (MaxIterations <= 1) {
-      // One step: the picture at once, no timer.
-      CurrentLevel = 1;
-      UpdateForm(255);
-      StopTimer();
-      return;
-    }
-    CurrentLevel = 1;
-    Up = toUp;
-    UpdateForm(std::min(Step() * CurrentLevel, 255));
-    ++CurrentLevel;
   } else {
-    Up = false;
-    if (!wasShown || MaxIterations <= 1 || !ABmp) {
+    if (!AForm) {
       Finish();
       return;
     }
-    CurrentLevel = std::clamp(CurrentLevel - 1, 0, MaxIterations);
-    UpdateForm(std::min(Step() * CurrentLevel, 255));
-    if (CurrentLevel <= 0) {
-      Finish();
-      return;
-    }
+    FTo = std::move(base);  // the fade out ends at the cache's own picture
   }
+  Up = newState != 0 && toUp;
+  if (MaxIterations <= 1) {
+    // One step: the new picture at once, no timer.
+    CurrentLevel = 1;
+    if (newState == 0) {
+      Finish();
+      return;
+    }
+    UpdateForm(255);
+    StopTimer();
+    return;
+  }
+  CurrentLevel = 1;
+  UpdateForm(Step() * CurrentLevel);
+  ++CurrentLevel;
   StartTimer();
 }
 
@@ -163,26 +182,25 @@ void TacSBAnimation::OnAnimTimer() {
     TacSBAnimation* A;
     ~TSyncAtEnd() { A->Sync(); }
   } sync{this};
-  if (Up) {
-    if (CurrentLevel < MaxIterations) {
-      UpdateForm(std::min(Step() * CurrentLevel, 255));
-      ++CurrentLevel;
-    } else if (FCounted) {
-      // At the top: the fade is over; the timer goes on watching the pointer.
-      UpdateForm(255);
-      if (FCounted) --RunningFades;
-      FCounted = false;
-    } else {
-      CheckMouseLeave();
-    }
+  if (CurrentLevel < MaxIterations) {
+    UpdateForm(Step() * CurrentLevel);
+    ++CurrentLevel;
     return;
   }
-  CurrentLevel = std::max(0, CurrentLevel - 1);
-  if (CurrentLevel <= 0) {
+  if (CurrentState == 0) {
+    // Faded out: the last frame is the cache's own picture, so the window goes unseen.
+    UpdateForm(255);
     Finish();
     return;
   }
-  UpdateForm(std::min(Step() * CurrentLevel, 255));
+  if (FCounted) {
+    // At the top: the fade is over; the timer goes on watching the pointer.
+    UpdateForm(255);
+    if (FCounted) --RunningFades;
+    FCounted = false;
+  } else {
+    CheckMouseLeave();
+  }
 }
 
 void TacSBAnimation::Finish() {
@@ -193,6 +211,8 @@ void TacSBAnimation::Finish() {
   if (AForm) DestroyWindow(AForm);
   AForm = nullptr;
   ABmp.reset();
+  FFrom = TBitmap32();
+  FTo = TBitmap32();
   Sync();
 }
 

@@ -1,8 +1,11 @@
-// The fade of one caption button: its state picture in a layered window
-// over the button, faded in or out in steps of a 12 ms timer.
+// The fade of one caption button: a layered window over the button shows
+// the picture that was on screen mixed, step by step of a 12 ms timer, with
+// the picture of the new state. Each frame is mixed here and shown opaque,
+// so the fade looks the same with or without a compositing desktop.
 #pragma once
 #include "framework/ExtCtrls.h"
 #include "framework/Graphics.h"
+#include "framework/core/Bitmap32.h"
 
 #include <memory>
 
@@ -23,8 +26,8 @@ public:
   bool Up = false;
   int MaxIterations = 10;
   HWND AForm = nullptr;           // the layered window
-  std::unique_ptr<TBitmap> ABmp;  // its picture
-  int LastAlpha = 0;              // the alpha last shown
+  std::unique_ptr<TBitmap> ABmp;  // the frame it shows
+  int LastAlpha = 0;              // the new picture's share (0..255) in the frame last shown
 
   // Alpha per level; never divides by zero (zero or one iteration: 255).
   int Step() const { return MaxIterations > 1 ? 255 / MaxIterations : 255; }
@@ -37,7 +40,12 @@ public:
   void CheckMouseLeave();
 
 private:
+  // The button as the cache shows it under a fade (its normal picture).
+  void TakeBase(TBitmap32& out);
+  // The title ground under the button with the state picture of the image
+  // the layout chose (a restore image on a minimised form's button).
   void MakeImg(int state);
+  // Shows FFrom mixed with FTo, the latter's share being alpha.
   void UpdateForm(int alpha);
   void Finish();
   // The button names its fade only while a picture is shown.
@@ -46,6 +54,8 @@ private:
   void StopTimer();
   TsSkinProvider* FOwner;
   TTimer* FTimer = nullptr;
+  TBitmap32 FFrom;  // the picture on screen when the change began
+  TBitmap32 FTo;    // the picture the fade ends at
   bool FCounted = false;  // counted among the running fades (not while only watching the pointer)
 };
 

@@ -334,6 +334,8 @@ void TacFramePainter::PaintCaptionText(const TacFrameLayout& layout, const TPixe
   if (v.Empty()) return;
   const TRect c = ClipRectToView(clip, cache);
   const TRect text = OffsetRect(t.Text, -c.Left, -c.Top);
+  PaintCaptionPlate(layout, cache,
+                    IntersectRect(Rect(t.Text.Left - 4, t.Text.Top - 2, t.Text.Right + 4, t.Text.Bottom + 2), c));
   auto draw = [&](bool added) {
     return [&hooks, &t, added](const TPixelView& picture, const TRect& rect) {
       hooks.DrawCaptionText(picture, rect, t.Flags, added);
@@ -368,6 +370,24 @@ void TacFramePainter::PaintCaptionText(const TacFrameLayout& layout, const TPixe
   const bool hot = SectionPaintState(layout, ti) > 0;
   WriteText32(v, true, layout.Skin, hot, ti, text, t.FontColor, draw(false));
   if (!t.Added.IsEmpty()) WriteTextPass(v, OffsetRect(t.Added, -c.Left, -c.Top), t.AddedFontColor, draw(true));
+}
+
+void TacFramePainter::PaintCaptionPlate(const TacFrameLayout& layout, const TPixelView& cache, const TRect& r) {
+  const TacSkinModel* sm = layout.Skin;
+  const int index = layout.CaptionSkinIndex();
+  const TRect plate = ClipRectToView(r, cache);
+  if (!sm || !sm->IsValidSkinIndex(index) || plate.IsEmpty()) return;
+  // Painted aside first: the title under the plate is its background source.
+  TBitmap32 bg = CreateBmp32(plate.Width(), plate.Height());
+  if (bg.Empty()) return;
+  TCacheInfo title;
+  title.Ready = true;
+  title.Bmp = cache;
+  title.X = plate.Left;
+  title.Y = plate.Top;
+  const TPixelView v(bg);
+  PaintSectionBG(index, "CAPTION", title, SectionPaintState(layout, index), v.Bounds(), Point(0, 0), v, sm, -1, -1);
+  CopyRect32(cache, plate.Left, plate.Top, v, v.Bounds());
 }
 
 void TacFramePainter::SaveButtonStrip(const TacFrameLayout& layout, const TPixelView& cache) {

@@ -107,6 +107,9 @@ public:
   void PaintTitleIcon(const TacFrameLayout& layout, const TPixelView& cache, const TacFrameHooks& hooks);
   void PaintCaptionText(const TacFrameLayout& layout, const TPixelView& cache, const TacFrameHooks& hooks);
   void PaintGrip(const TacFrameLayout& layout, const TPixelView& cache);
+  // The skin's "CAPTION" section behind the caption text, over r (the text
+  // rectangle grown by 4 and 2, kept inside the title); nothing without one.
+  void PaintCaptionPlate(const TacFrameLayout& layout, const TPixelView& cache, const TRect& r);
   // Saves the strip under the buttons to TempBmp.
   void SaveButtonStrip(const TacFrameLayout& layout, const TPixelView& cache);
   // Every shown button (close, maximise, minimise, help, user buttons).

@@ -3,6 +3,7 @@
 #include "frames/acSBAnimation.h"
 #include "frames/sSysMenu.h"
 #include "controls/acFade.h"
+#include "controls/acGlow.h"
 #include "framework/WinUtils.h"
 #include "paint/sMaskDraw.h"
 #include "paint/sSkinPaint.h"
@@ -10,10 +11,26 @@
 #include "skin/sMessages.h"
 
 #include <algorithm>
+#include <utility>
+
+#include <shellapi.h>
 
 namespace {
 TRect RectOf(const RECT& r) { return Rect(r.left, r.top, r.right, r.bottom); }
 }  // namespace
+
+HICON ProgramFileIcon(bool large) {
+  // Read once: the shell's look-up touches the disk.
+  static const std::pair<HICON, HICON> icons = [] {
+    wchar_t path[MAX_PATH] = {};
+    if (!GetModuleFileNameW(nullptr, path, MAX_PATH)) return std::pair<HICON, HICON>{};
+    SHFILEINFOW small{}, big{};
+    SHGetFileInfoW(path, 0, &small, sizeof(small), SHGFI_ICON | SHGFI_SMALLICON);
+    SHGetFileInfoW(path, 0, &big, sizeof(big), SHGFI_ICON | SHGFI_LARGEICON);
+    return std::pair{small.hIcon, big.hIcon};
+  }();
+  return large && icons.second ? icons.second : icons.first ? icons.first : icons.second;
+}
 
 // ---- desktop window manager
 
@@ -111,6 +128,7 @@ TsSkinProvider::~TsSkinProvider() = default;
 void TsSkinProvider::BeforeDestruction() {
   if (!RTEmpty && Form) {
     SetHotHT(0, false);
+    HideButtonGlows();
     for (TacSBAnimation*& a : FAnims) FreeAnimation(a);
     if (FLinkId) Form->DetachWindowProc(FLinkId);
     FLinkId = 0;
@@ -426,9 +444,16 @@ TacFrameHooks TsSkinProvider::Hooks() {
       DrawTitleGlyph(picture, r, TitleIcon.Glyph, false);
       return;
     }
+    // The form's icon, the application's, the program file's, the system's.
     HICON icon = HICON(SendMessageW(Form->Handle(), WM_GETICON, ICON_SMALL, 0));
     if (!icon) icon = HICON(SendMessageW(Form->Handle(), WM_GETICON, ICON_BIG, 0));
-    if (!icon && Application) icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, 2 /* ICON_SMALL2 */, 0));
+    if (!icon && Application && Application->Handle())
+      icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, 2 /* ICON_SMALL2 */, 0));
+    if (!icon) {
+      const int size = TitleIcon.Width > 0 && TitleIcon.Height > 0 ? std::max(TitleIcon.Width, TitleIcon.Height)
+                                                                    : FLayout.CaptionHeight() - r.Top;
+      icon = ProgramFileIcon(size > 16);
+    }
     if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
     TBitmap& cache = *FSkinData->FCacheBmp;
     cache.Canvas()->Lock();
@@ -481,6 +506,10 @@ bool TsSkinProvider::PaintFrameCache(bool* measured) {
   RgnChanged = true;
   FirstInitialized = true;
   return true;
+}
+
+void TsSkinProvider::HideButtonGlows() {
+  for (TsCaptionButton* b : {&ButtonClose, &ButtonMax, &ButtonMin, &ButtonHelp}) HideGlow(b->GlowID);
 }
 
 void TsSkinProvider::PaintFormOnPaint(HDC dc, TPoint origin) {
@@ -555,14 +584,14 @@ void TsSkinProvider::UpdateRegion(bool measured) {
   TacFrameRegion r = ::MakeFrameRegion(FLayout);
   if (r.Keep) return;
   FArOR = r.Cuts;
-  // A region of the whole window is no region: it need not follow every resize.
-  if (r.Cuts.empty() && r.Bounds == Rect(0, 0, FLayout.Wnd.Width, FLayout.Wnd.Height)) r.Remove = true;
   if (r.Remove) {
     if (FRegionSet) SetWindowRgn(wnd, nullptr, TRUE), ++FRegionApplies;
     FRegionSet = false;
     FAppliedRgn.clear();
     return;
   }
+  // A plain rectangle is applied too: on a composited desktop a region
+  // keeps the system's own frame and shadow away from a window painting its own.
   std::vector<TRect> key = r.Cuts;
   key.push_back(r.Bounds);
   // Applied only when it changes: a new region repaints the whole window.
@@ -672,6 +701,7 @@ bool TsSkinProvider::HandleSkinCommand(TMessage& m) {
       return true;
     case SKC_SKINREMOVED:
       if (!ours) return false;
+      HideButtonGlows();
       ::HandleSkinCommand(m, FSkinData.get());
       UpdateSysMenuStyle(false);
       if (Form->HandleAllocated()) {
@@ -686,8 +716,12 @@ bool TsSkinProvider::HandleSkinCommand(TMessage& m) {
       return true;
     case SKC_REFRESH:
       if (!ours) return false;
+      // A removed skin left the link updating, and every child waits while
+      // it is: the repaint ends that, also for a form not shown now.
+      FSkinData->FUpdating = false;
       RgnChanged = true;
       FSkinData->BGChanged = true;
+      if (UseGlobalColor && !FSkinData->CustomColor() && !Form->IsLoading()) Form->SetColor(sm->GetGlobalColor());
       if (Form->HandleAllocated() && IsWindowVisible(Form->Handle()))
         RedrawWindow(Form->Handle(), nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);

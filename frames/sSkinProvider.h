@@ -191,6 +191,10 @@ public:
   void SetPressedHT(int code);
   void HideTitleHint();
   void RepaintCaptionButton(int code);
+  // The skin's glow around a hot minimise, maximise or close button; hidden
+  // when the button is not hot.
+  void UpdateButtonGlow(int code, TsCaptionButton& button);
+  void HideButtonGlows();
   TsCaptionButton* ButtonByHT(int code);
   virtual void DropSysMenu(int x, int y);
   // A title button's OnMouseDown or OnMouseUp (p: the message's point).
@@ -255,6 +259,11 @@ private:
   String FMeasuredCaption = "\x01";  // the caption last measured (none yet)
   TRect FLastClientRect;
 };
+
+// The program file's icon as the shell shows it (large or small); nil when
+// the shell has none. The title's fallback when neither the form nor the
+// application has an icon.
+HICON ProgramFileIcon(bool large);
 
 // Lets the skin manager's hook give plain forms their automatic provider.
 void InstallFormSkinning();

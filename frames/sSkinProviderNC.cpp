@@ -3,6 +3,7 @@
 #include "frames/acSBAnimation.h"
 #include "frames/sSkinProvider.h"
 #include "frames/sSysMenu.h"
+#include "controls/acGlow.h"
 #include "framework/WinUtils.h"
 #include "paint/sMaskDraw.h"
 
@@ -46,6 +47,7 @@ void TsSkinProvider::SetHotHT(int code, bool repaint) {
     HideTitleHint();
     if (TsCaptionButton* old = ButtonByHT(FLayout.CurrentHT); old && old->State != 0) {
       old->State = 0;
+      UpdateButtonGlow(FLayout.CurrentHT, *old);
       if (repaint) RepaintCaptionButton(FLayout.CurrentHT);
     }
   }
@@ -92,6 +94,7 @@ bool TsSkinProvider::PendingPress() const { return PressPending; }
 
 void TsSkinProvider::RepaintCaptionButton(int code) {
   TsCaptionButton* b = ButtonByHT(code);
+  if (b) UpdateButtonGlow(code, *b);
   if (!b || !Form->HandleAllocated() || FSkinData->FCacheBmp->Empty() || b->Rect.IsEmpty()) return;
   TsSkinManager* sm = FSkinData->SkinManager();
   // User buttons are not faded.
@@ -110,6 +113,30 @@ void TsSkinProvider::RepaintCaptionButton(int code) {
          b->Rect.Top, SRCCOPY);
   cache.Canvas()->Unlock();
   ReleaseDC(Form->Handle(), dc);
+}
+
+void TsSkinProvider::UpdateButtonGlow(int code, TsCaptionButton& b) {
+  TsSkinManager* sm = FSkinData->SkinManager();
+  if (b.State != 1 || !sm || !Form->HandleAllocated()) {
+    HideGlow(b.GlowID);
+    return;
+  }
+  if (b.GlowID >= 0 || !sm->Effects.AllowGlowing) return;
+  const TsSkinData& d = sm->CommonSkinData;
+  const int size = code == HTCLOSE       ? d.BICloseGlow
+                   : code == HTMAXBUTTON ? d.BIMaxGlow
+                   : code == HTMINBUTTON ? d.BIMinGlow
+                                         : 0;
+  const int margin = code == HTCLOSE     ? d.BICloseGlowMargin
+                     : code == HTMAXBUTTON ? d.BIMaxGlowMargin
+                                           : d.BIMinGlowMargin;
+  const int image = FLayout.ButtonImage(b);
+  if (size <= 0 || !sm->IsValidImgIndex(image)) return;
+  const TRect wr = WindowRectNow();
+  const TRect s = OffsetRect(b.Rect, wr.Left, wr.Top);
+  const TRect r = Rect(s.Left - margin, s.Top - margin, s.Right + margin, s.Bottom + margin);
+  b.GlowID = ShowGlow(r, Rect(0, 0, r.Width(), r.Height()), "GLOBALINFO", sm, Form->Handle(), 255, 0,
+                      sm->ma[size_t(image)].PropertyName + "GLOW");
 }
 
 TacSBAnimation* TsSkinProvider::Animation(int code, bool create) {

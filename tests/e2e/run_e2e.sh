@@ -254,10 +254,13 @@ fi
 #         coordinates below are client coordinates of the form.
 echo "== scenario 5: skinned dialog: OK, palette, double click, typed codes, custom colour, Esc, screen pick"
 
-dialog_origin() {  # window; sets DX DY
+dialog_origin() {  # window; sets DX DY to its client area's origin
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$1")"
-  DX=$X DY=$Y
+  # The dialog has a window region, so its X window is the whole window,
+  # frame included: the client area starts 3 pixels in and 22 down (the
+  # dialog frame and the caption of Wine's default metrics).
+  DX=$((X + 3)) DY=$((Y + 22))
 }
 click_in() {  # window, x, y [, clicks]
   dialog_origin "$1"

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 using namespace frametest;
@@ -207,6 +209,41 @@ TEST(FrameCache, CaptionTextWithGlowInTheTitleSectionsColours) {
   ExpectArea(p->Cache, Rect(154, 4, 184, 17), Px(title.HotFontColor.Color), "text");
   EXPECT_NE(p->Cache.Pixel(153, 10), Px(title.HotColor));  // glow
   EXPECT_EQ(p->Cache.Pixel(140, 10), Px(title.HotColor));
+}
+
+// A skin with a "CAPTION" section lays it behind the caption text, 4 pixels
+// wider and 2 higher on each side, in the paint state; the text lies over it.
+TEST(FrameCache, CaptionPlateBehindTheTextInThePaintState) {
+  TacSkinModel skin;
+  {
+    std::ifstream in(std::string(QN_SOURCE_DIR) + "/skins/AlterMetro.asz", std::ios::binary);
+    const std::string pkg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    skin.LoadFromPackage(reinterpret_cast<const uint8_t*>(pkg.data()), pkg.size());
+  }
+  TsGeneralData plate;
+  plate.ClassName = "CAPTION";
+  plate.States = 2;
+  plate.Color = plate.Props[0].Color = 0x0000C0;
+  plate.HotColor = plate.Props[1].Color = 0x00C000;
+  skin.gd.push_back(plate);
+  for (bool active : {true, false}) {
+    TacFrameLayout l = ColorDialog();
+    l.Skin = &skin;
+    l.Wnd.Active = active;
+    l.Wnd.CaptionTextWidth = 30;
+    l.Wnd.CaptionTextHeight = 13;
+    l.UpdateIndexes();
+    ASSERT_GE(l.CaptionSkinIndex(), 0);
+    const auto p = Paint(l, BlackText());
+    const TRect t = CalcCaptionText(p->L).Text;
+    const uint32_t want = Px(active ? plate.HotColor : plate.Color);
+    // Corners the text's glow leaves alone.
+    for (auto [x, y] : {std::pair{t.Left - 4, t.Top - 2}, {t.Right + 3, t.Top - 2}, {t.Left - 4, t.Bottom + 1}})
+      EXPECT_EQ(p->Cache.Pixel(x, y), want) << active << " " << x << "," << y;
+    EXPECT_NE(p->Cache.Pixel(t.Left - 5, t.Top - 2), want);
+    EXPECT_NE(p->Cache.Pixel(t.Left - 4, t.Top - 3), want);
+    EXPECT_EQ(p->Cache.Pixel(t.Left + 10, t.Top + 6), 0xFF000000u);  // the text over it
+  }
 }
 
 TEST(FrameCache, AKeptGlowFollowsTheCaption) {

@@ -4,6 +4,10 @@
 #include "frames/acSBAnimation.h"
 #include "frames/sSkinProvider.h"
 #include "frames/sSysMenu.h"
+#include "controls/acGlow.h"
+#include "controls/sEditWin.h"
+#include "paint/sGraphUtils.h"
+#include "paint/sMaskDraw.h"
 #include "framework/WinUtils.h"
 #include "skin/acSkinWin.h"
 #include "tests/framework/TestSupport.h"
@@ -11,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,6 +59,51 @@ TRect RegionBox(HWND wnd, int* kind) {
   GetRgnBox(rgn, &b);
   DeleteObject(rgn);
   return Rect(b.left, b.top, b.right, b.bottom);
+}
+
+// Everything the window shows (frame included), row by row, as 0x00RRGGBB.
+std::vector<uint32_t> WindowPixels(HWND wnd) {
+  const TRect r = WndRect(wnd);
+  const int w = r.Width(), h = r.Height();
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = GetWindowDC(wnd);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* first = static_cast<const uint32_t*>(bits);
+  std::vector<uint32_t> out(first, first + size_t(w) * size_t(h));
+  for (uint32_t& p : out) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(wnd, dc);
+  return out;
+}
+
+int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
+
+// The pictures the user sees at a screen point while the message loop runs
+// for ms: every change of the screen pixel.
+std::vector<COLORREF> ScreenSamples(TPoint at, int ms) {
+  std::vector<COLORREF> seen;
+  HDC screen = GetDC(nullptr);
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < DWORD(ms)) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    const COLORREF c = GetPixel(screen, at.X, at.Y);
+    if (seen.empty() || seen.back() != c) seen.push_back(c);
+    Sleep(1);
+  }
+  ReleaseDC(nullptr, screen);
+  return seen;
 }
 
 // The menu the provider would show, as "text" or "text|gray" per item.
@@ -203,9 +254,9 @@ TEST_F(Frames, RegionCutsCornersAndIsAppliedOnlyOnChange) {
   TsSkinProvider* p = ToolProvider();
   int kind = 0;
   const TRect box = RegionBox(Tool->Handle(), &kind);
-  // Without cut corners the whole window is the region: none is set.
-  EXPECT_EQ(kind, p->ArOR().empty() ? ERROR : COMPLEXREGION);
-  if (kind != ERROR) { EXPECT_EQ(box, Rect(0, 0, Tool->Width(), Tool->Height())); }
+  // Without cut corners the region is the window's rectangle.
+  EXPECT_EQ(kind, p->ArOR().empty() ? SIMPLEREGION : COMPLEXREGION);
+  EXPECT_EQ(box, Rect(0, 0, Tool->Width(), Tool->Height()));
   for (const TRect& r : p->ArOR()) {
     EXPECT_EQ(r.Height(), 1);
     HRGN rgn = CreateRectRgn(0, 0, 0, 0);
@@ -301,6 +352,113 @@ TEST_F(Frames, HotCloseButtonFadesInAndOutWithGlowingOn) {
   EXPECT_EQ(a->AForm, nullptr);
   EXPECT_EQ(p->ButtonClose.State, 0);
   EXPECT_EQ(RunningButtonFades(), 0);
+}
+
+// Hovering the close button fades from the picture on screen to the hot
+// picture and back: no step is darker than both ends, each end is exact.
+TEST_F(Frames, HoverFadeRunsBetweenThePicturesOnScreen) {
+  TsSkinProvider* p = ToolProvider();
+  Manager->Effects.AllowGlowing = true;
+  const TRect wr = WndRect(Tool->Handle());
+  const TRect c = OffsetRect(p->ButtonClose.Rect, wr.Left, wr.Top);
+  const TPoint at((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
+  MoveMouse(wr.Left + 20, wr.Top + 5);
+  WaitForButtonFades(1000);
+  const COLORREF normal = WindowPixel(Tool->Handle(), at.X - wr.Left, at.Y - wr.Top);
+  const TsMaskData& md = Manager->ma[size_t(p->FLayout.ButtonImage(p->ButtonClose))];
+  const TPoint inPicture(at.X - c.Left, at.Y - c.Top);
+  const COLORREF hot = Ref(Manager->MaskPicture(int(&md - Manager->ma.data()))
+                               .Pixel(md.R.Left + ImageWidth(md) + inPicture.X, md.R.Top + inPicture.Y));
+  ASSERT_NE(normal, hot);
+  SendMouseInput(MOUSEEVENTF_MOVE, at);
+  const std::vector<COLORREF> in = ScreenSamples(at, 400);
+  SendMouseInput(MOUSEEVENTF_MOVE, Point(wr.Left - 40, wr.Top - 40));
+  const std::vector<COLORREF> out = ScreenSamples(at, 600);
+  ASSERT_FALSE(in.empty());
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(in.back(), hot);
+  EXPECT_EQ(out.back(), normal);
+  EXPECT_GT(in.size(), 3u);  // it fades, in steps
+  const int floor = std::min(Brightness(normal), Brightness(hot));
+  for (const auto* run : {&in, &out})
+    for (COLORREF f : *run) EXPECT_GE(Brightness(f), floor) << std::hex << f;
+  EXPECT_TRUE(WaitUntil([&] { return p->ButtonClose.Timer == nullptr; }, 2000));
+}
+
+// A minimised secondary form's minimise button shows the restore image;
+// its fade shows that image too.
+TEST_F(Frames, MinimisedDialogFadesItsRestoreImage) {
+  auto* dlg = new TForm(nullptr);
+  dlg->SetBorderStyle(TFormBorderStyle::bsSingle);
+  dlg->SetBorderIcons({biSystemMenu, biMinimize});
+  dlg->SetBounds(150, 450, 300, 200);
+  dlg->SetCaption("Color");
+  auto* sp = new TsSkinProvider(dlg);
+  sp->SkinData()->SetSkinSection("DIALOG");
+  dlg->Show();
+  Activate(dlg);
+  SendMessageW(dlg->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(IsIconic(dlg->Handle()));
+  Manager->Effects.AllowGlowing = true;
+  SendMessageW(dlg->Handle(), WM_NCPAINT, 1, 0);
+  const int image = sp->FLayout.ButtonImage(sp->ButtonMin);
+  EXPECT_EQ(image, Manager->ConstData.MaskNormBtn);
+  const TRect b = sp->ButtonMin.Rect;
+  const TRect wr = WndRect(dlg->Handle());
+  SendMessageW(dlg->Handle(), WM_NCMOUSEMOVE, HTMINBUTTON, MAKELPARAM(wr.Left + b.Left + 3, wr.Top + b.Top + 3));
+  WaitForButtonFades(1000);
+  TacSBAnimation* a = sp->Animation(HTMINBUTTON, false);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(a->ABmp, nullptr);
+  EXPECT_EQ(a->LastAlpha, 255);
+  // The restore image's hot picture over the saved title strip.
+  TBitmap32 want(b.Width(), b.Height());
+  const TacFramePainter& painter = sp->FPainter;
+  CopyRect32(TPixelView(want), 0, 0, TPixelView::ReadOnly(painter.TempBmp),
+             OffsetRect(b, -painter.TempBmpOrigin.X, -painter.TempBmpOrigin.Y));
+  DrawMaskImage(TPixelView(want), TPoint(), 1, TCacheInfo(), Manager->ma[size_t(image)], 1);
+  const TPixelView shown = PixelView(*a->ABmp);
+  int wrong = 0;
+  for (int y = 0; y < want.Height(); ++y)
+    for (int x = 0; x < want.Width(); ++x) wrong += (shown.At(x, y) & 0xFFFFFF) != (want.Pixel(x, y) & 0xFFFFFF);
+  EXPECT_EQ(wrong, 0);
+  delete dlg;
+  Pump(50);
+}
+
+// A skin that gives the close button a glow shows it around the hot button
+// and takes it away when the pointer leaves.
+TEST_F(Frames, HotCloseButtonShowsTheSkinsGlow) {
+  const auto dir = MakeTempDir("glowskin");
+  UnpackPackage(dir / "Glowing", "BICONCLOSE=@0125@0095@0221@0117@3@0",
+                "BICONCLOSE=@0125@0095@0221@0117@3@0\r\nBICONCLOSEGLOW=8\r\nBICONCLOSEGLOWMARGIN=2\r\n"
+                "BICONCLOSEGLOW0=!GLOWEDIT.PNG!1!0!3!0010!0010!0010!0010!1");
+  Manager->SetSkinDirectory(dir.string());
+  Manager->SetSkinName("Glowing");
+  struct TBack {
+    ~TBack() { Manager->SetSkinName("AlterMetro (internal)"); }
+  } back;
+  ASSERT_EQ(Manager->SkinName(), "Glowing");
+  ASSERT_EQ(Manager->CommonSkinData.BICloseGlow, 8);
+  Manager->Effects.AllowGlowing = true;
+  Activate(Big);
+  const TRect wr = WndRect(Big->Handle());
+  const TRect c = OffsetRect(BigProvider->ButtonClose.Rect, wr.Left, wr.Top);
+  MoveMouse(wr.Left + 40, wr.Top + 8);
+  MoveMouse((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
+  const int id = BigProvider->ButtonClose.GlowID;
+  ASSERT_GE(id, 0);
+  ASSERT_NE(GlowOf(id), nullptr);
+  const HWND glow = GlowOf(id)->Wnd();
+  ASSERT_NE(glow, nullptr);
+  EXPECT_TRUE(IsWindowVisible(glow));
+  const TRect g = WndRect(glow);
+  EXPECT_TRUE(g.Left < c.Left - 2 && g.Top < c.Top - 2 && g.Right > c.Right + 2 && g.Bottom > c.Bottom + 2)
+      << g.Left << "," << g.Top << "," << g.Right << "," << g.Bottom;
+  MoveMouse(wr.Left + 40, wr.Top + 8);
+  EXPECT_EQ(BigProvider->ButtonClose.GlowID, -1);
+  EXPECT_EQ(GlowOf(id), nullptr);
+  WaitForButtonFades(1000);
 }
 
 TEST_F(Frames, SystemMenuItemsAndPlaces) {
@@ -401,15 +559,15 @@ TEST_F(Frames, SizeableFormKeepsItsRegionThroughMaximiseRestoreAndResize) {
   SendMessageW(wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
   Pump(150);
   ASSERT_FALSE(IsZoomed(wnd));
-  const int cut = BigProvider->ArOR().empty() ? ERROR : COMPLEXREGION;
+  const int cut = BigProvider->ArOR().empty() ? SIMPLEREGION : COMPLEXREGION;
   box = RegionBox(wnd, &kind);
-  if (kind != ERROR) { EXPECT_EQ(box, Rect(0, 0, 400, 300)); }
+  EXPECT_EQ(box, Rect(0, 0, 400, 300));
   EXPECT_EQ(kind, cut);
   SetWindowPos(wnd, nullptr, 0, 0, 450, 330, SWP_NOMOVE | SWP_NOZORDER);
   Pump(150);
   box = RegionBox(wnd, &kind);
   EXPECT_EQ(kind, cut);
-  if (kind != ERROR) { EXPECT_EQ(box, Rect(0, 0, 450, 330)); }
+  EXPECT_EQ(box, Rect(0, 0, 450, 330));
   EXPECT_EQ(BigProvider->SkinData()->CacheView().Width, 450);
   EXPECT_EQ(BigProvider->SkinData()->CacheView().Height, 330);
   SendMessageW(wnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
@@ -419,7 +577,7 @@ TEST_F(Frames, SizeableFormKeepsItsRegionThroughMaximiseRestoreAndResize) {
   EXPECT_FALSE(IsIconic(wnd));
   box = RegionBox(wnd, &kind);
   EXPECT_EQ(kind, cut);
-  if (kind != ERROR) { EXPECT_EQ(box, Rect(0, 0, 450, 330)); }
+  EXPECT_EQ(box, Rect(0, 0, 450, 330));
   SetWindowPos(wnd, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER);
   Pump(100);
 }
@@ -583,6 +741,53 @@ TEST_F(Frames, SkinRemovedAndLoadedAgain) {
   EXPECT_TRUE(BigProvider->Skinned());
   EXPECT_EQ(GetWindowLongPtrW(wnd, GWL_STYLE) & WS_SYSMENU, 0);
   EXPECT_EQ(BigProvider->SkinData()->CacheView().Width, Big->Width());
+}
+
+// Skin off and on, and another skin and back: the forms and their skinned
+// controls show the same pixels as before.
+TEST_F(Frames, SkinOffAndOnAgainPaintsAsBefore) {
+  auto* form = new TForm(nullptr);
+  form->SetBorderStyle(TFormBorderStyle::bsToolWindow);
+  form->SetBounds(120, 120, 180, 110);
+  form->SetCaption("Swatch");
+  auto* edit = new TsEdit(form);
+  edit->SkinData()->SetSkinSection("EDIT");
+  edit->SetParent(form);
+  edit->SetBounds(10, 10, 129, 26);
+  edit->SetText("#3C3D3D");
+  form->Show();
+  Activate(form);
+  const auto look = [&] {
+    MoveMouse(5, 5);
+    Activate(form);
+    SetFocus(form->Handle());  // no caret in the picture
+    Pump(100);
+    return std::pair{WindowPixels(form->Handle()), WindowPixels(Tool->Handle())};
+  };
+  const auto fresh = look();
+  const auto dir = MakeTempDir("otherskin");
+  UnpackPackage(dir / "Other", "[FORM]\r\nSTATES=2\r\nCOLOR=16249576", "[FORM]\r\nSTATES=2\r\nCOLOR=255");
+  Manager->SetSkinDirectory(dir.string());
+  const struct {
+    const char* what;
+    std::function<void()> away, back;
+  } cases[] = {
+      {"off and on", [] { Manager->SetActive(false); }, [] { Manager->SetActive(true); }},
+      {"other skin and back", [] { Manager->SetSkinName("Other"); },
+       [] { Manager->SetSkinName("AlterMetro (internal)"); }},
+  };
+  for (const auto& c : cases) {
+    c.away();
+    Pump(50);
+    EXPECT_NE(look(), fresh) << c.what;
+    c.back();
+    const auto again = look();
+    EXPECT_TRUE(again.first == fresh.first) << c.what << ": the form";
+    EXPECT_TRUE(again.second == fresh.second) << c.what << ": the tool window";
+    EXPECT_FALSE(edit->SkinData()->FUpdating) << c.what;
+  }
+  delete form;
+  Pump(50);
 }
 
 TEST_F(Frames, DesignedDialogProvider) {
@@ -772,6 +977,30 @@ TEST_F(Frames, AddedTitleAndTitleIconShowInTheCaption) {
   icon.Glyph.SetSize(0, 0);
   icon.Width = icon.Height = 0;
   BigProvider->UpdateTitle();
+}
+
+// Without an icon of the form or the application the title shows the
+// program file's icon, not the system's default one.
+TEST_F(Frames, TitleIconFallsBackToTheProgramFilesIcon) {
+  Activate(Big);
+  const HWND wnd = Big->Handle();
+  ASSERT_TRUE(BigProvider->FLayout.IconVisible());
+  const HICON program = ProgramFileIcon(false);
+  ASSERT_NE(program, nullptr);
+  const auto iconArea = [&](HICON icon) {
+    SendMessageW(wnd, WM_SETICON, ICON_SMALL, LPARAM(icon));
+    Pump(30);
+    const TRect r = BigProvider->FLayout.FIconRect;
+    const TPixelView v = BigProvider->SkinData()->CacheView();
+    std::vector<uint32_t> px;
+    for (int y = r.Top; y < r.Bottom; ++y)
+      for (int x = r.Left; x < r.Right; ++x) px.push_back(v.At(x, y));
+    return px;
+  };
+  const auto withProgram = iconArea(program);
+  const auto withDefault = iconArea(LoadIconW(nullptr, IDI_APPLICATION));
+  ASSERT_NE(withProgram, withDefault);  // the two can be told apart here
+  EXPECT_EQ(iconArea(nullptr), withProgram);
 }
 
 TEST_F(Frames, TitleBarResizeModeAndAnimationHooks) {
