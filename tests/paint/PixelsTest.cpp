@@ -52,14 +52,14 @@ TEST(PaintKernels, TierAsAsked) {
 #if QN_WIDE_KERNELS
 int One() { return 1; }
 int (*volatile opaqueOne)() = One;
-// 32- and 64-byte vectors live across a call are kept on the stack (no
-// vector register keeps its upper half across a call on Windows), as wide
-// kernels spill them; the Windows stack is aligned to 16 bytes only.
-QN_WIDE_MASKED __attribute__((noinline)) uint32_t SumThroughStack(const uint32_t* p) {
+// 32-byte vectors live across a call are kept on the stack (no vector
+// register keeps its upper half across a call on Windows), as wide kernels
+// spill them; the Windows stack is aligned to 16 bytes only.
+QN_WIDE __attribute__((noinline)) uint32_t SumThroughStack(const uint32_t* p) {
   const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m512i b = _mm512_loadu_si512(p);
-  const __m512i k = _mm512_set1_epi32(opaqueOne());
-  const __m256i s = _mm256_add_epi32(a, _mm512_extracti64x4_epi64(_mm512_mullo_epi32(b, k), 1));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8));
+  const __m256i k = _mm256_set1_epi32(opaqueOne());
+  const __m256i s = _mm256_add_epi32(a, _mm256_mullo_epi32(b, k));
   return uint32_t(_mm256_extract_epi32(s, 0)) + uint32_t(_mm256_extract_epi32(s, 7));
 }
 __attribute__((noinline)) uint32_t SumShifted(const uint32_t* p, int pad) {
@@ -69,7 +69,7 @@ __attribute__((noinline)) uint32_t SumShifted(const uint32_t* p, int pad) {
 }
 
 TEST(PaintKernels, WideVectorsOnAnyStack) {
-  if (!HasMaskedWideKernels()) GTEST_SKIP() << "no 512-bit kernels here";
+  if (!HasWideKernels()) GTEST_SKIP() << "no 256-bit kernels here";
   uint32_t p[16];
   for (uint32_t i = 0; i < 16; ++i) p[i] = i;
   for (int pad : {16, 32, 48, 64}) EXPECT_EQ(SumShifted(p, pad), 0u + 8 + 7 + 15) << pad;
