@@ -192,8 +192,18 @@ void TileRowsPlain(uint32_t* d, ptrdiff_t dstStride, int rows, int n, const uint
 }
 
 namespace {
-const TRowKernels sse2Kernels = {TKernelTier::Sse2, "sse2",      BlendColorSse2, BlendRectSse2, BlendKeyedSse2,
-                                 MaskedCopySse2,    FillPlain,   FillRowsPlain,  TileRowsPlain, false};
+const TRowKernels sse2Kernels = {
+    .Tier = TKernelTier::Sse2,
+    .Name = "sse2",
+    .BlendColor = BlendColorSse2,
+    .BlendRect = BlendRectSse2,
+    .BlendKeyed = BlendKeyedSse2,
+    .MaskedCopy = MaskedCopySse2,
+    .Fill = FillPlain,
+    .FillRows = FillRowsPlain,
+    .TileRows = TileRowsPlain,
+    .RowRunsWhole = false,
+};
 }  // namespace
 
 const TRowKernels& RowKernelsOf(TKernelTier tier) {

@@ -569,8 +569,28 @@ void TileRowsAvx512(uint32_t* d, ptrdiff_t dstStride, int rows, int n, const uin
 
 }  // namespace
 
-const TRowKernels avx2Kernels = {TKernelTier::Avx2, "avx2",   BlendColorAvx2, BlendRectAvx2, BlendKeyedAvx2,
-                                 MaskedCopyAvx2,    FillAvx2, FillRowsAvx2,   TileRowsAvx2,  false};
-const TRowKernels avx512Kernels = {TKernelTier::Avx512, "avx512",   BlendColorAvx512, BlendRectAvx512, BlendKeyedAvx512,
-                                   MaskedCopyAvx512,    FillAvx512, FillRowsAvx512,   TileRowsAvx512,  true};
+const TRowKernels avx2Kernels = {
+    .Tier = TKernelTier::Avx2,
+    .Name = "avx2",
+    .BlendColor = BlendColorAvx2,
+    .BlendRect = BlendRectAvx2,
+    .BlendKeyed = BlendKeyedAvx2,
+    .MaskedCopy = MaskedCopyAvx2,
+    .Fill = FillAvx2,
+    .FillRows = FillRowsAvx2,
+    .TileRows = TileRowsAvx2,
+    .RowRunsWhole = false,
+};
+const TRowKernels avx512Kernels = {
+    .Tier = TKernelTier::Avx512,
+    .Name = "avx512",
+    .BlendColor = BlendColorAvx512,
+    .BlendRect = BlendRectAvx512,
+    .BlendKeyed = BlendKeyedAvx512,
+    .MaskedCopy = MaskedCopyAvx512,
+    .Fill = FillAvx512,
+    .FillRows = FillRowsAvx512,
+    .TileRows = TileRowsAvx512,
+    .RowRunsWhole = true,
+};
 #endif
