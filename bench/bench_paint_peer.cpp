@@ -1,6 +1,8 @@
 // The pixel routines against pixman's nearest operation on the same buffers,
 // in one run, with memset and memcpy beside them; after the run a table of
-// ours / pixman (and of fills and gradients / memset) against the targets.
+// ours / pixman (and of fills and gradients / memset) against the targets,
+// from the fastest repetition of each (--benchmark_repetitions=5 is a good
+// choice on a busy machine).
 //   fill ~ pixman_fill; colour blend ~ OVER of a translucent solid colour;
 //   bitmap and keyed blend ~ OVER of an opaque picture through a constant
 //   mask; masked copy ~ OVER through a component-alpha mask; tiling ~ SRC of
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -170,15 +173,18 @@ std::string Key(const std::string& what, const char* who, int w, int h) {
   return what + "/" + who + "/" + std::to_string(w) + "x" + std::to_string(h);
 }
 
-// Keeps every run's processor time per iteration (ns) by name as it prints
-// it: other work on the machine then counts less than in wall time.
+// Keeps the least processor time per iteration (ns) of each benchmark's
+// repetitions as it prints them: other work on the machine (it is shared)
+// then counts less than in the mean of wall time.
 class TCollector : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> Ns;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-        Ns[r.run_name.function_name] = r.GetAdjustedCPUTime();
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      const auto [at, added] = Ns.emplace(r.run_name.function_name, r.GetAdjustedCPUTime());
+      if (!added) at->second = std::min(at->second, r.GetAdjustedCPUTime());
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };

@@ -2,8 +2,8 @@
 // StretchBlt and GradientFill on the same 32-bit DIB sections, at three
 // sizes; then each pixel routine against memcpy of the same bytes in this
 // build, with the kernels it chose (QN_KERNELS holds them to a narrower
-// tier). Prints medians and the ratios ours / theirs (below 1: ours is
-// faster). Never fails on the figures.
+// tier). Prints medians (the fastest batch for the routines) and the ratios
+// ours / theirs (below 1: ours is faster). Never fails on the figures.
 #include "paint/acCpuKernels.h"
 #include "paint/sGradient.h"
 #include "paint/sGraphUtils.h"
@@ -61,9 +61,9 @@ double Median(const std::function<void()>& f, int runs) {
   return t[size_t(runs / 2)];
 }
 
-// Median nanoseconds of one call, from samples of enough calls to last
-// about 100 us each.
-double MedianNs(const std::function<void()>& f, int samples) {
+// Nanoseconds of one call in the fastest of samples of enough calls to last
+// about 100 us each: on a shared machine the slower ones measure the others.
+double FastestNs(const std::function<void()>& f, int samples) {
   f();
   int reps = 1;
   for (;;) {
@@ -78,8 +78,7 @@ double MedianNs(const std::function<void()>& f, int samples) {
     for (int i = 0; i < reps; ++i) f();
     t.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - a).count() / reps);
   }
-  std::nth_element(t.begin(), t.begin() + samples / 2, t.end());
-  return t[size_t(samples / 2)];
+  return *std::min_element(t.begin(), t.end());
 }
 
 // Every pixel routine against memcpy of a bitmap of the same size.
@@ -95,7 +94,7 @@ void RoutinesAgainstMemcpy(int w, int h) {
   TsGradArray pieces;
   ParseGradientData("16777215;16579058;50;0;0;16579058;8421504;50;0;0", pieces);
   const int samples = w * h > 1000000 ? 15 : 41;
-  const double copy = MedianNs([&] { std::memcpy(b.data(), a.data(), b.size() * 4); }, samples);
+  const double copy = FastestNs([&] { std::memcpy(b.data(), a.data(), b.size() * 4); }, samples);
   std::printf("%-13s %4dx%-4d %12.0f ns\n", "memcpy", w, h, copy);
   const struct {
     const char* Name;
@@ -110,7 +109,7 @@ void RoutinesAgainstMemcpy(int w, int h) {
       {"gradient", [&] { PaintGradient(dst, all, pieces); }},
   };
   for (const auto& r : routines) {
-    const double ns = MedianNs(r.Run, samples);
+    const double ns = FastestNs(r.Run, samples);
     std::printf("%-13s %4dx%-4d %12.0f ns  memcpy x %.2f\n", r.Name, w, h, ns, ns / copy);
   }
 }
