@@ -46,6 +46,16 @@ TEST(PaintKernels, TierAsAsked) {
   if (only && std::string(only) == "avx2") {
     EXPECT_LE(int(k.Tier), int(TKernelTier::Avx2));
   }
+#if defined(__GNUC__) && defined(__x86_64__)
+  // Unheld, the widest tier the processor has, in either build.
+  __builtin_cpu_init();
+  if (!only && __builtin_cpu_supports("avx2")) {
+    EXPECT_GE(int(k.Tier), int(TKernelTier::Avx2));
+  }
+  if (!only && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) {
+    EXPECT_EQ(k.Tier, TKernelTier::Avx512);
+  }
+#endif
   std::printf("pixel kernels: %s\n", k.Name);
 }
 
