@@ -218,14 +218,7 @@ void Vertical(const TPixelView& bmp, const TRect& c, const TsGradArray& pieces) 
     return;
   }
   const size_t w = size_t(c.Width());
-#if QN_WIDE_KERNELS
-  // The 512-bit fill of rows that follow each other stores every 64-byte
-  // line once whatever the colours: runs of one colour gain nothing there.
-  const bool oneRun = HasMaskedWideKernels();
-#else
-  const bool oneRun = false;
-#endif
-  if (bmp.Stride != c.Width() || oneRun) {
+  if (bmp.Stride != c.Width() || RowKernels().RowRunsWhole) {
     FillRowsOfColours(bmp.Row(c.Top) + c.Left, w, bmp.Stride, h, colour);
     return;
   }

@@ -13,77 +13,6 @@
 
 namespace {
 
-#if QN_WIDE_KERNELS
-
-// Eight pixels of the plain masked copy: d = (d x m + s x (256 - m)) >> 8.
-// d x m + s x (256 - m) = (d - s) x m + s x 256, exact modulo 2^16 as the
-// result lies in 0..65280. Blue and red in the low bytes of the 16-bit
-// lanes, green and alpha moved there: no byte unpacking. Gives blue and red
-// in the low bytes of rb, green and alpha in the high bytes of ga.
-QN_WIDE inline void MaskRuleEight(__m256i dv, __m256i sv, __m256i mv, __m256i& rb, __m256i& ga) {
-  const __m256i low = _mm256_set1_epi32(0x00FF00FF), high = _mm256_set1_epi32(int32_t(0xFF00FF00));
-  rb = _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(_mm256_and_si256(dv, low), _mm256_and_si256(sv, low)),
-                                          _mm256_and_si256(mv, low)),
-                       _mm256_slli_epi16(sv, 8)), 8);
-  ga = _mm256_add_epi16(
-      _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_srli_epi16(dv, 8), _mm256_srli_epi16(sv, 8)), _mm256_srli_epi16(mv, 8)),
-      _mm256_and_si256(sv, high));
-}
-
-// A row of the plain masked copy (no composition, no background), eight
-// pixels at a time; key pixels and the alpha bytes keep d. Returns how many
-// pixels it did.
-QN_WIDE int MaskedRowWide(uint32_t* d, const uint32_t* s, const uint32_t* m, int n) {
-  const __m256i high = _mm256_set1_epi32(int32_t(0xFF00FF00));
-  const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000)), key = _mm256_set1_epi32(int32_t(KeyPixel));
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-    __m256i rb, ga;
-    MaskRuleEight(dv, sv, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m + i)), rb, ga);
-    const __m256i out = _mm256_or_si256(rb, _mm256_and_si256(ga, high));
-    const __m256i keep = _mm256_or_si256(_mm256_cmpeq_epi32(sv, key), alpha);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(out, dv, keep));
-  }
-  return i;
-}
-
-// As MaskedRowWide sixteen pixels a step, key pixels left out of the store.
-// The moves by a byte are shuffles, which leave the port of the multiplies
-// free; the high bytes of the blue/red lanes go down by a masked shuffle
-// into the green/alpha result, and the alpha lane is weighed 256 against 0
-// so that it comes out as d.
-struct TMaskedCopy16 {
-  uint32_t* D;
-  const uint32_t *S, *M;
-  QN_WIDE_MASKED void operator()(int i, __mmask16 lanes) const {
-    const __m512i low = _mm512_set1_epi32(0x00FF00FF), high = _mm512_set1_epi32(int32_t(0xFF00FF00));
-    const __m512i down = _mm512_set4_epi32(int32_t(0x800F800D), int32_t(0x800B8009), int32_t(0x80078005),
-                                           int32_t(0x80038001));  // lanes >> 8
-    const __m512i dv = Load16(D + i, lanes), sv = Load16(S + i, lanes), mv = Load16(M + i, lanes);
-    const __m512i rb = _mm512_add_epi16(
-        _mm512_mullo_epi16(_mm512_sub_epi16(_mm512_and_si512(dv, low), _mm512_and_si512(sv, low)),
-                           _mm512_and_si512(mv, low)),
-        LowBytesUp(sv));
-    // 0xF8: a | (b & c); the alpha lane of the mask becomes 256.
-    const __m512i mo = _mm512_ternarylogic_epi32(_mm512_set1_epi32(0x01000000), _mm512_shuffle_epi8(mv, down),
-                                                 _mm512_set1_epi32(0x000000FF), 0xF8);
-    const __m512i ga = _mm512_add_epi16(
-        _mm512_mullo_epi16(_mm512_sub_epi16(_mm512_shuffle_epi8(dv, down), _mm512_shuffle_epi8(sv, down)), mo),
-        _mm512_and_si512(sv, high));
-    const __m512i out = _mm512_mask_shuffle_epi8(ga, __mmask64(0x5555555555555555u), rb, down);
-    const __mmask16 store = _mm512_mask_cmpneq_epi32_mask(lanes, sv, _mm512_set1_epi32(int32_t(KeyPixel)));
-    _mm512_mask_storeu_epi32(D + i, store, out);
-  }
-};
-QN_WIDE_MASKED int MaskedRowWideMasked(uint32_t* d, const uint32_t* s, const uint32_t* m, int n) {
-  EachSixteen(d, n, TMaskedCopy16{d, s, m});
-  return n;
-}
-#endif
-
 inline uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }
 
 // The mask rule on the three colour bytes with one mask pixel per channel.
@@ -263,9 +192,7 @@ void CopyMasked(const TPixelView& dst, int x, int y, const TPixelView& src, cons
                 bool compose, const TCacheInfo& ci) {
   const TCopyClip c = ClipMaskedCopy(dst, x, y, src, srcRect, maskOffset);
   const bool plain = !compose && !ci.Ready;  // the common case of sides, centres and textures
-#if QN_WIDE_KERNELS
-  const bool wide = plain && HasWideKernels(), masks = plain && HasMaskedWideKernels();
-#endif
+  const TRowKernels& kernels = RowKernels();
   // Without background lookups, whole rows that follow each other in both
   // views are one run (the mask rows then follow each other too).
   int rows = c.H, run = c.W;
@@ -274,36 +201,7 @@ void CopyMasked(const TPixelView& dst, int x, int y, const TPixelView& src, cons
     uint32_t* d = dst.Row(c.DstY + row) + c.DstX;
     const uint32_t* s = src.Row(c.SrcY + row) + c.SrcX;
     const uint32_t* m = src.Row(c.SrcY + row + maskOffset) + c.SrcX;
-    int i = 0;
-#if QN_WIDE_KERNELS
-    if (masks)
-      i = MaskedRowWideMasked(d, s, m, run);
-    else if (wide)
-      i = MaskedRowWide(d, s, m, run);
-#endif
-#if defined(__SSE2__)
-    if (plain) {
-      // As the wide row: (d - s) x m + s x 256 modulo 2^16 in the 16-bit
-      // lanes of blue/red and of green/alpha.
-      const __m128i low = _mm_set1_epi32(0x00FF00FF), high = _mm_set1_epi32(int32_t(0xFF00FF00));
-      const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000)), key = _mm_set1_epi32(int32_t(KeyPixel));
-      for (; i + 4 <= run; i += 4) {
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + i));
-        const __m128i rb = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(dv, low), _mm_and_si128(sv, low)),
-                                          _mm_and_si128(mv, low)),
-                          _mm_slli_epi16(sv, 8)), 8);
-        const __m128i ga = _mm_add_epi16(
-            _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(dv, 8), _mm_srli_epi16(sv, 8)), _mm_srli_epi16(mv, 8)),
-            _mm_and_si128(sv, high));
-        const __m128i out = _mm_or_si128(rb, _mm_and_si128(ga, high));
-        const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(sv, key), alpha);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_and_si128(dv, keep), _mm_andnot_si128(keep, out)));
-      }
-    }
-#endif
+    int i = plain ? kernels.MaskedCopy(d, s, m, run) : 0;
     for (; i < run; ++i) {
       const uint32_t sv = s[i];
       if (compose && ci.Ready) {

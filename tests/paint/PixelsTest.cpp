@@ -1,11 +1,15 @@
 // Fills, blends, grey and tint, the draw-mode table, cell sizes and tiling.
 #include "PaintTestUtil.h"
+#include "paint/acCpuKernels.h"
 #include "paint/sGraphUtils.h"
 #include "skin/acSkinModel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace painttest;
@@ -28,6 +32,59 @@ TEST(PaintRules, WeightsStatesAndPixels) {
   TBitmap32 ten(10, 10);
   EXPECT_EQ(ClipRectToView(Rect(-3, 2, 50, 4), ten), Rect(0, 2, 10, 4));
 }
+
+// QN_KERNELS holds the routines to a tier, so that each run of these tests
+// covers the tier it names (or a narrower one on a processor without it).
+TEST(PaintKernels, TierAsAsked) {
+  const TRowKernels& k = RowKernels();
+  EXPECT_EQ(&k, &RowKernelsOf(k.Tier));
+  EXPECT_EQ(k.Tier, KernelTier());
+  const char* only = std::getenv("QN_KERNELS");
+  if (only && std::string(only) == "sse2") {
+    EXPECT_EQ(k.Tier, TKernelTier::Sse2);
+  }
+  if (only && std::string(only) == "avx2") {
+    EXPECT_LE(int(k.Tier), int(TKernelTier::Avx2));
+  }
+#if defined(__GNUC__) && defined(__x86_64__)
+  // Unheld, the widest tier the processor has, in either build.
+  __builtin_cpu_init();
+  if (!only && __builtin_cpu_supports("avx2")) {
+    EXPECT_GE(int(k.Tier), int(TKernelTier::Avx2));
+  }
+  if (!only && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) {
+    EXPECT_EQ(k.Tier, TKernelTier::Avx512);
+  }
+#endif
+  std::printf("pixel kernels: %s\n", k.Name);
+}
+
+#if QN_WIDE_KERNELS
+int One() { return 1; }
+int (*volatile opaqueOne)() = One;
+// 32-byte vectors live across a call are kept on the stack (no vector
+// register keeps its upper half across a call on Windows), as wide kernels
+// spill them; the Windows stack is aligned to 16 bytes only.
+QN_WIDE __attribute__((noinline)) uint32_t SumThroughStack(const uint32_t* p) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8));
+  const __m256i k = _mm256_set1_epi32(opaqueOne());
+  const __m256i s = _mm256_add_epi32(a, _mm256_mullo_epi32(b, k));
+  return uint32_t(_mm256_extract_epi32(s, 0)) + uint32_t(_mm256_extract_epi32(s, 7));
+}
+__attribute__((noinline)) uint32_t SumShifted(const uint32_t* p, int pad) {
+  volatile char* shift = static_cast<char*>(__builtin_alloca(size_t(pad)));
+  shift[0] = 0;
+  return SumThroughStack(p);
+}
+
+TEST(PaintKernels, WideVectorsOnAnyStack) {
+  if (!HasWideKernels()) GTEST_SKIP() << "no 256-bit kernels here";
+  uint32_t p[16];
+  for (uint32_t i = 0; i < 16; ++i) p[i] = i;
+  for (int pad : {16, 32, 48, 64}) EXPECT_EQ(SumShifted(p, pad), 0u + 8 + 7 + 15) << pad;
+}
+#endif
 
 TEST(PaintRules, ViewsAndClipping) {
   TBitmap32 b(4, 3);

@@ -1,13 +1,18 @@
 // Our blend, stretch and gradient against the platform's AlphaBlend,
 // StretchBlt and GradientFill on the same 32-bit DIB sections, at three
-// sizes. Prints the median of each and the ratio ours / platform's (below 1:
-// ours is faster). Never fails on the figures.
+// sizes; then each pixel routine against memcpy of the same bytes in this
+// build, with the kernels it chose (QN_KERNELS holds them to a narrower
+// tier). Prints medians (the fastest batch for the routines) and the ratios
+// ours / theirs (below 1: ours is faster). Never fails on the figures.
+#include "paint/acCpuKernels.h"
 #include "paint/sGradient.h"
 #include "paint/sGraphUtils.h"
+#include "paint/sMaskDraw.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -56,6 +61,59 @@ double Median(const std::function<void()>& f, int runs) {
   return t[size_t(runs / 2)];
 }
 
+// Nanoseconds of one call in the fastest of samples of enough calls to last
+// about 100 us each: on a shared machine the slower ones measure the others.
+double FastestNs(const std::function<void()>& f, int samples) {
+  f();
+  int reps = 1;
+  for (;;) {
+    const auto a = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; ++i) f();
+    if (std::chrono::steady_clock::now() - a > std::chrono::microseconds(100) || reps >= 1 << 20) break;
+    reps *= 2;
+  }
+  std::vector<double> t;
+  for (int k = 0; k < samples; ++k) {
+    const auto a = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; ++i) f();
+    t.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - a).count() / reps);
+  }
+  return *std::min_element(t.begin(), t.end());
+}
+
+// Every pixel routine against memcpy of a bitmap of the same size.
+void RoutinesAgainstMemcpy(int w, int h) {
+  std::vector<uint32_t> a(size_t(w) * h * 2), b(size_t(w) * h), tile(64 * 64), keyed(size_t(w) * h);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = uint32_t(i * 2654435761u);
+  for (size_t i = 0; i < b.size(); ++i) b[i] = uint32_t(i * 40503u + 7);
+  for (size_t i = 0; i < tile.size(); ++i) tile[i] = uint32_t(i * 69069u);
+  for (size_t i = 0; i < keyed.size(); ++i) keyed[i] = i % 8 ? a[i] : 0x00FF00FFu;  // an eighth keyed out
+  const TPixelView src(a.data(), w, h, w), twice(a.data(), w, 2 * h, w), dst(b.data(), w, h, w);
+  const TPixelView tiles(tile.data(), 64, 64, 64), key(keyed.data(), w, h, w);
+  const TRect all = Rect(0, 0, w, h);
+  TsGradArray pieces;
+  ParseGradientData("16777215;16579058;50;0;0;16579058;8421504;50;0;0", pieces);
+  const int samples = w * h > 1000000 ? 15 : 41;
+  const double copy = FastestNs([&] { std::memcpy(b.data(), a.data(), b.size() * 4); }, samples);
+  std::printf("%-13s %4dx%-4d %12.0f ns\n", "memcpy", w, h, copy);
+  const struct {
+    const char* Name;
+    std::function<void()> Run;
+  } routines[] = {
+      {"fill", [&] { FillRect32(dst, all, 0x336699, 0xFF); }},
+      {"colour blend", [&] { BlendColorRect(dst, all, 60, 0x336699); }},
+      {"bitmap blend", [&] { BlendBitmapRect(dst, src, 128, Point(0, 0), all); }},
+      {"keyed blend", [&] { BlendBitmapKeyed(dst, 0, 0, 0x00FF00FFu, 40, all, key); }},
+      {"masked copy", [&] { CopyMasked(dst, 0, 0, twice, all, h, false, TCacheInfo()); }},
+      {"tiling", [&] { TRect r = all; TileTexture(dst, r, tiles, Rect(0, 0, 64, 64), 0); }},
+      {"gradient", [&] { PaintGradient(dst, all, pieces); }},
+  };
+  for (const auto& r : routines) {
+    const double ns = FastestNs(r.Run, samples);
+    std::printf("%-13s %4dx%-4d %12.0f ns  memcpy x %.2f\n", r.Name, w, h, ns, ns / copy);
+  }
+}
+
 void Report(const char* name, int w, int h, double ours, double theirs) {
   std::printf("%-10s %4dx%-4d ours %10.1f us  platform %10.1f us  ratio %.2f\n", name, w, h, ours, theirs,
               theirs > 0 ? ours / theirs : 0.0);
@@ -96,5 +154,7 @@ int main() {
     const double theirGradient = Median([&] { gradientFill(dst.DC, v, 2, &gr, 1, GRADIENT_FILL_RECT_V); }, runs);
     Report("gradient", w, h, ourGradient, theirGradient);
   }
+  std::printf("\npixel kernels: %s\n", RowKernels().Name);
+  for (auto [w, h] : sizes) RoutinesAgainstMemcpy(w, h);
   return 0;
 }
