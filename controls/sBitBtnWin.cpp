@@ -146,16 +146,22 @@ void TsBitBtn::PaintTo(HDC dc) {
   if (!dc || acFormAnimating || link->CheckUpdating(false)) return;
   UpdateRegion();
   const bool animating = FadeTimer && FadeTimer->Enabled();
+  if (TBitmap* frame = FadeFrameOf(FadeTimer, Width(), Height())) {
+    TCanvas* fc = frame->Canvas();
+    fc->Lock();
+    BitBlt(dc, 0, 0, Width(), Height(), fc->Handle(), 0, 0, SRCCOPY);
+    fc->Unlock();
+    return;
+  }
   if (!animating && !PrepareCache()) return;
   if (animating && link->CacheView().Empty()) return;
   const TRect all = Rect(0, 0, Width(), Height());
   CopyCacheToDC(this, link, all, all, dc, false);
 }
 
+// The cache still holds the old look: the fade starts from it.
 void TsBitBtn::StateChanged(TacAnimatEvent event, bool clicked) {
-  TsCommonData* link = FCommonData.get();
-  link->BGChanged = true;
-  StartStateChange(FadeTimer, link, clicked, Animate(event));
+  StartStateChange(FadeTimer, FCommonData.get(), clicked, Animate(event));
 }
 
 void TsBitBtn::WndProc(TMessage& m) {

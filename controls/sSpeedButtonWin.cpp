@@ -126,6 +126,14 @@ void TsSpeedButton::Paint() {
     }
   }
   FPainting = true;
+  if (TBitmap* frame = FadeFrameOf(FadeTimer, Width(), Height())) {
+    TCanvas* fc = frame->Canvas();
+    fc->Lock();
+    BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), fc->Handle(), 0, 0, SRCCOPY);
+    fc->Unlock();
+    FPainting = false;
+    return;
+  }
   const bool animating = FadeTimer && FadeTimer->Enabled();
   const bool stale = CurrentState() > 0 || link->BGChanged || !link->HalfVisible ||
                      link->CacheView().Width != Width() || link->CacheView().Height != Height();
@@ -136,9 +144,9 @@ void TsSpeedButton::Paint() {
   FPainting = false;
 }
 
+// The cache still holds the old look: the fade starts from it.
 void TsSpeedButton::StateChanged(TacAnimatEvent event, bool clicked) {
   TsCommonData* link = FCommonData.get();
-  link->BGChanged = true;
   StartStateChange(FadeTimer, link, clicked,
                    CanAnimate(event, AnimatEvents, ButtonAnimatEvents(link->SkinManager())));
 }

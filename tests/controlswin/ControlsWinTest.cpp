@@ -9,6 +9,7 @@
 #include "controls/sPanelWin.h"
 #include "controls/sSpeedButtonWin.h"
 #include "paint/sGraphUtils.h"
+#include "skin/sMessages.h"
 
 #include <map>
 #include "skin/acSkinWin.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -381,6 +383,98 @@ TEST_F(SkinnedControls, ButtonPressedDraggedOffAndBack) {
   EXPECT_EQ(1, clicks);
   EXPECT_EQ(1, b->CurrentState());
   EXPECT_EQ(0, acFadeTimerCount - (b->FadeTimer ? 1 : 0));
+}
+
+// The screen pictures of r from a pointer move onto (x, y) until the fade it
+// starts has surely ended; the last one is the final look.
+std::vector<std::vector<uint32_t>> FramesAfterMove(const TRect& r, int x, int y) {
+  std::vector<std::vector<uint32_t>> frames;
+  SendMouseInput(MOUSEEVENTF_MOVE, Point(x, y));
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 400;) {
+    Application->ProcessMessages();
+    std::vector<uint32_t> f = Grab(r);
+    if (frames.empty() || frames.back() != f) frames.push_back(std::move(f));
+  }
+  Pump(100);
+  frames.push_back(Grab(r));
+  return frames;
+}
+
+// A pixel of `frame` strictly between the same pixel of a and b, where a and b differ.
+bool HasPixelBetween(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  for (size_t i = 0; i < frame.size(); ++i) {
+    if (a[i] == b[i] || frame[i] == a[i] || frame[i] == b[i]) continue;
+    bool between = true;
+    for (int sh = 0; sh < 24 && between; sh += 8) {
+      const uint32_t v = (frame[i] >> sh) & 0xFF, lo = std::min((a[i] >> sh) & 0xFF, (b[i] >> sh) & 0xFF),
+                     hi = std::max((a[i] >> sh) & 0xFF, (b[i] >> sh) & 0xFF);
+      between = v >= lo && v <= hi;
+    }
+    if (between) return true;
+  }
+  return false;
+}
+
+// Entering and leaving a skinned button fades: frames between the normal and
+// the hot look show before the final one.
+TEST_F(SkinnedControls, ButtonHoverFadesThroughIntermediateFrames) {
+  auto* bit = new TsBitBtn(Owner.get());
+  bit->SetParent(Form);
+  bit->SetBounds(170, 60, 75, 25);
+  bit->SetCaption("OK");
+  auto* speed = new TsSpeedButton(Owner.get());
+  speed->SetParent(Form);
+  speed->SetBounds(170, 100, 60, 25);
+  speed->SetCaption("Go");
+  for (TControl* b : std::initializer_list<TControl*>{bit, speed}) {
+    SCOPED_TRACE(b->ClassName());
+    const TPoint o = Form->ClientToScreen(Point(b->Left(), b->Top()));
+    const TRect r = Rect(o.X, o.Y, o.X + b->Width(), o.Y + b->Height());
+    MoveMouse(r.Left + 20, r.Bottom + 40);
+    Pump(200);
+    const std::vector<uint32_t> idle = Grab(r);
+    auto enter = FramesAfterMove(r, r.Left + 20, r.Top + 12);
+    const std::vector<uint32_t> hot = enter.back();
+    ASSERT_NE(idle, hot);
+    EXPECT_TRUE(std::any_of(enter.begin(), enter.end() - 1, [&](auto& f) { return HasPixelBetween(f, idle, hot); }));
+    auto leave = FramesAfterMove(r, r.Left + 20, r.Bottom + 40);
+    EXPECT_EQ(idle, leave.back());
+    EXPECT_TRUE(std::any_of(leave.begin(), leave.end() - 1, [&](auto& f) { return HasPixelBetween(f, hot, idle); }));
+  }
+}
+
+// A button that cannot build its picture yet (as when its parent is still
+// rebuilding) while Refuse is set.
+class TRefusingButton : public TsSpeedButton {
+public:
+  using TsSpeedButton::TsSpeedButton;
+  bool Refuse = true;
+  void WndProc(TMessage& m) override {
+    if (Refuse && m.Msg == SM_SKINCMD && SkinCommandCode(m) == SKC_PREPARECACHE) {
+      m.Result = 1;
+      return;
+    }
+    TsSpeedButton::WndProc(m);
+  }
+};
+
+// No fade starts from a picture the control cannot follow with a new one: it
+// repaints plainly instead.
+TEST_F(SkinnedControls, NoFadeWhileTheControlCannotBuildItsPicture) {
+  auto* b = new TRefusingButton(Owner.get());
+  b->SetParent(Form);
+  b->SetBounds(170, 60, 60, 25);
+  b->SetCaption("Go");
+  Pump(100);
+  const TPoint o = Form->ClientToScreen(Point(b->Left(), b->Top()));
+  auto fading = [&] { return b->FadeTimer && b->FadeTimer->Enabled(); };
+  SendMouseInput(MOUSEEVENTF_MOVE, Point(o.X + 20, o.Y + 12));
+  EXPECT_FALSE(WaitUntil(fading, 300));
+  EXPECT_EQ(1, b->CurrentState());
+  b->Refuse = false;
+  SendMouseInput(MOUSEEVENTF_MOVE, Point(o.X + 20, o.Y + 60));
+  EXPECT_TRUE(WaitUntil(fading, 300));
+  Pump(200);
 }
 
 // A border mask of corner type 2 shapes the window: a keyed corner pixel is cut out.
