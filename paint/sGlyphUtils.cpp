@@ -1,6 +1,7 @@
 #include "paint/sGlyphUtils.h"
 
 #include "paint/sGraphUtils.h"
+#include "skin/acSkinColors.h"
 #include "skin/acSkinModel.h"
 
 #include <algorithm>
@@ -176,6 +177,70 @@ void WriteText32(const TPixelView& bmp, bool enabled, const TacSkinModel* model,
   WriteTextPass(bmp, r, fc.Color, render);
 }
 
+namespace {
+
+// The outlines that are given, then the main colour drawn unclipped.
+void AddOutlinedPasses(TacTextLook& look, const TsFontColor& fc, const std::function<TColor(TColor)>& shift) {
+  const struct {
+    TColor Color;
+    int Dx, Dy;
+  } outlines[] = {{fc.Left, -1, 0}, {fc.Top, 0, -1}, {fc.Right, 1, 0}, {fc.Bottom, 0, 1}};
+  for (const auto& o : outlines)
+    if (o.Color != NoColor) look.Passes.push_back({shift(o.Color), o.Dx, o.Dy, 0});
+  look.Passes.push_back({shift(fc.Color), 0, 0, acDT_NOCLIP});
+}
+
+}  // namespace
+
+TacTextLook CaptionTextLook(const TacSkinModel* model, int section, bool skinned, bool enabled, bool state,
+                            TColor canvasColor, int hueOffset, int saturation) {
+  TacTextLook look;
+  if (!skinned) {
+    if (enabled) {
+      look.Passes.push_back({canvasColor, 0, 0, 0});
+    } else {
+      look.Passes.push_back({acBtnHighlight, 1, 1, 0});
+      look.Passes.push_back({acBtnShadow, 0, 0, 0});
+    }
+    return look;
+  }
+  if (!model || !model->IsValidSkinIndex(section)) {
+    look.Passes.push_back({canvasColor, 0, 0, 0});
+    return look;
+  }
+  const auto shift = [&](TColor c) {
+    if (hueOffset) c = ChangeHue(c, hueOffset);
+    if (saturation) c = ChangeSaturation(c, saturation);
+    return c;
+  };
+  const TsGeneralData& gd = model->gd[size_t(section)];
+  const TsGenState& props = gd.Props[size_t(PropsIndex(state ? 1 : 0, gd.States))];
+  if (props.GlowSize != 0) {
+    look.GlowColor = shift(props.GlowColor);
+    look.GlowSize = props.GlowSize;
+  }
+  if (enabled)
+    AddOutlinedPasses(look, props.FontColor, shift);
+  else
+    look.Passes.push_back({shift(MixColors(gd.FontColor.Color, model->GetGlobalColor(), 40)), 0, 0, 0});
+  return look;
+}
+
+TacTextLook IndexTextLook(const TacSkinModel* model, int section, bool enabled, int state, TColor canvasColor) {
+  TacTextLook look;
+  if (!model || !model->IsValidSkinIndex(section)) {
+    look.Passes.push_back({canvasColor, 0, 0, 0});
+    return look;
+  }
+  const TsGeneralData& gd = model->gd[size_t(section)];
+  if (enabled)
+    AddOutlinedPasses(look, gd.Props[size_t(PropsIndex(std::clamp(state, 0, 1), gd.States))].FontColor,
+                      [](TColor c) { return c; });
+  else
+    look.Passes.push_back({MixColors(gd.Props[0].FontColor.Color, gd.Color, 40), 0, 0, 0});
+  return look;
+}
+
 void CopyTransparent(const TPixelView& dst, const TPixelView& src, int x, uint32_t transparent, int y) {
   const TCopyClip c = ClipCopy(dst, x, y, src, src.Bounds());
   const uint32_t key = transparent & 0xFFFFFF;
@@ -295,6 +360,68 @@ void CopyAlpha32(const TRect& dstRect, const TRect& srcRect, const TPixelView& d
       d[i] = BlendByAlpha(d[i], sv, a) | ((a ? da + a * (255 - da) / 255 : da) << 24);
     }
   }
+}
+
+int TacImageList::Add(const TBitmap32& image) {
+  if (image.Width() != FWidth || image.Height() != FHeight || image.Empty()) return -1;
+  FImages.push_back(image);
+  return Count() - 1;
+}
+
+const TBitmap32* TacImageList::Image(int index) const {
+  return index >= 0 && index < Count() ? &FImages[size_t(index)] : nullptr;
+}
+
+TPoint TacButtonGlyph::GlyphSize() const {
+  if (FromImages()) return Point(Images->Width(), Images->Height());
+  if (Glyph.Empty()) return TPoint{};
+  return Point(Glyph.Width() / std::max(NumGlyphs, 1), Glyph.Height());
+}
+
+namespace {
+
+// The strip with its transparent colour (compared on red, green, blue) made
+// KeyPixel and every other pixel opaque, so keyed routines and the alpha
+// image routine read it alike.
+TBitmap32 KeyedGlyph(const TBitmap32& glyph) {
+  TBitmap32 out = glyph;
+  const uint32_t key = glyph.Pixel(0, glyph.Height() - 1) & 0xFFFFFF;
+  for (size_t i = 0; i < out.PixelCount(); ++i) {
+    uint32_t& p = out.Bits()[i];
+    p = (p & 0xFFFFFF) == key ? KeyPixel : p | 0xFF000000;
+  }
+  return out;
+}
+
+}  // namespace
+
+void PaintButtonGlyph(const TPixelView& cache, const TRect& r, const TacButtonGlyph& g, int state, bool enabled) {
+  const TPoint size = g.GlyphSize();
+  if (cache.Empty() || size.X <= 0 || size.Y <= 0) return;
+  const bool hot = state == 1 || state == 2;
+  const bool gray = enabled ? g.Grayed && !hot : (g.DisabledGlyphKind & dgGrayed) != 0;
+  const int blend = enabled ? (hot ? 0 : ClampPercent(g.Blend)) : ((g.DisabledGlyphKind & dgBlended) ? 50 : 0);
+  if (g.FromImages()) {
+    TBitmap32 image = *g.Images->Image(g.ImageIndex);
+    if (gray) GrayBitmap(TPixelView(image));
+    DrawAlphaImage(Rect(r.Left, r.Top, r.Left + size.X, r.Top + size.Y), Rect(0, 0, size.X, size.Y), cache,
+                   g.Reflected, blend, NoTint, false, TCacheInfo(), TPixelView(image));
+    return;
+  }
+  TBitmap32 strip = KeyedGlyph(g.Glyph);
+  if (gray) GrayBitmapKeyed(TPixelView(strip), KeyPixel);
+  const int cells = std::max(g.NumGlyphs, 1);
+  if (g.Reflected) {
+    // The cell of the state as an alpha image, drawn with its mirror below.
+    const int cell = !enabled || cells == 1 ? 0 : (state == 2 && cells > 2 ? 2 : 0);
+    const TPixelView sv(strip);
+    DrawAlphaImage(Rect(r.Left, r.Top, r.Left + size.X, r.Top + size.Y),
+                   Rect(cell * size.X, 0, (cell + 1) * size.X, size.Y), cache, true, blend, NoTint, false, TCacheInfo(),
+                   sv);
+    return;
+  }
+  DrawGlyph(TPixelView(strip), false, cache, r, 0, enabled ? blend : 0, state == 2 ? 2 : 0,
+            enabled ? 0u : g.DisabledGlyphKind, enabled, cells);
 }
 
 void DrawArrow(const TPixelView& bmp, TColor color, const TRect& r, int direction) {
