@@ -74,23 +74,25 @@ bool TsBitBtn::PrepareCache() {
     return false;
   }
   TBitmap* bmp = link->FCacheBmp.get();
+  ShiftHueAndSaturation(link->CacheView(), link->FHUEOffset, link->FSaturation);
   const String caption = Caption();
+  const bool showCaption = ShowCaption && !caption.empty();
+  const TPoint glyphSize = GlyphSize();
   TPoint textSize{};
   const UINT align = DT_CENTER;
-  if (ShowCaption && !caption.empty()) {
+  if (showCaption) {
     TCanvas* canvas = bmp->Canvas();
     canvas->SetFont(Font());
-    TRect m = Rect(0, 0, CaptionMeasureWidth(Width(), std::max(Margin, 0), 0, Spacing, TacButtonLayout::blGlyphLeft), 0);
+    TRect m = Rect(0, 0, CaptionMeasureWidth(Width(), std::max(Margin, 0), glyphSize.X, Spacing, Layout), 0);
     canvas->DrawText(caption, m, DT_CALCRECT | DT_EXPANDTABS | DT_WORDBREAK | align);
     textSize = Point(m.Width(), m.Height());
   }
-  TPoint glyphPos;
-  ButtonLayout(r, TPoint{}, textSize, 0, CaptionRect, glyphPos, Spacing, Margin, TacAlignment::taCenter,
-               TacButtonLayout::blGlyphLeft);
-  if (ShowCaption && !caption.empty()) {
-    TRect tr = s == 2 ? OffsetRect(CaptionRect, 1, 1) : CaptionRect;
-    WriteText32(bmp, caption, Enabled(), link->SkinManager(), s != 0, link->SkinIndex,
-                align | DT_END_ELLIPSIS | DT_EXPANDTABS | DT_WORDBREAK, tr, Font());
+  ButtonLayout(r, glyphSize, textSize, 0, CaptionRect, GlyphPos, Spacing, Margin, TacAlignment::taCenter, Layout);
+  FPaintedPressed = s == 2;
+  if (showCaption) {
+    TRect tr = FPaintedPressed ? OffsetRect(CaptionRect, 1, 1) : CaptionRect;
+    WriteTextEx(bmp, caption, Enabled(), s != 0, link, align | DT_END_ELLIPSIS | DT_EXPANDTABS | DT_WORDBREAK, tr,
+                Font());
     TsSkinManager* sm = link->SkinManager();
     if (Enabled() && sm && sm->ButtonsOptions.ShowFocusRect && HandleAllocated() && GetFocus() == Handle() &&
         gd->ShowFocus && ShowFocus) {
@@ -101,6 +103,7 @@ bool TsBitBtn::PrepareCache() {
       ::DrawFocusRect(canvas->Handle(), &fr);
     }
   }
+  PaintButtonGlyph(link->CacheView(), ImgRect(), *this, s, Enabled());
   if (!Enabled()) {
     TBGRequest req;
     RequestControlBG(req, Parent(), false);
@@ -108,9 +111,12 @@ bool TsBitBtn::PrepareCache() {
     BGRequestToCacheInfo(req, ci);
     PaintDisabledLook(link->CacheView(), DisabledKind, ColorToRGB(Parent()->Color()), Point(Left(), Top()), ci);
   }
+  if (OnPaint) OnPaint(this, bmp);
   link->BGChanged = false;
   return true;
 }
+
+TRect TsBitBtn::ImgRect() const { return ButtonImgRect(GlyphPos, GlyphSize(), FPaintedPressed, Reflected); }
 
 void TsBitBtn::DropRegion() {
   if (FHasRegion && HandleAllocated()) SetWindowRgn(Handle(), nullptr, TRUE);

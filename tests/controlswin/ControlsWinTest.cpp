@@ -477,6 +477,95 @@ TEST_F(SkinnedControls, NoFadeWhileTheControlCannotBuildItsPicture) {
   Pump(200);
 }
 
+TBitmap32 CacheCopy(TsCommonData* link) {
+  const TPixelView v = link->CacheView();
+  TBitmap32 out(v.Width, v.Height);
+  for (int y = 0; y < v.Height; ++y) std::copy_n(v.Row(y), v.Width, out.ScanLine(y));
+  return out;
+}
+
+// A hot caption glows in the section's hot glow colour around the text; a
+// disabled one is drawn in 40 % of the section's font colour over 60 % of the
+// skin's global colour.
+TEST_F(SkinnedControls, ButtonCaptionGlowsWhenHotAndMixesWhenDisabled) {
+  auto* b = new TsBitBtn(Owner.get());
+  b->SetParent(Form);
+  b->SetBounds(170, 60, 90, 30);
+  b->Font()->SetHeight(-18);
+  b->Font()->SetStyle(TFontStyles{fsBold});
+  b->SetCaption("WWW");
+  Pump(100);
+  TsCommonData* link = b->SkinData();
+  TsGeneralData& gd = Manager->gd[size_t(link->SkinIndex)];
+  ASSERT_GT(gd.Props[1].GlowSize, 0);
+  link->FMouseAbove = true;  // hot without moving the pointer
+  ASSERT_TRUE(b->PrepareCache());
+  const TBitmap32 glowing = CacheCopy(link);
+  const uint8_t size = gd.Props[1].GlowSize;
+  gd.Props[1].GlowSize = 0;
+  ASSERT_TRUE(b->PrepareCache());
+  gd.Props[1].GlowSize = size;
+  const TBitmap32 plain = CacheCopy(link);
+  const uint32_t glow = ColorToPixel(gd.Props[1].GlowColor);
+  int changed = 0;
+  for (int y = 0; y < plain.Height(); ++y)
+    for (int x = 0; x < plain.Width(); ++x) {
+      const uint32_t p = plain.Pixel(x, y), g = glowing.Pixel(x, y);
+      if (p == g || b->CaptionRect.Contains(Point(x, y))) continue;
+      ++changed;
+      for (int sh = 0; sh < 24; sh += 8)
+        ASSERT_TRUE(((g >> sh) & 0xFF) >= std::min((p >> sh) & 0xFF, (glow >> sh) & 0xFF) &&
+                    ((g >> sh) & 0xFF) <= std::max((p >> sh) & 0xFF, (glow >> sh) & 0xFF))
+            << x << "," << y;
+    }
+  EXPECT_GT(changed, 20);
+
+  link->FMouseAbove = false;
+  b->DisabledKind = 0;  // no disabled look over the whole button: the text colour shows as drawn
+  b->SetEnabled(false);
+  b->SetCaption("");
+  ASSERT_TRUE(b->PrepareCache());
+  const TBitmap32 empty = CacheCopy(link);
+  b->SetCaption("WWW");
+  ASSERT_TRUE(b->PrepareCache());
+  const TBitmap32 disabled = CacheCopy(link);
+  std::map<uint32_t, int> ink;
+  for (int y = 0; y < empty.Height(); ++y)
+    for (int x = 0; x < empty.Width(); ++x)
+      if (disabled.Pixel(x, y) != empty.Pixel(x, y)) ++ink[disabled.Pixel(x, y) & 0xFFFFFF];
+  ASSERT_FALSE(ink.empty());
+  auto most = std::max_element(ink.begin(), ink.end(), [](auto& l, auto& r) { return l.second < r.second; });
+  EXPECT_EQ(Rgb(MixColors(gd.FontColor.Color, Manager->GetGlobalColor(), 40)), most->first);
+}
+
+// A glyph is part of the button's picture: every frame of a fade shows it.
+TEST_F(SkinnedControls, SpeedButtonGlyphShowsInEveryFadeFrame) {
+  auto* b = new TsSpeedButton(Owner.get());
+  b->SetParent(Form);
+  b->SetBounds(170, 60, 37, 33);
+  b->ShowCaption = false;
+  // A black 6 x 6 square on a magenta background.
+  b->Glyph.SetSize(8, 8);
+  b->Glyph.Fill(0xFFFF00FF);
+  for (int y = 1; y < 7; ++y)
+    for (int x = 1; x < 7; ++x) b->Glyph.SetPixel(x, y, 0xFF000000);
+  Pump(100);
+  const TPoint o = Form->ClientToScreen(Point(b->Left(), b->Top()));
+  const TRect r = Rect(o.X, o.Y, o.X + b->Width(), o.Y + b->Height());
+  MoveMouse(r.Left + 5, r.Bottom + 40);
+  Pump(200);
+  const std::vector<uint32_t> idle = Grab(r);
+  const TRect img = b->ImgRect();
+  EXPECT_EQ(Point(8, 8), Point(img.Width(), img.Height()));
+  auto frames = FramesAfterMove(r, r.Left + 5, r.Top + 5);
+  ASSERT_GE(frames.size(), 3u);
+  EXPECT_TRUE(std::any_of(frames.begin(), frames.end() - 1, [&](auto& f) { return HasPixelBetween(f, idle, frames.back()); }));
+  for (const auto& f : frames)
+    for (int y = img.Top + 1; y < img.Top + 7; ++y)
+      for (int x = img.Left + 1; x < img.Left + 7; ++x) ASSERT_EQ(0u, f[size_t(y) * size_t(r.Width()) + size_t(x)]);
+  MoveMouse(r.Left + 5, r.Bottom + 40);
+}
+
 // A border mask of corner type 2 shapes the window: a keyed corner pixel is cut out.
 TEST_F(SkinnedControls, ButtonWithCornerTypeTwoHasItsShape) {
   auto* b = new TsBitBtn(Owner.get());
