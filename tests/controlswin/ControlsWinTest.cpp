@@ -566,6 +566,37 @@ TEST_F(SkinnedControls, SpeedButtonGlyphShowsInEveryFadeFrame) {
   MoveMouse(r.Left + 5, r.Bottom + 40);
 }
 
+// A push button's glyph sits left of its caption, moves (1, 1) with the
+// pressed look, and the link's hue offset turns the face but not the glyph.
+TEST_F(SkinnedControls, BitBtnGlyphBesideItsCaptionMovesWhenPressed) {
+  auto* b = new TsBitBtn(Owner.get());
+  b->SetParent(Form);
+  b->SetBounds(170, 60, 90, 30);
+  b->SetCaption("OK");
+  b->Glyph.SetSize(8, 8);
+  b->Glyph.Fill(0xFFFF00FF);
+  for (int y = 1; y < 7; ++y)
+    for (int x = 1; x < 7; ++x) b->Glyph.SetPixel(x, y, 0xFF000000);
+  Pump(100);
+  TsCommonData* link = b->SkinData();
+  ASSERT_TRUE(b->PrepareCache());
+  const TRect up = b->ImgRect();
+  EXPECT_EQ(Point(8, 8), Point(up.Width(), up.Height()));
+  EXPECT_EQ(up.Right + b->Spacing, b->CaptionRect.Left);
+  EXPECT_EQ((30 - 8 + 1) / 2, up.Top);
+  EXPECT_EQ(0xFF000000u, link->CacheView().At(up.Left + 1, up.Top + 1));
+  const TBitmap32 plain = CacheCopy(link);
+  b->SetDown(true);
+  ASSERT_TRUE(b->PrepareCache());
+  EXPECT_EQ(OffsetRect(up, 1, 1), b->ImgRect());
+  EXPECT_EQ(0xFF000000u, link->CacheView().At(up.Left + 2, up.Top + 2));
+  b->SetDown(false);
+  link->SetHUEOffset(120);
+  ASSERT_TRUE(b->PrepareCache());
+  EXPECT_NE(plain.Pixel(2, 15), link->CacheView().At(2, 15));
+  EXPECT_EQ(0xFF000000u, link->CacheView().At(up.Left + 1, up.Top + 1));
+}
+
 // A border mask of corner type 2 shapes the window: a keyed corner pixel is cut out.
 TEST_F(SkinnedControls, ButtonWithCornerTypeTwoHasItsShape) {
   auto* b = new TsBitBtn(Owner.get());
