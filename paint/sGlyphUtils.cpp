@@ -41,19 +41,42 @@ std::vector<int32_t> BlurKernel(int radius) {
   return taps;
 }
 
-// One line of n samples `step` apart, convolved in place. `line` holds the
-// samples with j edge copies on each side, so the taps need no bounds test.
-void BlurLine(uint8_t* p, ptrdiff_t step, int n, const std::vector<int32_t>& taps, std::vector<int32_t>& line) {
+// One row convolved in place. `line` holds its samples with j edge copies on
+// each side, so the taps need no bounds test; each tap runs along the whole
+// row (the compiler vectorises that), summing into acc.
+void BlurRow(uint8_t* p, int n, const std::vector<int32_t>& taps, std::vector<uint8_t>& line,
+             std::vector<int32_t>& acc) {
   const int j = int(taps.size() / 2);
   line.resize(size_t(n + 2 * j));
-  for (int i = 0; i < j; ++i) line[size_t(i)] = p[0], line[size_t(n + j + i)] = p[(n - 1) * step];
-  for (int i = 0; i < n; ++i) line[size_t(j + i)] = p[i * step];
-  const int32_t* t = taps.data();
-  for (int i = 0; i < n; ++i) {
-    const int32_t* l = line.data() + i;
-    int32_t acc = 0;  // at most 255 x 65536
-    for (int k = 0; k <= 2 * j; ++k) acc += t[k] * l[k];
-    p[i * step] = uint8_t(std::clamp(acc >> 16, 0, 255));
+  std::fill_n(line.begin(), j, p[0]);
+  std::copy_n(p, n, line.begin() + j);
+  std::fill_n(line.begin() + j + n, j, p[n - 1]);
+  acc.assign(size_t(n), 0);  // each sum at most 255 x 65536
+  for (int k = 0; k <= 2 * j; ++k) {
+    const int32_t t = taps[size_t(k)];
+    const uint8_t* l = line.data() + k;
+    int32_t* a = acc.data();
+    for (int x = 0; x < n; ++x) a[x] += t * l[x];
+  }
+  for (int x = 0; x < n; ++x) p[x] = uint8_t(std::clamp(acc[size_t(x)] >> 16, 0, 255));
+}
+
+// The columns convolved a whole row at a time, samples beyond the top and
+// bottom taking the edge rows: every tap runs along a row, as in BlurRow.
+void BlurColumns(TCoverage8& mask, const std::vector<int32_t>& taps) {
+  const int w = mask.Width(), h = mask.Height(), j = int(taps.size() / 2);
+  const std::vector<uint8_t> src(mask.Row(0), mask.Row(0) + size_t(w) * size_t(h));
+  std::vector<int32_t> acc(static_cast<size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    std::fill(acc.begin(), acc.end(), 0);
+    for (int k = 0; k <= 2 * j; ++k) {
+      const uint8_t* s = src.data() + size_t(std::clamp(y + k - j, 0, h - 1)) * size_t(w);
+      const int32_t t = taps[size_t(k)];
+      int32_t* a = acc.data();
+      for (int x = 0; x < w; ++x) a[x] += t * s[x];
+    }
+    uint8_t* d = mask.Row(y);
+    for (int x = 0; x < w; ++x) d[x] = uint8_t(std::clamp(acc[size_t(x)] >> 16, 0, 255));
   }
 }
 
@@ -83,9 +106,10 @@ inline bool Background(const TCacheInfo& ci, int x, int y, uint32_t& out) {
 void BlurMask8(TCoverage8& mask, int radius) {
   if (radius <= 0 || mask.Empty()) return;
   const std::vector<int32_t> taps = BlurKernel(radius);
-  std::vector<int32_t> line;
-  for (int y = 0; y < mask.Height(); ++y) BlurLine(mask.Row(y), 1, mask.Width(), taps, line);
-  for (int x = 0; x < mask.Width(); ++x) BlurLine(mask.Row(0) + x, mask.Width(), mask.Height(), taps, line);
+  std::vector<uint8_t> line;
+  std::vector<int32_t> acc;
+  for (int y = 0; y < mask.Height(); ++y) BlurRow(mask.Row(y), mask.Width(), taps, line, acc);
+  BlurColumns(mask, taps);
 }
 
 void TextGlow(const TPixelView& bmp, const TRect& r, TCoverage8& glowMask, TColor color, int size, int sides,
