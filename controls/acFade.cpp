@@ -128,6 +128,7 @@ void TsFadeTimer::Timer() {
 
 void TsFadeTimer::ToEnd(bool finished) {
   SetEnabled(false);
+  Frame.SetSize(0, 0);  // the control paints its final look itself
   Steps.Running = Steps.Exists = false;
   Steps.Direction = TFadeDirection::fdNone;
   if (finished && FOwnerData && OwnerAlive(FOwnerData)) SendSkinCommand(FOwnerData->FOwnerControl, SKC_STOPANIMATION);
