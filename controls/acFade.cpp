@@ -91,7 +91,8 @@ bool TsFadeTimer::SetOwnerData(TsCommonData* link, bool clicked, TFadeDirection 
   if (link->BGChanged && link->CacheView().Empty() && c) SendSkinCommand(c, SKC_PREPARECACHE);
   CopyCacheOf(link, BmpFrom);
   SetInterval(10);
-  Frame.SetSize(0, 0);
+  // Until the first step a repaint shows the old picture.
+  Frame.Assign(BmpFrom);
   if (!Steps.Prepare(true, gd->FadingIterations, clicked, direction)) return false;
   // A control that cannot build its new picture yet (its parent is still
   // rebuilding) repaints when the parent is ready instead.

@@ -159,8 +159,12 @@ void TsBitBtn::PaintTo(HDC dc) {
     fc->Unlock();
     return;
   }
-  if (!animating && !PrepareCache()) return;
-  if (animating && link->CacheView().Empty()) return;
+  // Only a stale cache is rebuilt: the system's own redraws around a press
+  // must not replace the picture a fade is about to start from.
+  const TPixelView cache = link->CacheView();
+  const bool stale = link->BGChanged || cache.Width != Width() || cache.Height != Height();
+  if (!animating && stale && !PrepareCache()) return;
+  if (animating && cache.Empty()) return;
   const TRect all = Rect(0, 0, Width(), Height());
   CopyCacheToDC(this, link, all, all, dc, false);
 }
@@ -256,8 +260,18 @@ void TsBitBtn::WndProc(TMessage& m) {
       link->BGChanged = true;
       InvalidateRect(Handle(), nullptr, FALSE);
       return;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+      // Focus makes the button hot: a change of look that fades from the
+      // present cache, so the shared handler's stale mark is not kept.
+      const bool stale = link->BGChanged;
+      HandleWindowMessage(m, link);
+      link->BGChanged = stale;
+      TButton::WndProc(m);
+      if (Enabled() && IsWindowVisible(Handle())) StateChanged(aeMouseEnter, false);
+      return;
+    }
     case WM_KILLFOCUS:
+      StopFade(FadeTimer, link);
       HandleWindowMessage(m, link);
       TButton::WndProc(m);
       link->BGChanged = true;
@@ -285,6 +299,14 @@ void TsBitBtn::WndProc(TMessage& m) {
       TButton::WndProc(m);
       if (!FDown && Enabled()) StateChanged(aeMouseDown, true);
       return;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      // The system button shows Space's press and release itself.
+      if (m.WParam == VK_SPACE) {
+        FRegionChanged = true;
+        link->BGChanged = true;
+      }
+      break;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
       ReleaseHints(this);

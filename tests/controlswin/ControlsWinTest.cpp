@@ -385,11 +385,15 @@ TEST_F(SkinnedControls, ButtonPressedDraggedOffAndBack) {
   EXPECT_EQ(0, acFadeTimerCount - (b->FadeTimer ? 1 : 0));
 }
 
-// The screen pictures of r from a pointer move onto (x, y) until the fade it
-// starts has surely ended; the last one is the final look.
-std::vector<std::vector<uint32_t>> FramesAfterMove(const TRect& r, int x, int y) {
+// The screen pictures of r from a pointer move onto (x, y) (or, with a
+// negative x, the given button flags) until the fade it starts has surely
+// ended; the last one is the final look.
+std::vector<std::vector<uint32_t>> FramesAfterMove(const TRect& r, int x, int y, DWORD buttons = 0) {
   std::vector<std::vector<uint32_t>> frames;
-  SendMouseInput(MOUSEEVENTF_MOVE, Point(x, y));
+  if (x >= 0)
+    SendMouseInput(MOUSEEVENTF_MOVE, Point(x, y));
+  else
+    SendMouseInput(buttons);
   for (DWORD start = GetTickCount(); GetTickCount() - start < 400;) {
     Application->ProcessMessages();
     std::vector<uint32_t> f = Grab(r);
@@ -415,8 +419,8 @@ bool HasPixelBetween(const std::vector<uint32_t>& frame, const std::vector<uint3
   return false;
 }
 
-// Entering and leaving a skinned button fades: frames between the normal and
-// the hot look show before the final one.
+// Entering, pressing, releasing and leaving a skinned button fade: frames
+// between the old and the new look show before the final one.
 TEST_F(SkinnedControls, ButtonHoverFadesThroughIntermediateFrames) {
   auto* bit = new TsBitBtn(Owner.get());
   bit->SetParent(Form);
@@ -437,6 +441,16 @@ TEST_F(SkinnedControls, ButtonHoverFadesThroughIntermediateFrames) {
     const std::vector<uint32_t> hot = enter.back();
     ASSERT_NE(idle, hot);
     EXPECT_TRUE(std::any_of(enter.begin(), enter.end() - 1, [&](auto& f) { return HasPixelBetween(f, idle, hot); }));
+    auto down = FramesAfterMove(r, -1, 0, MOUSEEVENTF_LEFTDOWN);
+    const std::vector<uint32_t> pressed = down.back();
+    ASSERT_NE(hot, pressed);
+    EXPECT_TRUE(std::any_of(down.begin(), down.end() - 1, [&](auto& f) { return HasPixelBetween(f, hot, pressed); }));
+    auto up = FramesAfterMove(r, -1, 0, MOUSEEVENTF_LEFTUP);
+    const std::vector<uint32_t> released = up.back();  // hot, with a focus frame for the push button
+    ASSERT_NE(pressed, released);
+    EXPECT_TRUE(std::any_of(up.begin(), up.end() - 1, [&](auto& f) { return HasPixelBetween(f, pressed, released); }));
+    Other->SetFocus();  // a focused push button stays hot
+    Pump(250);
     auto leave = FramesAfterMove(r, r.Left + 20, r.Bottom + 40);
     EXPECT_EQ(idle, leave.back());
     EXPECT_TRUE(std::any_of(leave.begin(), leave.end() - 1, [&](auto& f) { return HasPixelBetween(f, hot, idle); }));
