@@ -611,6 +611,34 @@ TEST_F(SkinnedControls, BitBtnGlyphBesideItsCaptionMovesWhenPressed) {
   EXPECT_EQ(0xFF000000u, link->CacheView().At(up.Left + 1, up.Top + 1));
 }
 
+// Space pushes a focused push button: the pressed look shows until the key
+// comes up and clicks.
+TEST_F(SkinnedControls, SpaceShowsThePressedLook) {
+  auto* b = new TsBitBtn(Owner.get());
+  b->SetParent(Form);
+  b->SetBounds(170, 60, 75, 25);
+  b->SetCaption("OK");
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  Pump(100);
+  const TRect r = ScreenRect(b->Handle());
+  b->SetFocus();
+  Pump(250);
+  const std::vector<uint32_t> focused = Grab(r);
+  INPUT key{};
+  key.type = INPUT_KEYBOARD;
+  key.ki.wVk = VK_SPACE;
+  SendInput(1, &key, sizeof(key));
+  Pump(250);
+  EXPECT_EQ(2, b->CurrentState());
+  EXPECT_NE(focused, Grab(r));
+  key.ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(1, &key, sizeof(key));
+  Pump(250);
+  EXPECT_EQ(1, clicks);
+  EXPECT_EQ(focused, Grab(r));
+}
+
 // A border mask of corner type 2 shapes the window: a keyed corner pixel is cut out.
 TEST_F(SkinnedControls, ButtonWithCornerTypeTwoHasItsShape) {
   auto* b = new TsBitBtn(Owner.get());
