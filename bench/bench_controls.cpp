@@ -104,8 +104,9 @@ void BM_EditCache(benchmark::State& state) {
 }
 BENCHMARK(BM_EditCache)->Args({129, 26});
 
-// A push button's cache: section and border in the hot state, the glyph and
-// caption places, the glyph cell and the caption passes.
+// A hot push button's cache: section and border, the glyph and caption
+// places, the caption's glow (its mask made anew, as every paint does), the
+// caption passes and the glyph.
 void BM_BitBtnCache(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   const TacSkinModel* sm = BuiltInSkin();
@@ -117,21 +118,32 @@ void BM_BitBtnCache(benchmark::State& state) {
   const TCacheInfo ci = DialogBG(sm);
   const TPoint textSize = Point(40, 15);
   const TTextRenderer text = FixedText(textSize.X, textSize.Y);
-  TBitmap32 glyph(32, 16);  // two 16 x 16 cells
-  for (size_t i = 0; i < glyph.PixelCount(); ++i) glyph.Bits()[i] = i % 3 ? 0x80204060u : 0;
+  TacButtonGlyph glyph;
+  glyph.Glyph.SetSize(32, 16);  // two 16 x 16 cells
+  glyph.NumGlyphs = 2;
+  for (size_t i = 0; i < glyph.Glyph.PixelCount(); ++i) glyph.Glyph.Bits()[i] = i % 3 ? 0xFF204060u : 0xFFFF00FFu;
   const int states = int(sm->gd[size_t(button)].States);
   const int paintState = SectionPaintState(1, states);
-  const TColor font = sm->gd[size_t(button)].Props[std::min(paintState, 1)].FontColor.Color;
+  const TacTextLook look = CaptionTextLook(sm, button, true, true, true, 0, 0, 0);
+  const TMaskTextRenderer maskText = [&](TCoverage8& mask, const TRect& r) {
+    for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, mask.Height()); y += 2)
+      for (int x = std::max(r.Left, 0); x < std::min(r.Right, mask.Width()); x += 3) mask.At(x, y) = 0;
+  };
   TBitmap32 cache(w, h);
   for (auto _ : state) {
     PaintSectionByIndex(button, "BUTTON", ci, paintState, Rect(0, 0, w, h), Point(20, 40), cache, sm);
     TRect textBounds;
     TPoint glyphPos;
-    const TPoint glyphSize = GlyphSizeOf(glyph.Width(), glyph.Height(), 2);
+    const TPoint glyphSize = glyph.GlyphSize();
     ButtonLayout(Rect(0, 0, w, h), glyphSize, textSize, 0, textBounds, glyphPos, 4, -1, TacAlignment::taCenter,
                  TacButtonLayout::blGlyphLeft);
-    DrawGlyph(glyph, false, cache, ButtonImgRect(glyphPos, glyphSize, false, false), 0, 0, 1, 0, true, 2);
-    WriteText32(cache, true, sm, true, button, IntersectRect(textBounds, Rect(0, 0, w, h)), font, text);
+    const TRect tr = IntersectRect(textBounds, Rect(0, 0, w, h));
+    if (look.GlowSize) {
+      TCoverage8 mask;
+      TextGlow(cache, tr, mask, look.GlowColor, look.GlowSize, gsAll, maskText);
+    }
+    for (const TacTextPass& pass : look.Passes) WriteTextPass(cache, OffsetRect(tr, pass.Dx, pass.Dy), pass.Color, text);
+    PaintButtonGlyph(cache, ButtonImgRect(glyphPos, glyphSize, false, false), glyph, 1, true);
     benchmark::DoNotOptimize(cache.Bits());
     benchmark::ClobberMemory();
   }

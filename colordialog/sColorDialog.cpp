@@ -53,13 +53,11 @@ TColor TacEyedropperButton::GlyphPixel(int x, int y) {
   }
 }
 
-void TacEyedropperButton::Paint() {
-  TsSpeedButton::Paint();
-  HDC dc = Canvas()->Handle();
-  const int x0 = (Width() - GlyphWidth) / 2, y0 = (Height() - GlyphHeight) / 2;
+TacEyedropperButton::TacEyedropperButton(TComponent* owner) : TsSpeedButton(owner) {
+  Glyph.SetSize(GlyphWidth, GlyphHeight);
   for (int y = 0; y < GlyphHeight; ++y)
     for (int x = 0; x < GlyphWidth; ++x)
-      if (TColor c = GlyphPixel(x, y); c != clFuchsia) SetPixelV(dc, x0 + x, y0 + y, COLORREF(c));
+      Glyph.SetPixel(x, y, ColorToPixel(GlyphPixel(x, y)));
 }
 
 // ---- TsColorDialogForm: construction

@@ -15,18 +15,15 @@
 
 #include <memory>
 
-// The screen picker's button: a flat speed button with the eyedropper glyph
-// (16 x 15, magenta transparent) drawn over its skinned face.
+// The screen picker's button: a flat speed button whose glyph is the
+// eyedropper (16 x 15, magenta transparent), painted into its cache.
 class TacEyedropperButton : public TsSpeedButton {
 public:
-  explicit TacEyedropperButton(TComponent* owner) : TsSpeedButton(owner) {}
+  explicit TacEyedropperButton(TComponent* owner);
   const char* ClassName() const override { return "TsSpeedButton"; }
   static constexpr int GlyphWidth = 16, GlyphHeight = 15;
   // The glyph's pixels as TColor, magenta where transparent.
   static TColor GlyphPixel(int x, int y);
-
-protected:
-  void Paint() override;
 };
 
 // String table entries of the dialog's captions.

@@ -83,17 +83,27 @@ TsFadeTimer::~TsFadeTimer() {
   Forget(this);
 }
 
-void TsFadeTimer::SetOwnerData(TsCommonData* link, bool clicked, TFadeDirection direction) {
+bool TsFadeTimer::SetOwnerData(TsCommonData* link, bool clicked, TFadeDirection direction) {
   const TsGeneralData* gd = link ? link->Section() : nullptr;
-  if (!gd || !gd->FadingEnabled) return;
+  if (!gd || !gd->FadingEnabled) return false;
   FOwnerData = link;
   TControl* c = link->FOwnerControl;
   if (link->BGChanged && link->CacheView().Empty() && c) SendSkinCommand(c, SKC_PREPARECACHE);
   CopyCacheOf(link, BmpFrom);
   SetInterval(10);
-  if (!Steps.Prepare(true, gd->FadingIterations, clicked, direction)) return;
-  if (c) SendSkinCommand(c, SKC_PREPARECACHE);
+  // Until the first step a repaint shows the old picture.
+  Frame.Assign(BmpFrom);
+  if (!Steps.Prepare(true, gd->FadingIterations, clicked, direction)) return false;
+  // A control that cannot build its new picture yet (its parent is still
+  // rebuilding) repaints when the parent is ready instead.
+  if (!c || SendSkinCommand(c, SKC_PREPARECACHE) != 0) {
+    SetEnabled(false);
+    Steps.Running = Steps.Exists = false;
+    Steps.Direction = TFadeDirection::fdNone;
+    return false;
+  }
   SetEnabled(Steps.Running);
+  return Steps.Running;
 }
 
 void TsFadeTimer::Timer() {
@@ -119,6 +129,7 @@ void TsFadeTimer::Timer() {
 
 void TsFadeTimer::ToEnd(bool finished) {
   SetEnabled(false);
+  Frame.SetSize(0, 0);  // the control paints its final look itself
   Steps.Running = Steps.Exists = false;
   Steps.Direction = TFadeDirection::fdNone;
   if (finished && FOwnerData && OwnerAlive(FOwnerData)) SendSkinCommand(FOwnerData->FOwnerControl, SKC_STOPANIMATION);
@@ -127,7 +138,7 @@ void TsFadeTimer::ToEnd(bool finished) {
 void TsFadeTimer::Change() {
   if (Steps.Iterations <= 0 || acFadeStop || !FOwnerData) return;
   TControl* c = FOwnerData->FOwnerControl;
-  TBitmap tmp;
+  TBitmap& tmp = Frame;
   BlendInto(tmp, BmpFrom, FOwnerData, Steps.Weight());
   if (!tmp.Empty() && SendSkinCommand(c, SKC_FADEFRAME, 0, LPARAM(&tmp)) == 0) {
     if (auto* w = dynamic_cast<TWinControl*>(c); w && w->HandleAllocated()) {
@@ -221,14 +232,20 @@ void StartStateChange(TsFadeTimer*& timer, TsCommonData* link, bool clicked, boo
   if (c && StateChangeFades(fc)) {
     link->BGChanged = true;
     if (!timer) timer = new TsFadeTimer(c);
-    timer->SetOwnerData(link, clicked, direction);
-    ShowLinkGlow(link, clicked, nullptr);
-    return;
+    if (timer->SetOwnerData(link, clicked, direction)) {
+      ShowLinkGlow(link, clicked, nullptr);
+      return;
+    }
   }
   StopFade(timer, link);
   link->BGChanged = true;
   if (c && !c->IsDestroying()) c->Repaint();
   ShowLinkGlow(link, clicked, nullptr);
+}
+
+TBitmap* FadeFrameOf(TsFadeTimer* timer, int width, int height) {
+  if (!timer || !timer->Enabled() || timer->Frame.Width() != width || timer->Frame.Height() != height) return nullptr;
+  return &timer->Frame;
 }
 
 void StopFade(TsFadeTimer*& timer, TsCommonData*) {

@@ -26,8 +26,9 @@ public:
   ~TsFadeTimer() override;
 
   // Sets up a fade from the link's present cache to the one the control
-  // builds now (skin command 23).
-  void SetOwnerData(TsCommonData* link, bool clicked, TFadeDirection direction);
+  // builds now (skin command 23). False, and no fade, when the section does
+  // not fade or the control cannot build its new picture yet.
+  bool SetOwnerData(TsCommonData* link, bool clicked, TFadeDirection direction);
   void Change();
   // Ends the fade: with finished, the control is told (skin command 16).
   void ToEnd(bool finished);
@@ -35,6 +36,8 @@ public:
   TacFadeSteps Steps;
   TsCommonData* FOwnerData = nullptr;
   TBitmap32 BmpFrom;
+  // The last step shown: what a repaint during the fade copies.
+  TBitmap Frame;
 
 protected:
   void Timer() override;
@@ -42,6 +45,9 @@ protected:
 private:
   bool FDestroying = false;
 };
+
+// The step a control under a running fade shows, or nil.
+TBitmap* FadeFrameOf(TsFadeTimer* timer, int width, int height);
 
 // Same stepping for controls that keep their own state pictures: each step
 // goes to TmpBmp and the control repaints (commands 8 and 18).

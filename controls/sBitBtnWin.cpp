@@ -74,23 +74,25 @@ bool TsBitBtn::PrepareCache() {
     return false;
   }
   TBitmap* bmp = link->FCacheBmp.get();
+  ShiftHueAndSaturation(link->CacheView(), link->FHUEOffset, link->FSaturation);
   const String caption = Caption();
+  const bool showCaption = ShowCaption && !caption.empty();
+  const TPoint glyphSize = GlyphSize();
   TPoint textSize{};
   const UINT align = DT_CENTER;
-  if (ShowCaption && !caption.empty()) {
+  if (showCaption) {
     TCanvas* canvas = bmp->Canvas();
     canvas->SetFont(Font());
-    TRect m = Rect(0, 0, CaptionMeasureWidth(Width(), std::max(Margin, 0), 0, Spacing, TacButtonLayout::blGlyphLeft), 0);
+    TRect m = Rect(0, 0, CaptionMeasureWidth(Width(), std::max(Margin, 0), glyphSize.X, Spacing, Layout), 0);
     canvas->DrawText(caption, m, DT_CALCRECT | DT_EXPANDTABS | DT_WORDBREAK | align);
     textSize = Point(m.Width(), m.Height());
   }
-  TPoint glyphPos;
-  ButtonLayout(r, TPoint{}, textSize, 0, CaptionRect, glyphPos, Spacing, Margin, TacAlignment::taCenter,
-               TacButtonLayout::blGlyphLeft);
-  if (ShowCaption && !caption.empty()) {
-    TRect tr = s == 2 ? OffsetRect(CaptionRect, 1, 1) : CaptionRect;
-    WriteText32(bmp, caption, Enabled(), link->SkinManager(), s != 0, link->SkinIndex,
-                align | DT_END_ELLIPSIS | DT_EXPANDTABS | DT_WORDBREAK, tr, Font());
+  ButtonLayout(r, glyphSize, textSize, 0, CaptionRect, GlyphPos, Spacing, Margin, TacAlignment::taCenter, Layout);
+  FPaintedPressed = s == 2;
+  if (showCaption) {
+    TRect tr = FPaintedPressed ? OffsetRect(CaptionRect, 1, 1) : CaptionRect;
+    WriteTextEx(bmp, caption, Enabled(), s != 0, link, align | DT_END_ELLIPSIS | DT_EXPANDTABS | DT_WORDBREAK, tr,
+                Font());
     TsSkinManager* sm = link->SkinManager();
     if (Enabled() && sm && sm->ButtonsOptions.ShowFocusRect && HandleAllocated() && GetFocus() == Handle() &&
         gd->ShowFocus && ShowFocus) {
@@ -101,6 +103,7 @@ bool TsBitBtn::PrepareCache() {
       ::DrawFocusRect(canvas->Handle(), &fr);
     }
   }
+  PaintButtonGlyph(link->CacheView(), ImgRect(), *this, s, Enabled());
   if (!Enabled()) {
     TBGRequest req;
     RequestControlBG(req, Parent(), false);
@@ -108,9 +111,12 @@ bool TsBitBtn::PrepareCache() {
     BGRequestToCacheInfo(req, ci);
     PaintDisabledLook(link->CacheView(), DisabledKind, ColorToRGB(Parent()->Color()), Point(Left(), Top()), ci);
   }
+  if (OnPaint) OnPaint(this, bmp);
   link->BGChanged = false;
   return true;
 }
+
+TRect TsBitBtn::ImgRect() const { return ButtonImgRect(GlyphPos, GlyphSize(), FPaintedPressed, Reflected); }
 
 void TsBitBtn::DropRegion() {
   if (FHasRegion && HandleAllocated()) SetWindowRgn(Handle(), nullptr, TRUE);
@@ -146,16 +152,26 @@ void TsBitBtn::PaintTo(HDC dc) {
   if (!dc || acFormAnimating || link->CheckUpdating(false)) return;
   UpdateRegion();
   const bool animating = FadeTimer && FadeTimer->Enabled();
-  if (!animating && !PrepareCache()) return;
-  if (animating && link->CacheView().Empty()) return;
+  if (TBitmap* frame = FadeFrameOf(FadeTimer, Width(), Height())) {
+    TCanvas* fc = frame->Canvas();
+    fc->Lock();
+    BitBlt(dc, 0, 0, Width(), Height(), fc->Handle(), 0, 0, SRCCOPY);
+    fc->Unlock();
+    return;
+  }
+  // Only a stale cache is rebuilt: the system's own redraws around a press
+  // must not replace the picture a fade is about to start from.
+  const TPixelView cache = link->CacheView();
+  const bool stale = link->BGChanged || cache.Width != Width() || cache.Height != Height();
+  if (!animating && stale && !PrepareCache()) return;
+  if (animating && cache.Empty()) return;
   const TRect all = Rect(0, 0, Width(), Height());
   CopyCacheToDC(this, link, all, all, dc, false);
 }
 
+// The cache still holds the old look: the fade starts from it.
 void TsBitBtn::StateChanged(TacAnimatEvent event, bool clicked) {
-  TsCommonData* link = FCommonData.get();
-  link->BGChanged = true;
-  StartStateChange(FadeTimer, link, clicked, Animate(event));
+  StartStateChange(FadeTimer, FCommonData.get(), clicked, Animate(event));
 }
 
 void TsBitBtn::WndProc(TMessage& m) {
@@ -244,8 +260,18 @@ void TsBitBtn::WndProc(TMessage& m) {
       link->BGChanged = true;
       InvalidateRect(Handle(), nullptr, FALSE);
       return;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
+      // Focus makes the button hot: a change of look that fades from the
+      // present cache, so the shared handler's stale mark is not kept.
+      const bool stale = link->BGChanged;
+      HandleWindowMessage(m, link);
+      link->BGChanged = stale;
+      TButton::WndProc(m);
+      if (Enabled() && IsWindowVisible(Handle())) StateChanged(aeMouseEnter, false);
+      return;
+    }
     case WM_KILLFOCUS:
+      StopFade(FadeTimer, link);
       HandleWindowMessage(m, link);
       TButton::WndProc(m);
       link->BGChanged = true;
@@ -273,6 +299,14 @@ void TsBitBtn::WndProc(TMessage& m) {
       TButton::WndProc(m);
       if (!FDown && Enabled()) StateChanged(aeMouseDown, true);
       return;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      // The system button shows Space's press and release itself.
+      if (m.WParam == VK_SPACE) {
+        FRegionChanged = true;
+        link->BGChanged = true;
+      }
+      break;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
       ReleaseHints(this);

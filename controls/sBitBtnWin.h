@@ -5,10 +5,18 @@
 #include "controls/sBitBtn.h"
 #include "framework/StdCtrls.h"
 #include "paint/sCommonData.h"
+#include "paint/sGlyphUtils.h"
 
+#include <functional>
 #include <memory>
 
-class TsBitBtn : public TButton {
+// The finished cache, handed to OnPaint.
+using TacButtonPaintEvent = std::function<void(TObject* sender, TBitmap* bmp)>;
+
+// The glyph fields (Glyph, NumGlyphs, Images, ImageIndex, Blend,
+// DisabledGlyphKind, Grayed, Reflected) come from TacButtonGlyph; set them
+// before the button paints, or invalidate its link after.
+class TsBitBtn : public TButton, public TacButtonGlyph {
 public:
   explicit TsBitBtn(TComponent* owner);
   ~TsBitBtn() override;
@@ -24,12 +32,17 @@ public:
   bool ShowFocus = true;
   int FocusMargin = 1;
   unsigned DisabledKind;
+  TacButtonLayout Layout = TacButtonLayout::blGlyphLeft;
+  TacButtonPaintEvent OnPaint;
   TsFadeTimer* FadeTimer = nullptr;
 
   // 0 normal, 1 hot, 2 pressed, 3 default.
   int CurrentState();
   bool PrepareCache();
+  // Where the glyph goes in the state last painted.
+  TRect ImgRect() const;
   TRect CaptionRect;
+  TPoint GlyphPos;
   void WndProc(TMessage& message) override;
 
 protected:
@@ -50,4 +63,5 @@ private:
   bool FIsDefault = false;
   bool FForcedPressed = false;
   bool FMouseClicked = false;
+  bool FPaintedPressed = false;
 };

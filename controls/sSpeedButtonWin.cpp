@@ -89,12 +89,8 @@ bool TsSpeedButton::PrepareCache() {
       link->FUpdating = true;
       return false;
     }
-    const String caption = Caption();
-    if (ShowCaption && !caption.empty()) {
-      TRect tr = s == 2 ? OffsetRect(main, 1, 1) : main;
-      WriteText32(link->FCacheBmp.get(), caption, Enabled(), link->SkinManager(), s != 0, link->SkinIndex,
-                  DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, tr, Font());
-    }
+    ShiftHueAndSaturation(link->CacheView(), link->FHUEOffset, link->FSaturation);
+    PaintCaptionAndGlyph(main, s);
     PaintGlyph(s);
   }
   if (!Enabled()) {
@@ -104,9 +100,36 @@ bool TsSpeedButton::PrepareCache() {
     BGRequestToCacheInfo(req, ci);
     PaintDisabledLook(link->CacheView(), DisabledKind, ColorToRGB(Parent()->Color()), pos, ci);
   }
+  if (OnPaint) OnPaint(this, link->FCacheBmp.get());
   link->BGChanged = false;
   return true;
 }
+
+void TsSpeedButton::PaintCaptionAndGlyph(const TRect& main, int state) {
+  TsCommonData* link = FCommonData.get();
+  TBitmap* bmp = link->FCacheBmp.get();
+  const String caption = Caption();
+  const bool showCaption = ShowCaption && !caption.empty();
+  const TPoint glyphSize = GlyphSize();
+  TPoint textSize{};
+  if (showCaption) {
+    TCanvas* canvas = bmp->Canvas();
+    canvas->SetFont(Font());
+    TRect m = Rect(0, 0, CaptionMeasureWidth(main.Width(), std::max(Margin, 0), glyphSize.X, Spacing, Layout), 0);
+    canvas->DrawText(caption, m, DT_CALCRECT | DT_SINGLELINE | DT_CENTER);
+    textSize = Point(std::min(m.Width(), std::max(main.Width(), 0)), m.Height());
+  }
+  ButtonLayout(main, glyphSize, textSize, 0, FCaptionRect, FGlyphPos, Spacing, Margin, TacAlignment::taCenter, Layout);
+  FPaintedPressed = state == 2;
+  if (showCaption) {
+    const TRect tr = FPaintedPressed ? OffsetRect(FCaptionRect, 1, 1) : FCaptionRect;
+    WriteTextEx(bmp, caption, Enabled(), state != 0, link, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS, tr,
+                Font());
+  }
+  PaintButtonGlyph(link->CacheView(), ImgRect(), *this, state, Enabled());
+}
+
+TRect TsSpeedButton::ImgRect() const { return ButtonImgRect(FGlyphPos, GlyphSize(), FPaintedPressed, Reflected); }
 
 void TsSpeedButton::Paint() {
   TsCommonData* link = FCommonData.get();
@@ -126,6 +149,14 @@ void TsSpeedButton::Paint() {
     }
   }
   FPainting = true;
+  if (TBitmap* frame = FadeFrameOf(FadeTimer, Width(), Height())) {
+    TCanvas* fc = frame->Canvas();
+    fc->Lock();
+    BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), fc->Handle(), 0, 0, SRCCOPY);
+    fc->Unlock();
+    FPainting = false;
+    return;
+  }
   const bool animating = FadeTimer && FadeTimer->Enabled();
   const bool stale = CurrentState() > 0 || link->BGChanged || !link->HalfVisible ||
                      link->CacheView().Width != Width() || link->CacheView().Height != Height();
@@ -136,9 +167,9 @@ void TsSpeedButton::Paint() {
   FPainting = false;
 }
 
+// The cache still holds the old look: the fade starts from it.
 void TsSpeedButton::StateChanged(TacAnimatEvent event, bool clicked) {
   TsCommonData* link = FCommonData.get();
-  link->BGChanged = true;
   StartStateChange(FadeTimer, link, clicked,
                    CanAnimate(event, AnimatEvents, ButtonAnimatEvents(link->SkinManager())));
 }

@@ -4,7 +4,9 @@
 #include "controls/sSpeedButton.h"
 #include "framework/Controls.h"
 #include "paint/sCommonData.h"
+#include "paint/sGlyphUtils.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,7 +18,8 @@ struct TacMenuItem {
 
 enum class TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider, tbsTextButton };
 
-class TsSpeedButton : public TGraphicControl {
+// Glyph fields as TsBitBtn's (TacButtonGlyph).
+class TsSpeedButton : public TGraphicControl, public TacButtonGlyph {
 public:
   explicit TsSpeedButton(TComponent* owner);
   ~TsSpeedButton() override;
@@ -32,10 +35,19 @@ public:
   std::vector<TacMenuItem> DropdownMenu;
   bool DroppedDown() const { return FDroppedDown; }
   unsigned DisabledKind;
+  int Spacing = 4;
+  int Margin = -1;
+  TacButtonLayout Layout = TacButtonLayout::blGlyphLeft;
+  std::function<void(TObject* sender, TBitmap* bmp)> OnPaint;
   TsFadeTimer* FadeTimer = nullptr;
 
   int CurrentState();
   bool PrepareCache();
+  // Where the glyph and the caption go in the state last painted.
+  TRect ImgRect() const;
+  TRect CaptionRect() const { return FCaptionRect; }
+  int GlyphWidth() const { return GlyphSize().X; }
+  int GlyphHeight() const { return GlyphSize().Y; }
   void SetParent(TWinControl* value) override;
   void WndProc(TMessage& message) override;
 
@@ -43,13 +55,17 @@ protected:
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-  // Drawn over the section and caption of the state, before a disabled look.
+  // Drawn over the section, caption and glyph of the state, before a disabled look.
   virtual void PaintGlyph(int /*state*/) {}
 
 private:
   void StateChanged(TacAnimatEvent event, bool clicked);
   void DropDown();
   void PaintArrowPart(const TRect& part, int mainState);
+  void PaintCaptionAndGlyph(const TRect& main, int state);
+  TRect FCaptionRect;
+  TPoint FGlyphPos;
+  bool FPaintedPressed = false;
   std::unique_ptr<TsCommonData> FCommonData;
   bool FDown = false;
   bool FPressed = false;

@@ -1,6 +1,7 @@
 #include "paint/sGlyphUtils.h"
 
 #include "paint/sGraphUtils.h"
+#include "skin/acSkinColors.h"
 #include "skin/acSkinModel.h"
 
 #include <algorithm>
@@ -40,19 +41,42 @@ std::vector<int32_t> BlurKernel(int radius) {
   return taps;
 }
 
-// One line of n samples `step` apart, convolved in place. `line` holds the
-// samples with j edge copies on each side, so the taps need no bounds test.
-void BlurLine(uint8_t* p, ptrdiff_t step, int n, const std::vector<int32_t>& taps, std::vector<int32_t>& line) {
+// One row convolved in place. `line` holds its samples with j edge copies on
+// each side, so the taps need no bounds test; each tap runs along the whole
+// row (the compiler vectorises that), summing into acc.
+void BlurRow(uint8_t* p, int n, const std::vector<int32_t>& taps, std::vector<uint8_t>& line,
+             std::vector<int32_t>& acc) {
   const int j = int(taps.size() / 2);
   line.resize(size_t(n + 2 * j));
-  for (int i = 0; i < j; ++i) line[size_t(i)] = p[0], line[size_t(n + j + i)] = p[(n - 1) * step];
-  for (int i = 0; i < n; ++i) line[size_t(j + i)] = p[i * step];
-  const int32_t* t = taps.data();
-  for (int i = 0; i < n; ++i) {
-    const int32_t* l = line.data() + i;
-    int32_t acc = 0;  // at most 255 x 65536
-    for (int k = 0; k <= 2 * j; ++k) acc += t[k] * l[k];
-    p[i * step] = uint8_t(std::clamp(acc >> 16, 0, 255));
+  std::fill_n(line.begin(), j, p[0]);
+  std::copy_n(p, n, line.begin() + j);
+  std::fill_n(line.begin() + j + n, j, p[n - 1]);
+  acc.assign(size_t(n), 0);  // each sum at most 255 x 65536
+  for (int k = 0; k <= 2 * j; ++k) {
+    const int32_t t = taps[size_t(k)];
+    const uint8_t* l = line.data() + k;
+    int32_t* a = acc.data();
+    for (int x = 0; x < n; ++x) a[x] += t * l[x];
+  }
+  for (int x = 0; x < n; ++x) p[x] = uint8_t(std::clamp(acc[size_t(x)] >> 16, 0, 255));
+}
+
+// The columns convolved a whole row at a time, samples beyond the top and
+// bottom taking the edge rows: every tap runs along a row, as in BlurRow.
+void BlurColumns(TCoverage8& mask, const std::vector<int32_t>& taps) {
+  const int w = mask.Width(), h = mask.Height(), j = int(taps.size() / 2);
+  const std::vector<uint8_t> src(mask.Row(0), mask.Row(0) + size_t(w) * size_t(h));
+  std::vector<int32_t> acc(static_cast<size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    std::fill(acc.begin(), acc.end(), 0);
+    for (int k = 0; k <= 2 * j; ++k) {
+      const uint8_t* s = src.data() + size_t(std::clamp(y + k - j, 0, h - 1)) * size_t(w);
+      const int32_t t = taps[size_t(k)];
+      int32_t* a = acc.data();
+      for (int x = 0; x < w; ++x) a[x] += t * s[x];
+    }
+    uint8_t* d = mask.Row(y);
+    for (int x = 0; x < w; ++x) d[x] = uint8_t(std::clamp(acc[size_t(x)] >> 16, 0, 255));
   }
 }
 
@@ -82,9 +106,10 @@ inline bool Background(const TCacheInfo& ci, int x, int y, uint32_t& out) {
 void BlurMask8(TCoverage8& mask, int radius) {
   if (radius <= 0 || mask.Empty()) return;
   const std::vector<int32_t> taps = BlurKernel(radius);
-  std::vector<int32_t> line;
-  for (int y = 0; y < mask.Height(); ++y) BlurLine(mask.Row(y), 1, mask.Width(), taps, line);
-  for (int x = 0; x < mask.Width(); ++x) BlurLine(mask.Row(0) + x, mask.Width(), mask.Height(), taps, line);
+  std::vector<uint8_t> line;
+  std::vector<int32_t> acc;
+  for (int y = 0; y < mask.Height(); ++y) BlurRow(mask.Row(y), mask.Width(), taps, line, acc);
+  BlurColumns(mask, taps);
 }
 
 void TextGlow(const TPixelView& bmp, const TRect& r, TCoverage8& glowMask, TColor color, int size, int sides,
@@ -174,6 +199,70 @@ void WriteText32(const TPixelView& bmp, bool enabled, const TacSkinModel* model,
       if (o.Color != NoColor) WriteTextPass(bmp, OffsetRect(r, o.Dx, o.Dy), o.Color, render);
   }
   WriteTextPass(bmp, r, fc.Color, render);
+}
+
+namespace {
+
+// The outlines that are given, then the main colour drawn unclipped.
+void AddOutlinedPasses(TacTextLook& look, const TsFontColor& fc, const std::function<TColor(TColor)>& shift) {
+  const struct {
+    TColor Color;
+    int Dx, Dy;
+  } outlines[] = {{fc.Left, -1, 0}, {fc.Top, 0, -1}, {fc.Right, 1, 0}, {fc.Bottom, 0, 1}};
+  for (const auto& o : outlines)
+    if (o.Color != NoColor) look.Passes.push_back({shift(o.Color), o.Dx, o.Dy, 0});
+  look.Passes.push_back({shift(fc.Color), 0, 0, acDT_NOCLIP});
+}
+
+}  // namespace
+
+TacTextLook CaptionTextLook(const TacSkinModel* model, int section, bool skinned, bool enabled, bool state,
+                            TColor canvasColor, int hueOffset, int saturation) {
+  TacTextLook look;
+  if (!skinned) {
+    if (enabled) {
+      look.Passes.push_back({canvasColor, 0, 0, 0});
+    } else {
+      look.Passes.push_back({acBtnHighlight, 1, 1, 0});
+      look.Passes.push_back({acBtnShadow, 0, 0, 0});
+    }
+    return look;
+  }
+  if (!model || !model->IsValidSkinIndex(section)) {
+    look.Passes.push_back({canvasColor, 0, 0, 0});
+    return look;
+  }
+  const auto shift = [&](TColor c) {
+    if (hueOffset) c = ChangeHue(c, hueOffset);
+    if (saturation) c = ChangeSaturation(c, saturation);
+    return c;
+  };
+  const TsGeneralData& gd = model->gd[size_t(section)];
+  const TsGenState& props = gd.Props[size_t(PropsIndex(state ? 1 : 0, gd.States))];
+  if (props.GlowSize != 0) {
+    look.GlowColor = shift(props.GlowColor);
+    look.GlowSize = props.GlowSize;
+  }
+  if (enabled)
+    AddOutlinedPasses(look, props.FontColor, shift);
+  else
+    look.Passes.push_back({shift(MixColors(gd.FontColor.Color, model->GetGlobalColor(), 40)), 0, 0, 0});
+  return look;
+}
+
+TacTextLook IndexTextLook(const TacSkinModel* model, int section, bool enabled, int state, TColor canvasColor) {
+  TacTextLook look;
+  if (!model || !model->IsValidSkinIndex(section)) {
+    look.Passes.push_back({canvasColor, 0, 0, 0});
+    return look;
+  }
+  const TsGeneralData& gd = model->gd[size_t(section)];
+  if (enabled)
+    AddOutlinedPasses(look, gd.Props[size_t(PropsIndex(std::clamp(state, 0, 1), gd.States))].FontColor,
+                      [](TColor c) { return c; });
+  else
+    look.Passes.push_back({MixColors(gd.Props[0].FontColor.Color, gd.Color, 40), 0, 0, 0});
+  return look;
 }
 
 void CopyTransparent(const TPixelView& dst, const TPixelView& src, int x, uint32_t transparent, int y) {
@@ -295,6 +384,68 @@ void CopyAlpha32(const TRect& dstRect, const TRect& srcRect, const TPixelView& d
       d[i] = BlendByAlpha(d[i], sv, a) | ((a ? da + a * (255 - da) / 255 : da) << 24);
     }
   }
+}
+
+int TacImageList::Add(const TBitmap32& image) {
+  if (image.Width() != FWidth || image.Height() != FHeight || image.Empty()) return -1;
+  FImages.push_back(image);
+  return Count() - 1;
+}
+
+const TBitmap32* TacImageList::Image(int index) const {
+  return index >= 0 && index < Count() ? &FImages[size_t(index)] : nullptr;
+}
+
+TPoint TacButtonGlyph::GlyphSize() const {
+  if (FromImages()) return Point(Images->Width(), Images->Height());
+  if (Glyph.Empty()) return TPoint{};
+  return Point(Glyph.Width() / std::max(NumGlyphs, 1), Glyph.Height());
+}
+
+namespace {
+
+// The strip with its transparent colour (compared on red, green, blue) made
+// KeyPixel and every other pixel opaque, so keyed routines and the alpha
+// image routine read it alike.
+TBitmap32 KeyedGlyph(const TBitmap32& glyph) {
+  TBitmap32 out = glyph;
+  const uint32_t key = glyph.Pixel(0, glyph.Height() - 1) & 0xFFFFFF;
+  for (size_t i = 0; i < out.PixelCount(); ++i) {
+    uint32_t& p = out.Bits()[i];
+    p = (p & 0xFFFFFF) == key ? KeyPixel : p | 0xFF000000;
+  }
+  return out;
+}
+
+}  // namespace
+
+void PaintButtonGlyph(const TPixelView& cache, const TRect& r, const TacButtonGlyph& g, int state, bool enabled) {
+  const TPoint size = g.GlyphSize();
+  if (cache.Empty() || size.X <= 0 || size.Y <= 0) return;
+  const bool hot = state == 1 || state == 2;
+  const bool gray = enabled ? g.Grayed && !hot : (g.DisabledGlyphKind & dgGrayed) != 0;
+  const int blend = enabled ? (hot ? 0 : ClampPercent(g.Blend)) : ((g.DisabledGlyphKind & dgBlended) ? 50 : 0);
+  if (g.FromImages()) {
+    TBitmap32 image = *g.Images->Image(g.ImageIndex);
+    if (gray) GrayBitmap(TPixelView(image));
+    DrawAlphaImage(Rect(r.Left, r.Top, r.Left + size.X, r.Top + size.Y), Rect(0, 0, size.X, size.Y), cache,
+                   g.Reflected, blend, NoTint, false, TCacheInfo(), TPixelView(image));
+    return;
+  }
+  TBitmap32 strip = KeyedGlyph(g.Glyph);
+  if (gray) GrayBitmapKeyed(TPixelView(strip), KeyPixel);
+  const int cells = std::max(g.NumGlyphs, 1);
+  if (g.Reflected) {
+    // The cell of the state as an alpha image, drawn with its mirror below.
+    const int cell = !enabled || cells == 1 ? 0 : (state == 2 && cells > 2 ? 2 : 0);
+    const TPixelView sv(strip);
+    DrawAlphaImage(Rect(r.Left, r.Top, r.Left + size.X, r.Top + size.Y),
+                   Rect(cell * size.X, 0, (cell + 1) * size.X, size.Y), cache, true, blend, NoTint, false, TCacheInfo(),
+                   sv);
+    return;
+  }
+  DrawGlyph(TPixelView(strip), false, cache, r, 0, enabled ? blend : 0, state == 2 ? 2 : 0,
+            enabled ? 0u : g.DisabledGlyphKind, enabled, cells);
 }
 
 void DrawArrow(const TPixelView& bmp, TColor color, const TRect& r, int direction) {

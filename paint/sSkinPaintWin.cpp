@@ -105,7 +105,9 @@ inline uint32_t RgbOf(uint32_t p) { return p & 0xFFFFFF; }
 // A pixel's colour as a TColor and back, alpha kept.
 inline TColor PixelColor(uint32_t p) { return TColor(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16)); }
 
-void ShiftPixels(const TPixelView& view, int hue, int saturation) {
+}  // namespace
+
+void ShiftHueAndSaturation(const TPixelView& view, int hue, int saturation) {
   if (!hue && !saturation) return;
   ForEachPixel(view, [&](uint32_t& p) {
     if (RgbOf(p) == 0xFF00FF) return;
@@ -115,6 +117,8 @@ void ShiftPixels(const TPixelView& view, int hue, int saturation) {
     p = (p & 0xFF000000u) | (ColorToPixel(c) & 0xFFFFFF);
   });
 }
+
+namespace {
 
 void DrawCorners(const TPixelView& view, const TacSkinModel* sm, const TsGeneralData& gd, const TRect& r, int state) {
   TCacheInfo self;
@@ -169,7 +173,7 @@ void PaintSection(TsCommonData* link, TCacheInfo ci, bool, int state, const TRec
     DrawBorder(view, r, updateCorners, state, sm->ma[size_t(link->BorderIndex)], ci);
   else if (gd->Props[size_t(PropsIndex(state, gd->States))].Transparency != 0)
     return;
-  ShiftPixels(view, link->FHUEOffset, link->FSaturation);
+  ShiftHueAndSaturation(view, link->FHUEOffset, link->FSaturation);
 }
 
 bool PaintSectionFromParent(TsCommonData* link, TWinControl* parent, int state, const TRect& r, TPoint pos,
@@ -291,6 +295,60 @@ void WriteText32(TBitmap* bmp, const String& text, bool enabled, TsSkinManager* 
   const TColor fontColor = font ? font->Color() : clBlack;
   WriteText32(PixelView(*bmp), enabled, sm, state, skinIndex, r, fontColor,
               [&](const TPixelView& view, const TRect& rect) { RenderTextBlack(view, rect, text, font, flags); });
+}
+
+namespace {
+
+void DrawTextLook(TBitmap* bmp, const TacTextLook& look, const String& text, UINT flags, const TRect& r, TFont* font) {
+  const TPixelView view = PixelView(*bmp);
+  for (const TacTextPass& pass : look.Passes) {
+    const UINT f = flags | pass.ExtraFlags;
+    WriteTextPass(view, OffsetRect(r, pass.Dx, pass.Dy), ColorToRGB(pass.Color),
+                  [&](const TPixelView& v, const TRect& rect) { RenderTextBlack(v, rect, text, font, f); });
+  }
+}
+
+// Kinds whose captions take the font of the section they sit on.
+bool TakesParentFont(const TsCommonData* link) { return link->COC == 32 || link->COC == 33 || link->COC == 74; }
+
+}  // namespace
+
+void WriteTextEx(TBitmap* bmp, const String& text, bool enabled, bool state, TsCommonData* link, UINT flags,
+                 const TRect& r, TFont* font) {
+  if (!bmp || text.empty()) return;
+  TsSkinManager* sm = link ? link->SkinManager() : nullptr;
+  const bool skinned = link && link->Skinned() && !link->FCustomFont;
+  TFont underlined;
+  if (skinned && state && link->SkinIndex == sm->ConstData.IndexWebBtn) {
+    if (font) underlined.Assign(font);
+    TFontStyles style = underlined.Style();
+    style.Include(fsUnderline);
+    underlined.SetStyle(style);
+    font = &underlined;
+  }
+  int section = skinned ? link->SkinIndex : -1;
+  if (skinned && sm->IsValidSkinIndex(section)) {
+    TControl* owner = link->FOwnerControl;
+    const TsGeneralData& gd = sm->gd[size_t(section)];
+    const bool graphic = dynamic_cast<TGraphicControl*>(owner) != nullptr;
+    if (owner && (TakesParentFont(link) || graphic) && owner->Parent() &&
+        gd.Props[size_t(PropsIndex(state ? 1 : 0, gd.States))].Transparency > 0)
+      section = FindFontSection(owner, section, sm, 0);
+  }
+  const TacTextLook look = CaptionTextLook(sm, section, skinned, enabled, state, font ? font->Color() : clBlack,
+                                           link ? link->FHUEOffset : 0, link ? link->FSaturation : 0);
+  if (look.GlowSize != 0 && link->FCacheBmp && !link->FCacheBmp->Empty()) {
+    TCoverage8 mask;
+    TextGlow(link->FCacheBmp.get(), text, r, mask, look.GlowColor, look.GlowSize, gsAll, flags, font);
+  }
+  DrawTextLook(bmp, look, text, flags, r, font);
+}
+
+void WriteTextByIndex(TBitmap* bmp, const String& text, bool enabled, TsSkinManager* sm, int state, int skinIndex,
+                      UINT flags, const TRect& r, TFont* font) {
+  if (!bmp || text.empty()) return;
+  if (!sm) sm = DefaultManager;
+  DrawTextLook(bmp, IndexTextLook(sm, skinIndex, enabled, state, font ? font->Color() : clBlack), text, flags, r, font);
 }
 
 void TextGlow(TBitmap* bmp, const String& text, const TRect& r, TCoverage8& glowMask, TColor color, int size,

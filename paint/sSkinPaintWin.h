@@ -40,6 +40,17 @@ void RenderTextBlack(const TPixelView& bmp, const TRect& rect, const String& tex
 // the main colour), every covered pixel made opaque.
 void WriteText32(TBitmap* bmp, const String& text, bool enabled, TsSkinManager* sm, bool state, int skinIndex,
                  UINT flags, const TRect& r, TFont* font);
+// The caption of a linked control into bmp (its cache): the section's glow
+// of the state into the link's cache, then the outlines and main colour, or
+// the disabled colour; an unskinned or custom-font link draws in the font's
+// colour, embossed when disabled. state: hot (or pressed) look.
+void WriteTextEx(TBitmap* bmp, const String& text, bool enabled, bool state, TsCommonData* link, UINT flags,
+                 const TRect& r, TFont* font);
+// A caption in the colours of a section given by index (title bars, menus).
+void WriteTextByIndex(TBitmap* bmp, const String& text, bool enabled, TsSkinManager* sm, int state, int skinIndex,
+                      UINT flags, const TRect& r, TFont* font);
+// The link's hue offset and saturation over a picture; magenta stays.
+void ShiftHueAndSaturation(const TPixelView& view, int hueOffset, int saturation);
 // The blurred glow behind a text; glowMask is kept by the caller.
 void TextGlow(TBitmap* bmp, const String& text, const TRect& r, TCoverage8& glowMask, TColor color, int size,
               int sides, UINT flags, TFont* font);

@@ -469,3 +469,52 @@ TEST_F(ColorDialogForm, WearsTheSkinsFrameWithCloseAndMinimiseButtons) {
     Key(VK_ESCAPE);
   }));
 }
+
+// The eyedropper's glyph is part of its button's picture: while the pointer's
+// arrival fades the button in, every frame on the screen shows the glyph.
+TEST_F(ColorDialogForm, EyedropperGlyphShowsInEveryFadeFrame) {
+  Run([](TsColorDialogForm& f) {
+    TsSpeedButton* b = f.sSpeedButton1;
+    const TRect img = b->ImgRect();
+    ASSERT_EQ(Point(TacEyedropperButton::GlyphWidth, TacEyedropperButton::GlyphHeight),
+              Point(img.Width(), img.Height()));
+    const TPoint o = OnScreen(b, 0, 0);
+    const int w = b->Width(), h = b->Height();
+    auto grab = [&] {
+      std::vector<uint32_t> px(size_t(w) * size_t(h));
+      HDC screen = GetDC(nullptr);
+      HDC mem = CreateCompatibleDC(screen);
+      BITMAPINFO bi{};
+      bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+      void* bits = nullptr;
+      HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+      HGDIOBJ old = SelectObject(mem, dib);
+      BitBlt(mem, 0, 0, w, h, screen, o.X, o.Y, SRCCOPY);
+      GdiFlush();
+      for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<const uint32_t*>(bits)[i] & 0xFFFFFF;
+      SelectObject(mem, old);
+      DeleteObject(dib);
+      DeleteDC(mem);
+      ReleaseDC(nullptr, screen);
+      return px;
+    };
+    const std::vector<uint32_t> idle = grab();
+    std::vector<std::vector<uint32_t>> frames;
+    SendMouseInput(MOUSEEVENTF_MOVE, OnScreen(b, 3, 3));
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 400;) {
+      Application->ProcessMessages();
+      std::vector<uint32_t> px = grab();
+      if (frames.empty() || frames.back() != px) frames.push_back(std::move(px));
+    }
+    ASSERT_FALSE(frames.empty());
+    EXPECT_NE(idle, frames.back());
+    // More than the idle and the final look: the change faded.
+    EXPECT_GE(frames.size() + (frames.front() == idle ? 0 : 1), 3u);
+    for (const auto& px : frames)
+      for (int y = 0; y < TacEyedropperButton::GlyphHeight; ++y)
+        for (int x = 0; x < TacEyedropperButton::GlyphWidth; ++x)
+          if (TacEyedropperButton::GlyphPixel(x, y) == clBlack)
+            ASSERT_EQ(0u, px[size_t(img.Top + y) * size_t(w) + size_t(img.Left + x)]) << x << "," << y;
+    SendMouse(MOUSEEVENTF_MOVE, Point(2, 2));
+  });
+}

@@ -9,6 +9,7 @@
 #include "controls/sPanelWin.h"
 #include "controls/sSpeedButtonWin.h"
 #include "paint/sGraphUtils.h"
+#include "skin/sMessages.h"
 
 #include <map>
 #include "skin/acSkinWin.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -394,6 +396,260 @@ TEST_F(SkinnedControls, ButtonPressedDraggedOffAndBack) {
   EXPECT_EQ(1, clicks);
   EXPECT_EQ(1, b->CurrentState());
   EXPECT_EQ(0, acFadeTimerCount - (b->FadeTimer ? 1 : 0));
+}
+
+// The screen pictures of r from a pointer move onto (x, y) (or, with a
+// negative x, the given button flags) until the fade it starts has surely
+// ended; the last one is the final look.
+std::vector<std::vector<uint32_t>> FramesAfterMove(const TRect& r, int x, int y, DWORD buttons = 0) {
+  std::vector<std::vector<uint32_t>> frames;
+  if (x >= 0)
+    SendMouseInput(MOUSEEVENTF_MOVE, Point(x, y));
+  else
+    SendMouseInput(buttons);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 400;) {
+    Application->ProcessMessages();
+    std::vector<uint32_t> f = Grab(r);
+    if (frames.empty() || frames.back() != f) frames.push_back(std::move(f));
+  }
+  Pump(100);
+  frames.push_back(Grab(r));
+  return frames;
+}
+
+// A pixel of `frame` strictly between the same pixel of a and b, where a and b differ.
+bool HasPixelBetween(const std::vector<uint32_t>& frame, const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  for (size_t i = 0; i < frame.size(); ++i) {
+    if (a[i] == b[i] || frame[i] == a[i] || frame[i] == b[i]) continue;
+    bool between = true;
+    for (int sh = 0; sh < 24 && between; sh += 8) {
+      const uint32_t v = (frame[i] >> sh) & 0xFF, lo = std::min((a[i] >> sh) & 0xFF, (b[i] >> sh) & 0xFF),
+                     hi = std::max((a[i] >> sh) & 0xFF, (b[i] >> sh) & 0xFF);
+      between = v >= lo && v <= hi;
+    }
+    if (between) return true;
+  }
+  return false;
+}
+
+// Entering, pressing, releasing and leaving a skinned button fade: frames
+// between the old and the new look show before the final one.
+TEST_F(SkinnedControls, ButtonHoverFadesThroughIntermediateFrames) {
+  auto* bit = new TsBitBtn(Owner.get());
+  bit->SetParent(Form);
+  bit->SetBounds(170, 60, 75, 25);
+  bit->SetCaption("OK");
+  auto* speed = new TsSpeedButton(Owner.get());
+  speed->SetParent(Form);
+  speed->SetBounds(170, 100, 60, 25);
+  speed->SetCaption("Go");
+  for (TControl* b : std::initializer_list<TControl*>{bit, speed}) {
+    SCOPED_TRACE(b->ClassName());
+    const TPoint o = Form->ClientToScreen(Point(b->Left(), b->Top()));
+    const TRect r = Rect(o.X, o.Y, o.X + b->Width(), o.Y + b->Height());
+    MoveMouse(r.Left + 20, r.Bottom + 40);
+    Pump(200);
+    const std::vector<uint32_t> idle = Grab(r);
+    auto enter = FramesAfterMove(r, r.Left + 20, r.Top + 12);
+    const std::vector<uint32_t> hot = enter.back();
+    ASSERT_NE(idle, hot);
+    EXPECT_TRUE(std::any_of(enter.begin(), enter.end() - 1, [&](auto& f) { return HasPixelBetween(f, idle, hot); }));
+    auto down = FramesAfterMove(r, -1, 0, MOUSEEVENTF_LEFTDOWN);
+    const std::vector<uint32_t> pressed = down.back();
+    ASSERT_NE(hot, pressed);
+    EXPECT_TRUE(std::any_of(down.begin(), down.end() - 1, [&](auto& f) { return HasPixelBetween(f, hot, pressed); }));
+    auto up = FramesAfterMove(r, -1, 0, MOUSEEVENTF_LEFTUP);
+    const std::vector<uint32_t> released = up.back();  // hot, with a focus frame for the push button
+    ASSERT_NE(pressed, released);
+    EXPECT_TRUE(std::any_of(up.begin(), up.end() - 1, [&](auto& f) { return HasPixelBetween(f, pressed, released); }));
+    Other->SetFocus();  // a focused push button stays hot
+    Pump(250);
+    auto leave = FramesAfterMove(r, r.Left + 20, r.Bottom + 40);
+    EXPECT_EQ(idle, leave.back());
+    EXPECT_TRUE(std::any_of(leave.begin(), leave.end() - 1, [&](auto& f) { return HasPixelBetween(f, hot, idle); }));
+  }
+}
+
+// A button that cannot build its picture yet (as when its parent is still
+// rebuilding) while Refuse is set.
+class TRefusingButton : public TsSpeedButton {
+public:
+  using TsSpeedButton::TsSpeedButton;
+  bool Refuse = true;
+  void WndProc(TMessage& m) override {
+    if (Refuse && m.Msg == SM_SKINCMD && SkinCommandCode(m) == SKC_PREPARECACHE) {
+      m.Result = 1;
+      return;
+    }
+    TsSpeedButton::WndProc(m);
+  }
+};
+
+// No fade starts from a picture the control cannot follow with a new one: it
+// repaints plainly instead.
+TEST_F(SkinnedControls, NoFadeWhileTheControlCannotBuildItsPicture) {
+  auto* b = new TRefusingButton(Owner.get());
+  b->SetParent(Form);
+  b->SetBounds(170, 60, 60, 25);
+  b->SetCaption("Go");
+  Pump(100);
+  const TPoint o = Form->ClientToScreen(Point(b->Left(), b->Top()));
+  auto fading = [&] { return b->FadeTimer && b->FadeTimer->Enabled(); };
+  SendMouseInput(MOUSEEVENTF_MOVE, Point(o.X + 20, o.Y + 12));
+  EXPECT_FALSE(WaitUntil(fading, 300));
+  EXPECT_EQ(1, b->CurrentState());
+  b->Refuse = false;
+  SendMouseInput(MOUSEEVENTF_MOVE, Point(o.X + 20, o.Y + 60));
+  EXPECT_TRUE(WaitUntil(fading, 300));
+  Pump(200);
+}
+
+TBitmap32 CacheCopy(TsCommonData* link) {
+  const TPixelView v = link->CacheView();
+  TBitmap32 out(v.Width, v.Height);
+  for (int y = 0; y < v.Height; ++y) std::copy_n(v.Row(y), v.Width, out.ScanLine(y));
+  return out;
+}
+
+// A hot caption glows in the section's hot glow colour around the text; a
+// disabled one is drawn in 40 % of the section's font colour over 60 % of the
+// skin's global colour.
+TEST_F(SkinnedControls, ButtonCaptionGlowsWhenHotAndMixesWhenDisabled) {
+  auto* b = new TsBitBtn(Owner.get());
+  b->SetParent(Form);
+  b->SetBounds(170, 60, 90, 30);
+  b->Font()->SetHeight(-18);
+  b->Font()->SetStyle(TFontStyles{fsBold});
+  b->SetCaption("WWW");
+  Pump(100);
+  TsCommonData* link = b->SkinData();
+  TsGeneralData& gd = Manager->gd[size_t(link->SkinIndex)];
+  ASSERT_GT(gd.Props[1].GlowSize, 0);
+  link->FMouseAbove = true;  // hot without moving the pointer
+  ASSERT_TRUE(b->PrepareCache());
+  const TBitmap32 glowing = CacheCopy(link);
+  const uint8_t size = gd.Props[1].GlowSize;
+  gd.Props[1].GlowSize = 0;
+  ASSERT_TRUE(b->PrepareCache());
+  gd.Props[1].GlowSize = size;
+  const TBitmap32 plain = CacheCopy(link);
+  const uint32_t glow = ColorToPixel(gd.Props[1].GlowColor);
+  int changed = 0;
+  for (int y = 0; y < plain.Height(); ++y)
+    for (int x = 0; x < plain.Width(); ++x) {
+      const uint32_t p = plain.Pixel(x, y), g = glowing.Pixel(x, y);
+      if (p == g || b->CaptionRect.Contains(Point(x, y))) continue;
+      ++changed;
+      for (int sh = 0; sh < 24; sh += 8)
+        ASSERT_TRUE(((g >> sh) & 0xFF) >= std::min((p >> sh) & 0xFF, (glow >> sh) & 0xFF) &&
+                    ((g >> sh) & 0xFF) <= std::max((p >> sh) & 0xFF, (glow >> sh) & 0xFF))
+            << x << "," << y;
+    }
+  EXPECT_GT(changed, 20);
+
+  link->FMouseAbove = false;
+  b->DisabledKind = 0;  // no disabled look over the whole button: the text colour shows as drawn
+  b->SetEnabled(false);
+  b->SetCaption("");
+  ASSERT_TRUE(b->PrepareCache());
+  const TBitmap32 empty = CacheCopy(link);
+  b->SetCaption("WWW");
+  ASSERT_TRUE(b->PrepareCache());
+  const TBitmap32 disabled = CacheCopy(link);
+  std::map<uint32_t, int> ink;
+  for (int y = 0; y < empty.Height(); ++y)
+    for (int x = 0; x < empty.Width(); ++x)
+      if (disabled.Pixel(x, y) != empty.Pixel(x, y)) ++ink[disabled.Pixel(x, y) & 0xFFFFFF];
+  ASSERT_FALSE(ink.empty());
+  auto most = std::max_element(ink.begin(), ink.end(), [](auto& l, auto& r) { return l.second < r.second; });
+  EXPECT_EQ(Rgb(MixColors(gd.FontColor.Color, Manager->GetGlobalColor(), 40)), most->first);
+}
+
+// A glyph is part of the button's picture: every frame of a fade shows it.
+TEST_F(SkinnedControls, SpeedButtonGlyphShowsInEveryFadeFrame) {
+  auto* b = new TsSpeedButton(Owner.get());
+  b->SetParent(Form);
+  b->SetBounds(170, 60, 37, 33);
+  b->ShowCaption = false;
+  // A black 6 x 6 square on a magenta background.
+  b->Glyph.SetSize(8, 8);
+  b->Glyph.Fill(0xFFFF00FF);
+  for (int y = 1; y < 7; ++y)
+    for (int x = 1; x < 7; ++x) b->Glyph.SetPixel(x, y, 0xFF000000);
+  Pump(100);
+  const TPoint o = Form->ClientToScreen(Point(b->Left(), b->Top()));
+  const TRect r = Rect(o.X, o.Y, o.X + b->Width(), o.Y + b->Height());
+  MoveMouse(r.Left + 5, r.Bottom + 40);
+  Pump(200);
+  const std::vector<uint32_t> idle = Grab(r);
+  const TRect img = b->ImgRect();
+  EXPECT_EQ(Point(8, 8), Point(img.Width(), img.Height()));
+  auto frames = FramesAfterMove(r, r.Left + 5, r.Top + 5);
+  ASSERT_GE(frames.size(), 3u);
+  EXPECT_TRUE(std::any_of(frames.begin(), frames.end() - 1, [&](auto& f) { return HasPixelBetween(f, idle, frames.back()); }));
+  for (const auto& f : frames)
+    for (int y = img.Top + 1; y < img.Top + 7; ++y)
+      for (int x = img.Left + 1; x < img.Left + 7; ++x) ASSERT_EQ(0u, f[size_t(y) * size_t(r.Width()) + size_t(x)]);
+  MoveMouse(r.Left + 5, r.Bottom + 40);
+}
+
+// A push button's glyph sits left of its caption, moves (1, 1) with the
+// pressed look, and the link's hue offset turns the face but not the glyph.
+TEST_F(SkinnedControls, BitBtnGlyphBesideItsCaptionMovesWhenPressed) {
+  auto* b = new TsBitBtn(Owner.get());
+  b->SetParent(Form);
+  b->SetBounds(170, 60, 90, 30);
+  b->SetCaption("OK");
+  b->Glyph.SetSize(8, 8);
+  b->Glyph.Fill(0xFFFF00FF);
+  for (int y = 1; y < 7; ++y)
+    for (int x = 1; x < 7; ++x) b->Glyph.SetPixel(x, y, 0xFF000000);
+  Pump(100);
+  TsCommonData* link = b->SkinData();
+  ASSERT_TRUE(b->PrepareCache());
+  const TRect up = b->ImgRect();
+  EXPECT_EQ(Point(8, 8), Point(up.Width(), up.Height()));
+  EXPECT_EQ(up.Right + b->Spacing, b->CaptionRect.Left);
+  EXPECT_EQ((30 - 8 + 1) / 2, up.Top);
+  EXPECT_EQ(0xFF000000u, link->CacheView().At(up.Left + 1, up.Top + 1));
+  const TBitmap32 plain = CacheCopy(link);
+  b->SetDown(true);
+  ASSERT_TRUE(b->PrepareCache());
+  EXPECT_EQ(OffsetRect(up, 1, 1), b->ImgRect());
+  EXPECT_EQ(0xFF000000u, link->CacheView().At(up.Left + 2, up.Top + 2));
+  b->SetDown(false);
+  link->SetHUEOffset(120);
+  ASSERT_TRUE(b->PrepareCache());
+  EXPECT_NE(plain.Pixel(2, 15), link->CacheView().At(2, 15));
+  EXPECT_EQ(0xFF000000u, link->CacheView().At(up.Left + 1, up.Top + 1));
+}
+
+// Space pushes a focused push button: the pressed look shows until the key
+// comes up and clicks.
+TEST_F(SkinnedControls, SpaceShowsThePressedLook) {
+  auto* b = new TsBitBtn(Owner.get());
+  b->SetParent(Form);
+  b->SetBounds(170, 60, 75, 25);
+  b->SetCaption("OK");
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  Pump(100);
+  const TRect r = ScreenRect(b->Handle());
+  b->SetFocus();
+  Pump(250);
+  const std::vector<uint32_t> focused = Grab(r);
+  INPUT key{};
+  key.type = INPUT_KEYBOARD;
+  key.ki.wVk = VK_SPACE;
+  SendInput(1, &key, sizeof(key));
+  Pump(250);
+  EXPECT_EQ(2, b->CurrentState());
+  EXPECT_NE(focused, Grab(r));
+  key.ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(1, &key, sizeof(key));
+  Pump(250);
+  EXPECT_EQ(1, clicks);
+  EXPECT_EQ(focused, Grab(r));
 }
 
 // A border mask of corner type 2 shapes the window: a keyed corner pixel is cut out.

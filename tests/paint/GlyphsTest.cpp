@@ -2,6 +2,7 @@
 #include "PaintTestUtil.h"
 #include "paint/sGlyphUtils.h"
 #include "paint/sGraphUtils.h"
+#include "skin/acSkinColors.h"
 #include "skin/acSkinModel.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,117 @@ TEST(PaintText, PassesOutlinesAndDisabled) {
   EXPECT_EQ(t.Pixel(2, 2), 0xFF000000u);
   WriteText32(t, true, &model, true, 7, Rect(2, 2, 5, 5), 0x00FF00, spy);  // invalid section: font colour
   EXPECT_EQ(t.Pixel(2, 2), 0xFF00FF00u);
+}
+
+namespace {
+
+// A two-state section: plain normal text, outlined and glowing hot text.
+void FillCaptionModel(TacSkinModel& model) {
+  model.gd.resize(1);
+  TsGeneralData& gd = model.gd[0];
+  gd.States = 2;
+  gd.Color = 0x000000;
+  gd.FontColor.Color = 0x112233;
+  gd.Props[0].FontColor = {0x000080, NoColor, NoColor, NoColor, NoColor};
+  gd.Props[1].FontColor = {0x0000FF, 0x00FF00, NoColor, NoColor, 0xFF0000};
+  gd.Props[1].GlowSize = 2;
+  gd.Props[1].GlowColor = 0xD4A958;
+  model.Palette[psGlobalColor] = 0xFFFFFF;
+}
+
+}  // namespace
+
+TEST(PaintText, CaptionLookOfALinkedControl) {
+  TacSkinModel model;
+  FillCaptionModel(model);
+  const TColor canvas = 0x345678;
+  using P = std::vector<TacTextPass>;
+  const P hot = {{0x00FF00, -1, 0, 0}, {0xFF0000, 0, 1, 0}, {0x0000FF, 0, 0, acDT_NOCLIP}};
+  struct {
+    int section;
+    bool skinned, enabled, state;
+    P passes;
+    int glow;
+  } table[] = {
+      {0, false, true, true, {{canvas, 0, 0, 0}}, 0},
+      {0, false, false, false, {{acBtnHighlight, 1, 1, 0}, {acBtnShadow, 0, 0, 0}}, 0},  // embossed
+      {5, true, true, true, {{canvas, 0, 0, 0}}, 0},                                   // no such section
+      {0, true, true, false, {{0x000080, 0, 0, acDT_NOCLIP}}, 0},
+      {0, true, true, true, hot, 2},
+      // 40 % of the section's font colour over 60 % of the global colour
+      {0, true, false, false, {{0xA0A7AD, 0, 0, 0}}, 0},
+  };
+  for (const auto& t : table) {
+    SCOPED_TRACE(testing::Message() << t.section << t.skinned << t.enabled << t.state);
+    const TacTextLook look = CaptionTextLook(&model, t.section, t.skinned, t.enabled, t.state, canvas, 0, 0);
+    EXPECT_TRUE(look.Passes == t.passes);
+    EXPECT_EQ(t.glow, look.GlowSize);
+  }
+  EXPECT_EQ(TColor(0xD4A958), CaptionTextLook(&model, 0, true, true, true, canvas, 0, 0).GlowColor);
+  // The link's hue offset and saturation go through every skin colour, the glow's too.
+  const TacTextLook shifted = CaptionTextLook(&model, 0, true, true, true, canvas, 120, -50);
+  auto shift = [](TColor c) { return ChangeSaturation(ChangeHue(c, 120), -50); };
+  EXPECT_EQ(shift(0x0000FF), shifted.Passes.back().Color);
+  EXPECT_EQ(shift(0x00FF00), shifted.Passes.front().Color);
+  EXPECT_EQ(shift(0xD4A958), shifted.GlowColor);
+}
+
+TEST(PaintText, LookBySectionIndex) {
+  TacSkinModel model;
+  FillCaptionModel(model);
+  EXPECT_EQ(3u, IndexTextLook(&model, 0, true, 1, 0).Passes.size());
+  EXPECT_EQ(3u, IndexTextLook(&model, 0, true, 7, 0).Passes.size());  // above 1: the hot state
+  const TacTextLook normal = IndexTextLook(&model, 0, true, 0, 0);
+  ASSERT_EQ(1u, normal.Passes.size());
+  EXPECT_EQ(TColor(0x000080), normal.Passes[0].Color);
+  // Disabled: 40 % of the normal font colour over 60 % of the section's colour (black).
+  const TacTextLook disabled = IndexTextLook(&model, 0, false, 1, 0);
+  ASSERT_EQ(1u, disabled.Passes.size());
+  EXPECT_EQ(TColor(0x000033), disabled.Passes[0].Color);
+  EXPECT_EQ(TColor(0x345678), IndexTextLook(&model, -1, true, 0, 0x345678).Passes[0].Color);
+  model.gd[0].States = 1;  // one state: never Props[1]
+  EXPECT_EQ(TColor(0x000080), IndexTextLook(&model, 0, true, 1, 0).Passes[0].Color);
+  EXPECT_EQ(0, IndexTextLook(&model, 0, true, 1, 0).GlowSize);
+}
+
+// A button's glyph by state: blended while not hot, plain hot, shifted cells
+// pressed, grey or half blended disabled; image lists by their alpha.
+TEST(PaintGlyph, ButtonGlyphByState) {
+  TacButtonGlyph g;
+  EXPECT_EQ(Point(0, 0), g.GlyphSize());
+  // Dark red over the transparent colour, white here (the bottom-left pixel).
+  g.Glyph = Bmp(1, 2, {0xFF640000, 0xFFFFFFFF});
+  g.Blend = 40;
+  struct { int state; bool enabled; unsigned kind; bool grayed; uint32_t want; } table[] = {
+      {0, true, dgBlended, false, 0xFF8C0000},   // 40 % of the background (200, 0, 0) stays
+      {1, true, dgBlended, false, 0xFF640000},   // hot: plain
+      {2, true, dgBlended, false, 0xFF640000},
+      {0, true, dgBlended, true, 0xFF641414},    // grey (33, 33, 33) while not hot, then blended
+      {1, true, dgBlended, true, 0xFF640000},
+      {0, false, dgBlended, false, 0xFF960000},  // half blended
+      {0, false, dgGrayed, false, 0xFF212121},   // grey, copied
+  };
+  for (const auto& t : table) {
+    SCOPED_TRACE(testing::Message() << t.state << t.enabled << t.kind << t.grayed);
+    g.DisabledGlyphKind = t.kind;
+    g.Grayed = t.grayed;
+    TBitmap32 d = Bmp(1, 2, {0xFFC80000, 0xFFC80000});
+    PaintButtonGlyph(d, Rect(0, 0, 1, 2), g, t.state, t.enabled);
+    EXPECT_EQ(t.want, d.Pixel(0, 0));
+    EXPECT_EQ(0xFFC80000u, d.Pixel(0, 1));  // the transparent pixel keeps the background
+  }
+  TacImageList list(1, 1);
+  EXPECT_EQ(-1, list.Add(TBitmap32(2, 1)));
+  EXPECT_EQ(0, list.Add(Bmp(1, 1, {0x800000FF})));
+  g.Images = &list;
+  g.ImageIndex = 0;
+  EXPECT_TRUE(g.FromImages());
+  EXPECT_EQ(Point(1, 1), g.GlyphSize());
+  TBitmap32 d = Bmp(1, 1, {0xFF000000});
+  PaintButtonGlyph(d, Rect(0, 0, 1, 1), g, 1, true);
+  EXPECT_EQ(0xFF00007Fu, d.Pixel(0, 0));  // (255 x 128) >> 8
+  g.ImageIndex = 1;
+  EXPECT_FALSE(g.FromImages());  // an index past the list falls back to the bitmap glyph
 }
 
 TEST(PaintGlyph, CellChoiceByState) {
