@@ -110,6 +110,7 @@ protected:
     fs::create_directories(fs::path(ToWide(FDir)));
     SettingsFileName = FDir + "settings.ini";
     AutoClose = false;
+    CopyFormat = TCssFormat::Hex;
     QuitMessages = 0;
   }
 
@@ -359,7 +360,7 @@ TEST_F(ToolWindow, KeyReleaseWithAnEmptyPairKeepsTheSwatch) {
   ShowCancelled();
   TypeCode("#102030");
   ExpectSwatch(Rgb(0x10, 0x20, 0x30));
-  TypeCode("#1234");
+  TypeCode("#12 4");
   ExpectSwatch(Rgb(0x10, 0x20, 0x30));
   TypeCode("#GG0000");
   ExpectSwatch(Rgb(0x10, 0x20, 0x30));
@@ -497,6 +498,120 @@ TEST_F(ToolWindow, CancelChangesNothing) {
   EXPECT_EQ(ClipboardText(), L"keep me");
   ExpectSwatch(Rgb(0x10, 0x20, 0x30));
   EXPECT_EQ(FForm->CD->Color(), Rgb(0x10, 0x20, 0x30));  // only seeded
+}
+
+// -------------------------------------------------------------- CSS formats
+
+TEST_F(ToolWindow, FormatSettingChoosesWhatAPickCopies) {
+  const std::pair<const char*, const wchar_t*> cases[] = {
+      {"hex", L"#FF8000"},         {"rgb", L"rgb(255 128 0)"}, {"hsl", L"hsl(30.1 100% 50%)"},
+      {"HWB", L"hwb(30.1 0% 0%)"}, {"oklch", L"oklch(73.19% 0.1858 52.98)"},
+      {"name", L"#FF8000"},        {"nonsense", L"#FF8000"}};
+  for (const auto& [format, copied] : cases) {
+    SCOPED_TRACE(format);
+    WriteFile(SettingsFileName, String("[SYS]\r\nFORMAT=") + format + "\r\n");
+    CreateForm();
+    TChooserScript script;
+    script.SetRgb = true;
+    script.R = 255, script.G = 128, script.B = 0;
+    ShowForm(script);
+    EXPECT_EQ(ClipboardText(), copied);
+    EXPECT_EQ(FForm->E->Text(), "#FF8000");
+    delete FForm;
+    FForm = nullptr;
+  }
+  WriteFile(SettingsFileName, "[SYS]\r\nFORMAT=name\r\n");
+  CreateForm();
+  TChooserScript aqua;
+  aqua.SetRgb = true;
+  aqua.R = 0, aqua.G = 255, aqua.B = 255;
+  ShowForm(aqua);
+  EXPECT_EQ(ClipboardText(), L"aqua");
+}
+
+TEST_F(ToolWindow, SwatchMenuOffersEveryFormatAndRemembersTheChoice) {
+  CreateForm();
+  ShowCancelled();
+  TypeCode("#FF8000");
+  const std::vector<String> skins = FForm->SkinMenuItems();
+  HMENU menu = FForm->BuildSwatchMenu(skins);
+  ASSERT_TRUE(menu);
+  const int n = GetMenuItemCount(menu);
+  ASSERT_EQ(n, int(skins.size()) + 3);
+  auto text = [](HMENU m, int pos) {
+    wchar_t buf[128] = {};
+    GetMenuStringW(m, UINT(pos), buf, 128, MF_BYPOSITION);
+    return FromWide(buf);
+  };
+  EXPECT_EQ(GetMenuState(menu, UINT(n - 3), MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
+  EXPECT_EQ(text(menu, n - 2), "Copy as");
+  EXPECT_EQ(text(menu, n - 1), "After picking, copy");
+  HMENU copyAs = GetSubMenu(menu, n - 2), afterPick = GetSubMenu(menu, n - 1);
+  const char* expected[] = {"#FF8000", "rgb(255 128 0)", "hsl(30.1 100% 50%)", "hwb(30.1 0% 0%)",
+                            "oklch(73.19% 0.1858 52.98)", "#FF8000"};
+  for (int i = 0; i < CssFormatCount; ++i) {
+    EXPECT_EQ(text(copyAs, i), expected[i]);
+    EXPECT_EQ(text(afterPick, i), CssFormatKey(CssFormats[size_t(i)]));
+    EXPECT_EQ((GetMenuState(afterPick, UINT(i), MF_BYPOSITION) & MF_CHECKED) != 0, i == 0) << i;
+  }
+  DestroyMenu(menu);
+
+  FForm->SwatchMenuCommand(TMForm::CopyAsCommand + UINT(TCssFormat::Hsl), skins);
+  EXPECT_EQ(ClipboardText(), L"hsl(30.1 100% 50%)");
+  FForm->SwatchMenuCommand(TMForm::FormatCommand + UINT(TCssFormat::Oklch), skins);
+  EXPECT_EQ(CopyFormat, TCssFormat::Oklch);
+  FForm->Close();
+  EXPECT_EQ(ProfileValue(SettingsFileName, "SYS", "FORMAT"), "oklch");
+  CopyFormat = TCssFormat::Hex;
+}
+
+TEST_F(ToolWindow, CssTextInTheEditRepaintsAndSeedsTheDialog) {
+  CreateForm();
+  ShowCancelled();
+  TypeCode("rgb(255, 128, 0)");
+  ExpectSwatch(Rgb(255, 128, 0));
+  TypeCode("rgb(255, 128");  // half typed: the swatch stays
+  ExpectSwatch(Rgb(255, 128, 0));
+  TypeCode("color: RebeccaPurple;");
+  ExpectSwatch(Rgb(0x66, 0x33, 0x99));
+  TypeCode("#12345");  // none of the CSS forms: the old rule
+  ExpectSwatch(Rgb(0x12, 0x34, 0x05));
+  // Pasted as a user would, then the swatch is clicked.
+  FForm->E->SetFocus();
+  FForm->E->SelectAll();
+  SetClipboardText(L"rgb(255, 128, 0)");
+  SendMessageW(FForm->E->Handle(), WM_PASTE, 0, 0);
+  PostMessageW(FForm->E->Handle(), WM_KEYUP, 'V', 0xC0000001);
+  PumpApplication();
+  ExpectSwatch(Rgb(255, 128, 0));
+  TChooserScript script;
+  script.Action = TChooserScript::Cancel;
+  ClickSwatch(script);
+  ASSERT_EQ(script.Runs, 1);
+  EXPECT_EQ(script.ShownR, 255);
+  EXPECT_EQ(script.ShownG, 128);
+  EXPECT_EQ(script.ShownB, 0);
+}
+
+TEST_F(ToolWindow, EnterInTheEditOpensTheDialog) {
+  CreateForm();
+  ShowCancelled();
+  SetForegroundWindow(FForm->Handle());
+  FForm->E->SetFocus();
+  PumpApplication();
+  ASSERT_EQ(GetFocus(), FForm->E->Handle());
+  FForm->E->SetText("#3C3D3D");
+  TChooserScript script;
+  script.Action = TChooserScript::Cancel;
+  {
+    TChooserDriver driver(script);
+    KeyDown(VK_RETURN);
+    KeyUp(VK_RETURN);
+    PumpApplication();
+  }
+  ASSERT_EQ(script.Runs, 1);
+  EXPECT_EQ(script.ShownR, 0x3C);
+  EXPECT_EQ(FForm->E->Text(), "#3C3D3D");
 }
 
 // ----------------------------------------------------------------- auto-close
