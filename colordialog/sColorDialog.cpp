@@ -2,6 +2,7 @@
 
 #include "colordialog/acScreenPicker.h"
 #include "colordialog/sColorUtils.h"
+#include "colordialog/sCssColor.h"
 
 #include <cwctype>
 #include <iterator>
@@ -33,6 +34,21 @@ constexpr const char* EyedropperRows[TacEyedropperButton::GlyphHeight] = {
     "......kwwwkkk...", ".....kwwwk.k....", "....kwwwk.......", "...kwwwk........", "..kwwwk.........",
     ".kwwwk..........", ".kwwk...........", "k.kk............", "k...............", "................"};
 
+}  // namespace
+
+namespace {
+String ClipboardText() {
+  String text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* w = static_cast<const wchar_t*>(GlobalLock(h))) {
+      text = FromWide(std::wstring_view(w, wcsnlen(w, 4096)));
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
 }  // namespace
 
 String LoadLngString(int id, const char* fallback) {
@@ -131,8 +147,16 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
   SelectedPanel = new TShape(this);
   SelectedPanel->SetName("SelectedPanel");
   SelectedPanel->SetParent(this);
-  SelectedPanel->SetBounds(234, 276, 131, 69);
+  // The selected colour leaves its last row to the contrast field below it.
+  SelectedPanel->SetBounds(234, 276, 131, 44);
   SelectedPanel->Brush()->SetColor(clGreen);
+
+  sEditContrast = new TsEdit(this);
+  sEditContrast->SetName("sEditContrast");
+  sEditContrast->SetParent(this);
+  sEditContrast->SetBounds(234, 324, 131, 19);
+  sEditContrast->SkinData()->SetSkinSection("EDIT");
+  sEditContrast->SetReadOnly(true);
 
   sHEdit = NumberEdit(394, 276, "H :", 2);
   sSEdit = NumberEdit(394, 300, "S :", 3);
@@ -176,6 +200,10 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
   // The mask edit takes typed characters before OnKeyPress could see them:
   // the filter sits on top of its window procedure.
   FHexKeyLink = sEditHex->AttachWindowProc([this](TMessage& m) {
+    if (m.Msg == WM_PASTE && PasteCssColor()) {
+      m.Result = 0;
+      return;
+    }
     if (m.Msg == WM_CHAR) {
       wchar_t key = wchar_t(m.WParam);
       sEditHexKeyPress(sEditHex, key);
@@ -207,7 +235,7 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
 
   // Tab order, lowest first.
   TWinControl* order[] = {sEditHex, sEditDecimal, sHEdit,   sSEdit,   sVEdit,  sREdit,  sGEdit,     sBEdit,    sBitBtn1,
-                          sBitBtn2, sBitBtn5,     sBitBtn3, sBitBtn4, MainPal, AddPal, ColorPanel, GradPanel};
+                          sBitBtn2, sBitBtn5,     sBitBtn3, sBitBtn4, MainPal, AddPal, ColorPanel, GradPanel, sEditContrast};
   for (int i = 0; i < int(std::size(order)); ++i) order[i]->SetTabOrder(i);
 
   FModel = std::make_unique<TacColorDialogModel>(MainPal->Grid(), AddPal->Grid());
@@ -355,7 +383,8 @@ void TsColorDialogForm::WndProc(TMessage& m) {
       // paint, and show the previous colour for a moment.
       if (Showing()) {
         const TColor color = FOwnerDialog ? FOwnerDialog->Color() : SelectedPanel->Brush()->Color();
-        FModel->FormShow(ColorToRGB(color));
+        FOpenedColor = ColorToRGB(color);
+        FModel->FormShow(FOpenedColor);
       }
       break;
     case CM_DIALOGKEY:
@@ -480,7 +509,10 @@ void TsColorDialogForm::ShowFieldText(TColorEditField field, const String& text)
   e->SetText(text);
 }
 
-void TsColorDialogForm::ShowSelectedColor(TColor c) { SelectedPanel->Brush()->SetColor(c); }
+void TsColorDialogForm::ShowSelectedColor(TColor c) {
+  SelectedPanel->Brush()->SetColor(c);
+  sEditContrast->SetText(ContrastText(ContrastRatio(c, FOpenedColor)));
+}
 
 void TsColorDialogForm::RepaintBar() {
   GradPanel->SkinData()->BGChanged = true;
@@ -525,6 +557,16 @@ void TsColorDialogForm::sREditChange(TObject* sender) {
 void TsColorDialogForm::sEditHexChange(TObject*) { FieldChange(TColorEditField::Hex); }
 
 void TsColorDialogForm::sEditDecimalChange(TObject*) { FieldChange(TColorEditField::Decimal); }
+
+bool TsColorDialogForm::PasteCssColor() {
+  const String text = Trim(ClipboardText());
+  // Bare hex digits go into the mask where the caret is, as they always did.
+  if (text.empty() || text.find_first_not_of("0123456789ABCDEFabcdef") == String::npos) return false;
+  const auto color = CssTextToColor(text);
+  if (!color) return true;  // not a colour: the field keeps what it shows
+  ShowFieldText(TColorEditField::Hex, ColorToHexText(*color));
+  return true;
+}
 
 void TsColorDialogForm::sEditHexKeyPress(TObject*, wchar_t& key) {
   if (key == 8) return;  // the mask edit's own backspace

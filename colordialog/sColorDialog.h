@@ -55,6 +55,9 @@ public:
   TShape* SelectedPanel;
   TsCurrencyEdit *sHEdit, *sSEdit, *sVEdit, *sREdit, *sGEdit, *sBEdit, *sEditDecimal;
   TsMaskEdit* sEditHex;
+  // Read-only: the WCAG contrast of the colour being chosen against the
+  // colour the dialog opened with, and the levels it passes.
+  TsEdit* sEditContrast;
   TsColorsPanel *MainPal, *AddPal;
   TBitmap32 ExtBmp;  // the rendered colour field
 
@@ -63,6 +66,8 @@ public:
   void SetOwnerDialog(TsColorDialog* dialog) { FOwnerDialog = dialog; }
   TacColorDialogModel& Model() { return *FModel; }
   TColor SelectedColor() const { return FModel->SelectedColor(); }
+  // The colour the dialog opened with: the other side of the contrast.
+  TColor OpenedColor() const { return FOpenedColor; }
   // The text field that shows `field`.
   TsEdit* FieldEdit(TColorEditField field) const { return FEdits[int(field)]; }
 
@@ -119,6 +124,9 @@ private:
   TsPanel* PickPanel(int left, int top, int width, int tabOrder);
   TsColorsPanel* Palette(int top, int height, int cols, int rows, int tabOrder);
   void FieldChange(TColorEditField field);
+  // A CSS colour pasted into the hex field becomes its RRGGBB; false leaves
+  // the paste to the mask (bare hex digits).
+  bool PasteCssColor();
   void FitLabels();
   void ConfineCursorTo(TControl* control);
   // Watches a window for the loss of the mouse capture during a drag.
@@ -127,6 +135,7 @@ private:
   std::unique_ptr<TacColorDialogModel> FModel;
   TsEdit* FEdits[ColorEditFieldCount] = {};
   TsColorDialog* FOwnerDialog = nullptr;
+  TColor FOpenedColor = clWhite;
   bool FCursorClipped = false;
   bool FReleasing = false;
   int FHexKeyLink = 0;
