@@ -247,6 +247,8 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
 
   WatchCapture(ColorPanel);
   WatchCapture(GradPanel);
+  for (TsPanel* p : {static_cast<TsPanel*>(MainPal), static_cast<TsPanel*>(AddPal), ColorPanel, GradPanel})
+    ShowFocusOf(p);
 
   sSkinProvider1 = new TsSkinProvider(this);
   sSkinProvider1->SetName("sSkinProvider1");
@@ -373,6 +375,56 @@ void TsColorDialogForm::WatchCapture(TControl* control) {
     if (m.Msg == WM_CAPTURECHANGED || m.Msg == WM_CANCELMODE) ReleaseDrag();
     control->CallPreviousWindowProc(*id, m);
   });
+}
+
+void TsColorDialogForm::ShowFocusOf(TsPanel* panel) {
+  auto* palette = dynamic_cast<TsColorsPanel*>(panel);
+  auto id = std::make_shared<int>(0);
+  *id = panel->AttachWindowProc([this, panel, palette, id](TMessage& m) {
+    if (palette && m.Msg == WM_GETDLGCODE) {
+      panel->CallPreviousWindowProc(*id, m);
+      m.Result |= DLGC_WANTARROWS;
+      return;
+    }
+    if (palette && m.Msg == WM_KEYDOWN && MovePaletteSelection(*palette, WORD(m.WParam))) {
+      m.Result = 0;
+      return;
+    }
+    panel->CallPreviousWindowProc(*id, m);
+    if (IsDestroying() || !panel->HandleAllocated()) return;
+    if (m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) InvalidateRect(panel->Handle(), nullptr, FALSE);
+    // A palette frames its selected cell when focused; without one, and on
+    // the field and the bar, a dotted frame round the whole control shows it.
+    if (m.Msg == WM_PAINT && panel->Focused() && (!palette || palette->ItemIndex() < 0)) {
+      HDC dc = GetDC(panel->Handle());
+      HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+      HGDIOBJ oldPen = SelectObject(dc, pen);
+      HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+      SetBkColor(dc, RGB(255, 255, 255));
+      Rectangle(dc, 0, 0, panel->Width(), panel->Height());
+      SelectObject(dc, oldBrush);
+      SelectObject(dc, oldPen);
+      DeleteObject(pen);
+      ReleaseDC(panel->Handle(), dc);
+    }
+  });
+}
+
+bool TsColorDialogForm::MovePaletteSelection(TsColorsPanel& palette, WORD key) {
+  const int cols = std::max(palette.Grid().ColCount(), 1), count = int(palette.Grid().ColorsArray().size());
+  if (count <= 0) return false;
+  int step;
+  switch (key) {
+    case VK_LEFT: step = -1; break;
+    case VK_RIGHT: step = 1; break;
+    case VK_UP: step = -cols; break;
+    case VK_DOWN: step = cols; break;
+    default: return false;
+  }
+  const int current = palette.ItemIndex();
+  const int next = current < 0 ? 0 : current + step;
+  if (next >= 0 && next < count && next != current) palette.SetItemIndex(next);
+  return true;
 }
 
 void TsColorDialogForm::WndProc(TMessage& m) {

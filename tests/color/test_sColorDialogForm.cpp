@@ -347,6 +347,43 @@ TEST_F(ColorDialogForm, ContrastFieldFollowsTypedCodesAgainstTheOpeningColour) {
   });
 }
 
+TEST_F(ColorDialogForm, EveryTabStopShowsItsFocusAndArrowsWalkThePalettes) {
+  Dialog->SetColor(Rgb(1, 2, 3));
+  EXPECT_TRUE(Run([](TsColorDialogForm& f) {
+    // The field, the bar and a palette without a selected cell show a frame.
+    for (TsPanel* p : {static_cast<TsPanel*>(f.ColorPanel), static_cast<TsPanel*>(f.GradPanel),
+                       static_cast<TsPanel*>(f.MainPal), static_cast<TsPanel*>(f.AddPal)}) {
+      SCOPED_TRACE(p->Name());
+      f.sEditHex->SetFocus();
+      Pump(100);
+      const TColor unfocused = ScreenPixel(p, 0, 0);
+      p->SetFocus();
+      Pump(100);
+      EXPECT_EQ(ScreenPixel(p, 0, 0), clBlack);
+      EXPECT_NE(unfocused, clBlack);
+    }
+    f.MainPal->SetFocus();
+    Pump(100);
+    ASSERT_EQ(f.MainPal->ItemIndex(), -1);
+    Key(VK_RIGHT);  // no cell yet: the first
+    EXPECT_EQ(f.MainPal->ItemIndex(), 0);
+    Key(VK_RIGHT);
+    Key(VK_DOWN);
+    EXPECT_EQ(f.MainPal->ItemIndex(), 9);
+    EXPECT_EQ(f.SelectedColor(), Rgb(0x00, 0xFF, 0xFF));
+    Key(VK_UP);
+    Key(VK_UP);  // stays in the first row
+    Key(VK_LEFT);
+    EXPECT_EQ(f.MainPal->ItemIndex(), 0);
+    EXPECT_EQ(GetFocus(), f.MainPal->Handle());
+    Key(VK_RETURN);
+    EXPECT_EQ(f.ModalResult(), mrOk);
+    // Everything is pumped: wake the modal loop so that it sees the result.
+    PostMessageW(f.Handle(), WM_NULL, 0, 0);
+  }));
+  EXPECT_EQ(Dialog->Color(), Rgb(0x80, 0x80, 0xFF));
+}
+
 TEST_F(ColorDialogForm, CustomColoursComeBackAfterCancelAndAreOfferedAgain) {
   Dialog->SetColor(Rgb(0x12, 0x34, 0x56));
   TStringList main;
