@@ -111,6 +111,7 @@ protected:
     SettingsFileName = FDir + "settings.ini";
     AutoClose = false;
     CopyFormat = TCssFormat::Hex;
+    PickHotKey = DefaultPickHotKey;
     QuitMessages = 0;
   }
 
@@ -612,6 +613,43 @@ TEST_F(ToolWindow, EnterInTheEditOpensTheDialog) {
   ASSERT_EQ(script.Runs, 1);
   EXPECT_EQ(script.ShownR, 0x3C);
   EXPECT_EQ(FForm->E->Text(), "#3C3D3D");
+}
+
+TEST(PickHotKey, ReadsModifiersAndOneKey) {
+  struct Case {
+    const char* Text;
+    bool Ok;
+    UINT Modifiers, Key;
+  } cases[] = {
+      {"Ctrl+Alt+C", true, MOD_CONTROL | MOD_ALT, 'C'},
+      {" shift + win + f12 ", true, MOD_SHIFT | MOD_WIN, VK_F12},
+      {"Control+7", true, MOD_CONTROL, '7'},
+      {"F1", true, 0, VK_F1},
+      {"", false, 0, 0},
+      {"Ctrl+", false, 0, 0},
+      {"Ctrl+Alt", false, 0, 0},
+      {"Hyper+C", false, 0, 0},
+      {"Ctrl+F25", false, 0, 0},
+      {"Ctrl+CC", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    UINT modifiers = 99, key = 99;
+    EXPECT_EQ(ParseHotKey(c.Text, modifiers, key), c.Ok) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(modifiers, c.Modifiers) << c.Text;
+      EXPECT_EQ(key, c.Key) << c.Text;
+    }
+  }
+}
+
+TEST_F(ToolWindow, HotKeyFromTheSettingsIsRegistered) {
+  WriteFile(SettingsFileName, "[SYS]\r\nHOTKEY=Ctrl+Alt+F9\r\n");
+  CreateForm();
+  ShowCancelled();
+  EXPECT_EQ(PickHotKey, "Ctrl+Alt+F9");
+  EXPECT_TRUE(FForm->HotKeyRegistered());
+  // Taken now: a second registration of the same keys fails.
+  EXPECT_FALSE(RegisterHotKey(nullptr, 7, MOD_CONTROL | MOD_ALT, VK_F9));
 }
 
 // ----------------------------------------------------------------- auto-close
