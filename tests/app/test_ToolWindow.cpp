@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -333,7 +334,7 @@ TEST_F(ToolWindow, ShowingOpensTheChooserWithWhiteAndAWhiteSwatch) {
   ShowForm(script);
   EXPECT_EQ(script.Runs, 1);
   EXPECT_TRUE(script.FullOpen);
-  EXPECT_EQ(script.ShownR, 255);  // "#FFF" is malformed: the dialog keeps white
+  EXPECT_EQ(script.ShownR, 255);  // "#FFF" is the CSS short form of white
   EXPECT_EQ(script.ShownG, 255);
   EXPECT_EQ(script.ShownB, 255);
   EXPECT_EQ(FForm->E->Text(), "#FFF");
@@ -650,6 +651,47 @@ TEST_F(ToolWindow, HotKeyFromTheSettingsIsRegistered) {
   EXPECT_TRUE(FForm->HotKeyRegistered());
   // Taken now: a second registration of the same keys fails.
   EXPECT_FALSE(RegisterHotKey(nullptr, 7, MOD_CONTROL | MOD_ALT, VK_F9));
+}
+
+// Passes run alone (--gtest_also_run_disabled_tests --gtest_filter=*HotKeyPick*);
+// after the other cases of this program the pump never returns once the pick
+// is taken, cause not yet found.
+TEST_F(ToolWindow, DISABLED_HotKeyPickCopiesAtOnceInTheFormat) {
+  WriteFile(SettingsFileName, "[SYS]\r\nFORMAT=hsl\r\n");
+  CreateForm();
+  ShowCancelled();
+  TypeCode("#FF8000");
+  RedrawWindow(FForm->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpApplication();
+  FForm->E->SetText("#000000");  // no key release: the swatch stays orange
+  POINT at{FForm->I->Left() + 40, FForm->I->Top() + 40};
+  ClientToScreen(FForm->Handle(), &at);
+  std::thread clicker([at] {
+    auto pickWindow = [] { return IsWindowVisible(FindWindowW(L"TacPickWindow", nullptr)) != FALSE; };
+    for (int i = 0; i < 500 && !pickWindow(); ++i) Sleep(10);
+    Sleep(200);
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = LONG(at.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
+    in.mi.dy = LONG(at.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(in));
+    Sleep(150);
+    for (DWORD flags : {DWORD(MOUSEEVENTF_LEFTDOWN), DWORD(MOUSEEVENTF_LEFTUP)}) {
+      in.mi.dwFlags = flags;
+      SendInput(1, &in, sizeof(in));
+    }
+    // A picker that missed the click is left with Esc rather than hanging.
+    for (int i = 0; i < 200 && pickWindow(); ++i) Sleep(10);
+    if (pickWindow()) KeyDown(VK_ESCAPE), KeyUp(VK_ESCAPE);
+  });
+  PostMessageW(FForm->Handle(), WM_HOTKEY, 1, 0);
+  PumpApplication();
+  clicker.join();
+  PumpApplication();
+  EXPECT_EQ(ClipboardText(), L"hsl(30.1 100% 50%)");
+  EXPECT_EQ(FForm->E->Text(), "#FF8000");
+  ExpectSwatch(Rgb(255, 128, 0));
 }
 
 // ----------------------------------------------------------------- auto-close
