@@ -2,6 +2,7 @@
 
 #include "colordialog/acScreenPicker.h"
 #include "colordialog/acScreenPickerMath.h"
+#include "colordialog/sColorDialog.h"
 #include "colordialog/sColorUtils.h"
 #include "colordialog/sSkinHook.h"
 #include "framework/IniFiles.h"
@@ -9,6 +10,8 @@
 
 TMForm* MForm = nullptr;
 bool AutoClose = false;
+TCssFormat CopyFormat = TCssFormat::Hex;
+String PickHotKey = DefaultPickHotKey;
 String SettingsFileName;
 
 String SettingsPath() { return SettingsFileName.empty() ? ExeFilePath() + "settings.ini" : SettingsFileName; }
@@ -37,7 +40,54 @@ bool SystemChooserRequested() {
   return n == 1 && value[0] == L'1';
 }
 
+void SetClipboardText(HWND owner, const String& text) {
+  const std::wstring w = ToWide(text);
+  if (!OpenClipboard(owner)) return;
+  EmptyClipboard();
+  if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t))) {
+    memcpy(GlobalLock(mem), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(mem);
+    if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+  }
+  CloseClipboard();
+}
+
+constexpr int PickHotKeyId = 1;
+
 }  // namespace
+
+bool ParseHotKey(const String& text, UINT& modifiers, UINT& key) {
+  modifiers = 0;
+  key = 0;
+  const String t = UpperCase(Trim(text));
+  size_t start = 0;
+  while (start <= t.size()) {
+    const size_t plus = t.find('+', start);
+    const String part = Trim(t.substr(start, plus == String::npos ? String::npos : plus - start));
+    const bool last = plus == String::npos;
+    if (!last) {
+      if (part == "CTRL" || part == "CONTROL") modifiers |= MOD_CONTROL;
+      else if (part == "ALT") modifiers |= MOD_ALT;
+      else if (part == "SHIFT") modifiers |= MOD_SHIFT;
+      else if (part == "WIN") modifiers |= MOD_WIN;
+      else return false;
+      start = plus + 1;
+      continue;
+    }
+    if (part.size() == 1 && ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= '0' && part[0] <= '9'))) {
+      key = UINT(part[0]);
+    } else if (part.size() >= 2 && part.size() <= 3 && part[0] == 'F' &&
+               part.find_first_not_of("0123456789", 1) == String::npos) {
+      const int n = std::stoi(part.substr(1));
+      if (n < 1 || n > 24) return false;
+      key = UINT(VK_F1 + n - 1);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  return false;
+}
 
 TMForm::TMForm(TComponent* owner) : TForm(owner) {
   BeginLoading();
@@ -71,6 +121,11 @@ TMForm::TMForm(TComponent* owner) : TForm(owner) {
   E->SetTabOrder(0);
   E->SetText("#FFF");
   E->OnKeyUp = [this](TObject* s, WORD& key, TShiftState shift) { EKeyUp(s, key, shift); };
+  E->OnKeyDown = [this](TObject* s, WORD& key, TShiftState shift) { EKeyDown(s, key, shift); };
+  // The Enter that opened the dialog must not reach the edit (it beeps).
+  E->OnKeyPress = [](TObject*, wchar_t& key) {
+    if (key == L'\r') key = 0;
+  };
 
   SM = new TsSkinManager(this);
   SM->SetName("SM");
@@ -123,6 +178,13 @@ void TMForm::FormCreate(TObject* sender) {
   AutoClose = ini.ReadBool("SYS", "AUTOCLOSE", false);
   FRememberSample = ini.ValueExists("SYS", "SAMPLE");
   acPickSampleSize = ValidSampleSize(ini.ReadInteger("SYS", "SAMPLE", 1));
+  const String format = ini.ReadString("SYS", "FORMAT", "");
+  if (!format.empty()) {
+    FRememberFormat = true;
+    // An unknown name keeps hex, and is written back as "hex".
+    CopyFormat = CssFormatFromKey(format).value_or(TCssFormat::Hex);
+  }
+  PickHotKey = ini.ReadString("SYS", "HOTKEY", DefaultPickHotKey);
   if (ini.SectionExists(SkinSettingsSection)) {
     FRememberSkin = true;
     const String dir = SkinSettingOrDefault(ini.ReadString(SkinSettingsSection, SkinSettingsDir, ""), FormSkinDirectory);
@@ -137,27 +199,63 @@ void TMForm::FormShow(TObject* sender) {
   IClick(this);
 }
 
-void TMForm::IClick(TObject* sender) {
+std::optional<TColor> TMForm::EditColor() const {
+  const String text = E->Text();
+  if (auto css = CssTextToColor(text)) return css;
   try {
-    CD->SetColor(HtmlCodeToColor(CodeDigits(E->Text())));
+    return HtmlCodeToColor(CodeDigits(text));
   } catch (const EConvertError&) {
-    // A malformed code keeps the dialog's previous colour.
+    return std::nullopt;
   }
+}
+
+void TMForm::IClick(TObject* sender) {
+  if (FPicking) return;
+  TFlagScope picking(FPicking);
+  // A malformed code keeps the dialog's previous colour.
+  if (auto color = EditColor()) CD->SetColor(*color);
   if (!CD->Execute()) return;
-  FillSwatch(CD->Color());
-  E->SetText("#" + ColorToHtmlCode(CD->Color()));
+  TakeColor(CD->Color());
+}
+
+void TMForm::TakeColor(TColor color) {
+  FillSwatch(color);
+  E->SetText("#" + ColorToHtmlCode(color));
   E->SelectAll();
-  E->CopyToClipboard();
+  if (CopyFormat == TCssFormat::Hex)
+    E->CopyToClipboard();
+  else
+    SetClipboardText(Handle(), ColorToCss(color, CopyFormat));
   bool leftShiftDown = (GetAsyncKeyState(VK_LSHIFT) & 0x8000) != 0;
   if (!leftShiftDown && AutoClose) Application->MainForm()->Close();
 }
 
 void TMForm::EKeyUp(TObject* sender, WORD& key, TShiftState shift) {
-  try {
-    FillSwatch(HtmlCodeToColor(CodeDigits(E->Text())));
-  } catch (const std::exception&) {
-    // Typing is never reported: the swatch keeps its fill.
-  }
+  // Typing is never reported: the swatch keeps its fill.
+  if (auto color = EditColor()) FillSwatch(*color);
+}
+
+void TMForm::EKeyDown(TObject* sender, WORD& key, TShiftState shift) {
+  if (key != VK_RETURN) return;
+  key = 0;
+  PostMessageW(Handle(), WM_QUARNEL_PICK, 0, 0);
+}
+
+void TMForm::HotKeyPick() {
+  if (FPicking || acColorDialogForm) return;
+  TFlagScope picking(FPicking);
+  TColor picked = clBlack;
+  const TPoint origin = I->ClientToScreen(Point(0, 0));
+  const TRect preview = Rect(origin.X, origin.Y, origin.X + I->Width(), origin.Y + I->Height());
+  if (!PickScreenColor(Handle(), preview, EditColor().value_or(CD->Color()), picked)) return;
+  CD->SetColor(picked);
+  TakeColor(picked);
+}
+
+void TMForm::RegisterPickHotKey() {
+  UINT modifiers = 0, key = 0;
+  if (!ParseHotKey(PickHotKey, modifiers, key)) return;
+  FHotKeyRegistered = RegisterHotKey(Handle(), PickHotKeyId, modifiers | MOD_NOREPEAT, key) != FALSE;
 }
 
 void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
@@ -170,6 +268,7 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
     ini.WriteInteger("POS", "Y", Top());
     ini.WriteBool("SYS", "AUTOCLOSE", AutoClose);
     if (FRememberSample || acPickSampleSize != 1) ini.WriteInteger("SYS", "SAMPLE", acPickSampleSize);
+    if (FRememberFormat) ini.WriteString("SYS", "FORMAT", CssFormatKey(CopyFormat));
     if (FRememberSkin) {
       ini.WriteString(SkinSettingsSection, SkinSettingsName, SM->SkinName());
       ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());
@@ -182,15 +281,52 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
 void TMForm::IMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   if (button != mbRight) return;
   const std::vector<String> names = SkinMenuItems();
-  HMENU menu = CreatePopupMenu();
+  HMENU menu = BuildSwatchMenu(names);
   if (!menu) return;
-  for (size_t i = 0; i < names.size(); ++i)
-    AppendMenuW(menu, MF_STRING | (names[i] == SM->SkinName() ? MF_CHECKED : 0), i + 1, ToWide(names[i]).c_str());
   POINT p{I->Left() + x, I->Top() + y};
   ::ClientToScreen(Handle(), &p);
-  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, Handle(), nullptr);
-  DestroyMenu(menu);
-  if (chosen > 0 && size_t(chosen) <= names.size()) ChooseSkin(names[size_t(chosen) - 1]);
+  const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, Handle(), nullptr));
+  DestroyMenu(menu);  // the sub-menus go with it
+  SwatchMenuCommand(chosen, names);
+}
+
+HMENU TMForm::BuildSwatchMenu(const std::vector<String>& skinNames) const {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  for (size_t i = 0; i < skinNames.size(); ++i)
+    AppendMenuW(menu, MF_STRING | (skinNames[i] == SM->SkinName() ? MF_CHECKED : 0), i + 1,
+                ToWide(skinNames[i]).c_str());
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  HMENU copyAs = CreatePopupMenu();
+  HMENU afterPick = CreatePopupMenu();
+  const TColor current = EditColor().value_or(CD->Color());
+  for (TCssFormat f : CssFormats) {
+    AppendMenuW(copyAs, MF_STRING, CopyAsCommand + UINT(f), ToWide(ColorToCss(current, f)).c_str());
+    AppendMenuW(afterPick, MF_STRING, FormatCommand + UINT(f), ToWide(CssFormatKey(f)).c_str());
+  }
+  CheckMenuRadioItem(afterPick, FormatCommand, FormatCommand + CssFormatCount - 1, FormatCommand + UINT(CopyFormat),
+                     MF_BYCOMMAND);
+  AppendMenuW(menu, MF_POPUP, UINT_PTR(copyAs), L"Copy as");
+  AppendMenuW(menu, MF_POPUP, UINT_PTR(afterPick), L"After picking, copy");
+  return menu;
+}
+
+void TMForm::SwatchMenuCommand(UINT command, const std::vector<String>& skinNames) {
+  if (command >= CopyAsCommand && command < CopyAsCommand + CssFormatCount)
+    CopyAs(TCssFormat(command - CopyAsCommand));
+  else if (command >= FormatCommand && command < FormatCommand + CssFormatCount)
+    ChooseCopyFormat(TCssFormat(command - FormatCommand));
+  else if (command > 0 && command <= skinNames.size())
+    ChooseSkin(skinNames[command - 1]);
+}
+
+void TMForm::ChooseCopyFormat(TCssFormat format) {
+  CopyFormat = format;
+  FRememberFormat = true;
+}
+
+void TMForm::CopyAs(TCssFormat format) {
+  SetClipboardText(Handle(), ColorToCss(EditColor().value_or(CD->Color()), format));
 }
 
 std::vector<String> TMForm::SkinMenuItems() const {
@@ -208,11 +344,24 @@ void TMForm::ChooseSkin(const String& name) {
 
 void TMForm::CreateWnd() {
   TForm::CreateWnd();
+  RegisterPickHotKey();
   if (acPreviewMode) TsSkinManager::GreetPreviewEditor(Handle());
+}
+
+void TMForm::DestroyWnd() {
+  if (FHotKeyRegistered) UnregisterHotKey(Handle(), PickHotKeyId);
+  FHotKeyRegistered = false;
+  TForm::DestroyWnd();
 }
 
 void TMForm::WndProc(TMessage& m) {
   switch (m.Msg) {
+    case WM_QUARNEL_PICK:
+      IClick(this);
+      return;
+    case WM_HOTKEY:
+      if (m.WParam == PickHotKeyId) HotKeyPick();
+      return;
     case WM_ACPREVIEW_MSG:
       // Only an editor driving a preview may talk to us; otherwise ignored.
       m.Result = SM ? SM->HandlePreviewMessage(this, m.WParam) : 0;

@@ -1,5 +1,6 @@
 // The tool window: colour code edit, swatch and the colour dialog.
 #pragma once
+#include "colordialog/sCssColor.h"
 #include "colordialog/sDialogs.h"
 #include "framework/ExtCtrls.h"
 #include "framework/Forms.h"
@@ -24,27 +25,62 @@ public:
   void FormShow(TObject* sender);
   void IClick(TObject* sender);
   void EKeyUp(TObject* sender, WORD& key, TShiftState shift);
+  // Enter in the edit box opens the dialog, as a click on the swatch does.
+  void EKeyDown(TObject* sender, WORD& key, TShiftState shift);
   void FormCloseQuery(TObject* sender, bool& canClose);
   // Right click on the swatch: the skin menu.
   void IMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
   // The skins the menu offers (GetSkinNames, all kinds) and a choice from it.
   std::vector<String> SkinMenuItems() const;
   void ChooseSkin(const String& name);
+  // The swatch menu: the skins, a divider, "Copy as" and "After picking,
+  // copy"; the caller destroys it. A command chosen from it is carried out.
+  HMENU BuildSwatchMenu(const std::vector<String>& skinNames) const;
+  void SwatchMenuCommand(UINT command, const std::vector<String>& skinNames);
+  static constexpr UINT CopyAsCommand = 1000, FormatCommand = 2000;
+  // The format copied after a pick; a choice from the menu is remembered.
+  void ChooseCopyFormat(TCssFormat format);
+  // The menu's "Copy as" item: the current colour in that format.
+  void CopyAs(TCssFormat format);
+  // The colour the edit box shows (CSS text or the old code rule), if any.
+  std::optional<TColor> EditColor() const;
+  // The eyedropper started by the hot key: a pick is taken at once.
+  void HotKeyPick();
+  bool HotKeyRegistered() const { return FHotKeyRegistered; }
 
   void WndProc(TMessage& message) override;
 
 protected:
   void CreateWnd() override;
+  void DestroyWnd() override;
 
 private:
-  bool FRememberSkin = false;  // settings.ini names the skin, or the user chose one
+  bool FRememberSkin = false;    // settings.ini names the skin, or the user chose one
   bool FRememberSample = false;  // settings.ini names the eyedropper's sample size
+  bool FRememberFormat = false;  // settings.ini names the format, or the user chose one
+  bool FHotKeyRegistered = false;
+  bool FPicking = false;         // a dialog or a hot-key pick is running
   void FillSwatch(TColor color);
+  // Shows a picked colour, copies it in CopyFormat and applies auto-close.
+  void TakeColor(TColor color);
+  void RegisterPickHotKey();
 };
 
 extern TMForm* MForm;
 // Close the program after a confirmed colour; read at start, written back on close.
 extern bool AutoClose;
+// What a pick copies: "SYS"/"FORMAT" (hex unless it names another).
+extern TCssFormat CopyFormat;
+// The hot key that starts the eyedropper: "SYS"/"HOTKEY", e.g. "Ctrl+Alt+C".
+extern String PickHotKey;
+inline constexpr const char* DefaultPickHotKey = "Ctrl+Alt+C";
+// "Ctrl+Alt+C" to RegisterHotKey's modifiers and virtual key: modifiers
+// Ctrl, Alt, Shift and Win joined by "+", then a letter, a digit or F1-F24;
+// false for anything else (an empty text too).
+bool ParseHotKey(const String& text, UINT& modifiers, UINT& key);
+// Private message that opens the dialog once the key that asked has been handled.
+inline constexpr UINT WM_QUARNEL_PICK = WM_APP + 0x51;
+
 // The settings file; empty means "settings.ini" beside the program file.
 extern String SettingsFileName;
 String SettingsPath();

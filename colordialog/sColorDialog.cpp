@@ -2,6 +2,7 @@
 
 #include "colordialog/acScreenPicker.h"
 #include "colordialog/sColorUtils.h"
+#include "colordialog/sCssColor.h"
 
 #include <cwctype>
 #include <iterator>
@@ -33,6 +34,21 @@ constexpr const char* EyedropperRows[TacEyedropperButton::GlyphHeight] = {
     "......kwwwkkk...", ".....kwwwk.k....", "....kwwwk.......", "...kwwwk........", "..kwwwk.........",
     ".kwwwk..........", ".kwwk...........", "k.kk............", "k...............", "................"};
 
+}  // namespace
+
+namespace {
+String ClipboardText() {
+  String text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* w = static_cast<const wchar_t*>(GlobalLock(h))) {
+      text = FromWide(std::wstring_view(w, wcsnlen(w, 4096)));
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
 }  // namespace
 
 String LoadLngString(int id, const char* fallback) {
@@ -129,8 +145,16 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
   SelectedPanel = new TShape(this);
   SelectedPanel->SetName("SelectedPanel");
   SelectedPanel->SetParent(this);
-  SelectedPanel->SetBounds(234, 276, 131, 69);
+  // The selected colour leaves its last row to the contrast field below it.
+  SelectedPanel->SetBounds(234, 276, 131, 44);
   SelectedPanel->Brush()->SetColor(clGreen);
+
+  sEditContrast = new TsEdit(this);
+  sEditContrast->SetName("sEditContrast");
+  sEditContrast->SetParent(this);
+  sEditContrast->SetBounds(234, 324, 131, 19);
+  sEditContrast->SkinData()->SetSkinSection("EDIT");
+  sEditContrast->SetReadOnly(true);
 
   sHEdit = NumberEdit(394, 276, "H :", 2);
   sSEdit = NumberEdit(394, 300, "S :", 3);
@@ -174,6 +198,10 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
   // The mask edit takes typed characters before OnKeyPress could see them:
   // the filter sits on top of its window procedure.
   FHexKeyLink = sEditHex->AttachWindowProc([this](TMessage& m) {
+    if (m.Msg == WM_PASTE && PasteCssColor()) {
+      m.Result = 0;
+      return;
+    }
     if (m.Msg == WM_CHAR) {
       wchar_t key = wchar_t(m.WParam);
       sEditHexKeyPress(sEditHex, key);
@@ -205,7 +233,7 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
 
   // Tab order, lowest first.
   TWinControl* order[] = {sEditHex, sEditDecimal, sHEdit,   sSEdit,   sVEdit,  sREdit,  sGEdit,     sBEdit,    sBitBtn1,
-                          sBitBtn2, sBitBtn5,     sBitBtn3, sBitBtn4, MainPal, AddPal, ColorPanel, GradPanel};
+                          sBitBtn2, sBitBtn5,     sBitBtn3, sBitBtn4, MainPal, AddPal, ColorPanel, GradPanel, sEditContrast};
   for (int i = 0; i < int(std::size(order)); ++i) order[i]->SetTabOrder(i);
 
   FModel = std::make_unique<TacColorDialogModel>(MainPal->Grid(), AddPal->Grid());
@@ -217,6 +245,8 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
 
   WatchCapture(ColorPanel);
   WatchCapture(GradPanel);
+  for (TsPanel* p : {static_cast<TsPanel*>(MainPal), static_cast<TsPanel*>(AddPal), ColorPanel, GradPanel})
+    ShowFocusOf(p);
 
   sSkinProvider1 = new TsSkinProvider(this);
   sSkinProvider1->SetName("sSkinProvider1");
@@ -345,6 +375,56 @@ void TsColorDialogForm::WatchCapture(TControl* control) {
   });
 }
 
+void TsColorDialogForm::ShowFocusOf(TsPanel* panel) {
+  auto* palette = dynamic_cast<TsColorsPanel*>(panel);
+  auto id = std::make_shared<int>(0);
+  *id = panel->AttachWindowProc([this, panel, palette, id](TMessage& m) {
+    if (palette && m.Msg == WM_GETDLGCODE) {
+      panel->CallPreviousWindowProc(*id, m);
+      m.Result |= DLGC_WANTARROWS;
+      return;
+    }
+    if (palette && m.Msg == WM_KEYDOWN && MovePaletteSelection(*palette, WORD(m.WParam))) {
+      m.Result = 0;
+      return;
+    }
+    panel->CallPreviousWindowProc(*id, m);
+    if (IsDestroying() || !panel->HandleAllocated()) return;
+    if (m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) InvalidateRect(panel->Handle(), nullptr, FALSE);
+    // A palette frames its selected cell when focused; without one, and on
+    // the field and the bar, a dotted frame round the whole control shows it.
+    if (m.Msg == WM_PAINT && panel->Focused() && (!palette || palette->ItemIndex() < 0)) {
+      HDC dc = GetDC(panel->Handle());
+      HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+      HGDIOBJ oldPen = SelectObject(dc, pen);
+      HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+      SetBkColor(dc, RGB(255, 255, 255));
+      Rectangle(dc, 0, 0, panel->Width(), panel->Height());
+      SelectObject(dc, oldBrush);
+      SelectObject(dc, oldPen);
+      DeleteObject(pen);
+      ReleaseDC(panel->Handle(), dc);
+    }
+  });
+}
+
+bool TsColorDialogForm::MovePaletteSelection(TsColorsPanel& palette, WORD key) {
+  const int cols = std::max(palette.Grid().ColCount(), 1), count = int(palette.Grid().ColorsArray().size());
+  if (count <= 0) return false;
+  int step;
+  switch (key) {
+    case VK_LEFT: step = -1; break;
+    case VK_RIGHT: step = 1; break;
+    case VK_UP: step = -cols; break;
+    case VK_DOWN: step = cols; break;
+    default: return false;
+  }
+  const int current = palette.ItemIndex();
+  const int next = current < 0 ? 0 : current + step;
+  if (next >= 0 && next < count && next != current) palette.SetItemIndex(next);
+  return true;
+}
+
 void TsColorDialogForm::WndProc(TMessage& m) {
   switch (m.Msg) {
     case CM_SHOWINGCHANGED:
@@ -353,7 +433,8 @@ void TsColorDialogForm::WndProc(TMessage& m) {
       // paint, and show the previous colour for a moment.
       if (Showing()) {
         const TColor color = FOwnerDialog ? FOwnerDialog->Color() : SelectedPanel->Brush()->Color();
-        FModel->FormShow(ColorToRGB(color));
+        FOpenedColor = ColorToRGB(color);
+        FModel->FormShow(FOpenedColor);
       }
       break;
     case CM_DIALOGKEY:
@@ -498,7 +579,10 @@ void TsColorDialogForm::ShowFieldText(TColorEditField field, const String& text)
   e->SetText(text);
 }
 
-void TsColorDialogForm::ShowSelectedColor(TColor c) { SelectedPanel->Brush()->SetColor(c); }
+void TsColorDialogForm::ShowSelectedColor(TColor c) {
+  SelectedPanel->Brush()->SetColor(c);
+  sEditContrast->SetText(ContrastText(ContrastRatio(c, FOpenedColor)));
+}
 
 void TsColorDialogForm::RepaintBar() {
   GradPanel->SkinData()->BGChanged = true;
@@ -543,6 +627,16 @@ void TsColorDialogForm::sREditChange(TObject* sender) {
 void TsColorDialogForm::sEditHexChange(TObject*) { FieldChange(TColorEditField::Hex); }
 
 void TsColorDialogForm::sEditDecimalChange(TObject*) { FieldChange(TColorEditField::Decimal); }
+
+bool TsColorDialogForm::PasteCssColor() {
+  const String text = Trim(ClipboardText());
+  // Bare hex digits go into the mask where the caret is, as they always did.
+  if (text.empty() || text.find_first_not_of("0123456789ABCDEFabcdef") == String::npos) return false;
+  const auto color = CssTextToColor(text);
+  if (!color) return true;  // not a colour: the field keeps what it shows
+  ShowFieldText(TColorEditField::Hex, ColorToHexText(*color));
+  return true;
+}
 
 void TsColorDialogForm::sEditHexKeyPress(TObject*, wchar_t& key) {
   if (key == 8) return;  // the mask edit's own backspace

@@ -52,6 +52,9 @@ public:
   TShape* SelectedPanel;
   TsCurrencyEdit *sHEdit, *sSEdit, *sVEdit, *sREdit, *sGEdit, *sBEdit, *sEditDecimal;
   TsMaskEdit* sEditHex;
+  // Read-only: the WCAG contrast of the colour being chosen against the
+  // colour the dialog opened with, and the levels it passes.
+  TsEdit* sEditContrast;
   TsColorsPanel *MainPal, *AddPal;
   TBitmap32 ExtBmp;  // the rendered colour field
 
@@ -60,6 +63,8 @@ public:
   void SetOwnerDialog(TsColorDialog* dialog) { FOwnerDialog = dialog; }
   TacColorDialogModel& Model() { return *FModel; }
   TColor SelectedColor() const { return FModel->SelectedColor(); }
+  // The colour the dialog opened with: the other side of the contrast.
+  TColor OpenedColor() const { return FOpenedColor; }
   // The text field that shows `field`.
   TsEdit* FieldEdit(TColorEditField field) const { return FEdits[int(field)]; }
 
@@ -116,14 +121,24 @@ private:
   TsPanel* PickPanel(int left, int top, int width, int tabOrder);
   TsColorsPanel* Palette(int top, int height, int cols, int rows, int tabOrder);
   void FieldChange(TColorEditField field);
+  // A CSS colour pasted into the hex field becomes its RRGGBB; false leaves
+  // the paste to the mask (bare hex digits).
+  bool PasteCssColor();
   void FitLabels();
   void ConfineCursorTo(TControl* control);
   // Watches a window for the loss of the mouse capture during a drag.
   void WatchCapture(TControl* control);
+  // Draws the focus on a palette without a selected cell, the field and the
+  // bar, and lets the arrow keys move a palette's selection.
+  void ShowFocusOf(TsPanel* panel);
+  // An arrow key moves the selected cell (the first cell when none is); true
+  // when the key was an arrow.
+  bool MovePaletteSelection(TsColorsPanel& palette, WORD key);
 
   std::unique_ptr<TacColorDialogModel> FModel;
   TsEdit* FEdits[ColorEditFieldCount] = {};
   TsColorDialog* FOwnerDialog = nullptr;
+  TColor FOpenedColor = clWhite;
   bool FCursorClipped = false;
   bool FReleasing = false;
   int FHexKeyLink = 0;

@@ -126,7 +126,8 @@ TEST_F(ColorDialogForm, ControlsSitAtTheirDesignedPlacesWithTheirCaptions) {
     const std::pair<TControl*, TPlace> places[] = {
         {f.sSpeedButton1, {"picker", 20, 308, 37, 33}},  {f.sBitBtn1, {"OK", 7, 352, 69, 25}},
         {f.sBitBtn2, {"Cancel", 77, 352, 69, 25}},       {f.ColorPanel, {"field", 234, 8, 260, 260}},
-        {f.GradPanel, {"bar", 502, 8, 20, 260}},         {f.SelectedPanel, {"selected", 234, 276, 131, 69}},
+        {f.GradPanel, {"bar", 502, 8, 20, 260}},         {f.SelectedPanel, {"selected", 234, 276, 131, 44}},
+        {f.sEditContrast, {"contrast", 234, 324, 131, 19}},
         {f.sHEdit, {"H", 394, 276, 33, 19}},             {f.sBEdit, {"Blue", 494, 324, 33, 19}},
         {f.sBitBtn3, {"Add", 236, 352, 291, 25}},        {f.sBitBtn4, {"Define", 8, 268, 209, 25}},
         {f.MainPal, {"MainPal", 1, 21, 223, 167}},       {f.AddPal, {"AddPal", 1, 205, 223, 59}},
@@ -155,7 +156,8 @@ TEST_F(ColorDialogForm, ControlsSitAtTheirDesignedPlacesWithTheirCaptions) {
     f.GetTabOrderList(tabs);
     const std::vector<TWinControl*> expected = {f.sEditHex, f.sEditDecimal, f.sHEdit,  f.sSEdit,    f.sVEdit,   f.sREdit,
                                                 f.sGEdit,   f.sBEdit,       f.sBitBtn1, f.sBitBtn2, f.sBitBtn5, f.sBitBtn3,
-                                                f.sBitBtn4, f.MainPal,      f.AddPal,   f.ColorPanel, f.GradPanel};
+                                                f.sBitBtn4, f.MainPal,      f.AddPal,   f.ColorPanel, f.GradPanel,
+                                                f.sEditContrast};
     EXPECT_EQ(tabs, expected);
   });
 }
@@ -311,6 +313,75 @@ TEST_F(ColorDialogForm, TypedCodesStayAsTypedAndMoveEveryOtherField) {
     EXPECT_EQ(f.ModalResult(), mrCancel);
   }));
   EXPECT_EQ(Dialog->Color(), clWhite);
+}
+
+TEST_F(ColorDialogForm, ContrastFieldFollowsTypedCodesAgainstTheOpeningColour) {
+  Dialog->SetColor(clWhite);
+  Run([](TsColorDialogForm& f) {
+    auto contrast = [&] {
+      wchar_t text[64] = {};
+      GetWindowTextW(f.sEditContrast->Handle(), text, 64);  // readable by any program
+      return FromWide(text);
+    };
+    EXPECT_NE(GetWindowLongPtrW(f.sEditContrast->Handle(), GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_EQ(contrast(), "1.00:1  fails");
+    const std::pair<const wchar_t*, const char*> typed[] = {
+        {L"777777", "4.47:1  AA large, UI"}, {L"767676", "4.54:1  AA, AAA large, UI"},
+        {L"595959", "7.00:1  AAA, AA, UI"},  {L"949494", "3.03:1  AA large, UI"}, {L"000000", "21.00:1  AAA, AA, UI"}};
+    f.sEditHex->SetFocus();
+    for (const auto& [code, text] : typed) {
+      f.sEditHex->SelectAll();
+      Key(VK_DELETE);
+      f.sEditHex->SetSelStart(0);
+      Type(code);
+      EXPECT_EQ(contrast(), text) << FromWide(code);
+    }
+    // A CSS colour pasted into the hex field; text that is no colour changes nothing.
+    SetClipboardText(L"rgb(255, 128, 0)");
+    f.sEditHex->Perform(WM_PASTE);
+    EXPECT_EQ(Field(f, TColorEditField::Hex), "FF8000");
+    EXPECT_EQ(f.SelectedColor(), Rgb(255, 128, 0));
+    SetClipboardText(L"rgb(255, 128");
+    f.sEditHex->Perform(WM_PASTE);
+    EXPECT_EQ(f.SelectedColor(), Rgb(255, 128, 0));
+  });
+}
+
+TEST_F(ColorDialogForm, EveryTabStopShowsItsFocusAndArrowsWalkThePalettes) {
+  Dialog->SetColor(Rgb(1, 2, 3));
+  EXPECT_TRUE(Run([](TsColorDialogForm& f) {
+    // The field, the bar and a palette without a selected cell show a frame.
+    for (TsPanel* p : {static_cast<TsPanel*>(f.ColorPanel), static_cast<TsPanel*>(f.GradPanel),
+                       static_cast<TsPanel*>(f.MainPal), static_cast<TsPanel*>(f.AddPal)}) {
+      SCOPED_TRACE(p->Name());
+      f.sEditHex->SetFocus();
+      Pump(100);
+      const TColor unfocused = ScreenPixel(p, 0, 0);
+      p->SetFocus();
+      Pump(100);
+      EXPECT_EQ(ScreenPixel(p, 0, 0), clBlack);
+      EXPECT_NE(unfocused, clBlack);
+    }
+    f.MainPal->SetFocus();
+    Pump(100);
+    ASSERT_EQ(f.MainPal->ItemIndex(), -1);
+    Key(VK_RIGHT);  // no cell yet: the first
+    EXPECT_EQ(f.MainPal->ItemIndex(), 0);
+    Key(VK_RIGHT);
+    Key(VK_DOWN);
+    EXPECT_EQ(f.MainPal->ItemIndex(), 9);
+    EXPECT_EQ(f.SelectedColor(), Rgb(0x00, 0xFF, 0xFF));
+    Key(VK_UP);
+    Key(VK_UP);  // stays in the first row
+    Key(VK_LEFT);
+    EXPECT_EQ(f.MainPal->ItemIndex(), 0);
+    EXPECT_EQ(GetFocus(), f.MainPal->Handle());
+    Key(VK_RETURN);
+    EXPECT_EQ(f.ModalResult(), mrOk);
+    // Everything is pumped: wake the modal loop so that it sees the result.
+    PostMessageW(f.Handle(), WM_NULL, 0, 0);
+  }));
+  EXPECT_EQ(Dialog->Color(), Rgb(0x80, 0x80, 0xFF));
 }
 
 TEST_F(ColorDialogForm, CustomColoursComeBackAfterCancelAndAreOfferedAgain) {

@@ -364,6 +364,31 @@ if [ -n "${M:-}" ]; then
   wait_exit 30 || fail "program did not exit after Alt+F4"
 fi
 
+# ---- 6: auto-close on, started as ./quarnel run starts it: the code copied
+#         in FORMAT is still on the clipboard 10 s after the program ended.
+echo "== scenario 6: AUTOCLOSE=1 FORMAT=rgb, pick, exit, clipboard kept"
+D6=$WORK/run6
+reset_clipboard
+rm -rf "$D6" && mkdir -p "$D6" && cp "$EXE" "$D6/quarnel.exe"
+printf '[SYS]\r\nAUTOCLOSE=1\r\nFORMAT=rgb\r\n' >"$D6/settings.ini"
+KEEPER=$(dirname "$0")/../../tools/keep-clipboard.sh
+(cd "$D6" && QUARNEL_SYSTEM_CHOOSER=0 exec "$KEEPER" wine "$D6/quarnel.exe" </dev/null >"$D6/out.log" 2>&1) &
+PID=$!
+W=$(wait_chooser)
+if [ -z "$W" ]; then
+  fail "skinned dialog did not open by itself"
+else
+  type_into "$W" $HEX_FIELD FF8000
+  timeout 20 xdotool windowfocus --sync "$W" key Return
+  if wait_exit 60; then
+    echo "ok: program exited by itself"
+    sleep 10
+    check_eq "clipboard 10 s after exit" "rgb(255 128 0)" "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
+  else
+    fail "program still running after confirming with AUTOCLOSE=1"
+  fi
+fi
+
 if [ $failures -ne 0 ]; then
   echo "e2e: $failures failure(s)"
   exit 1

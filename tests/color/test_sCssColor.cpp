@@ -1,0 +1,197 @@
+// CSS colour texts: the copy formats, the reader and the contrast ratio.
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "colordialog/sCssColor.h"
+
+namespace {
+
+constexpr TColor Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
+constexpr TColor Orange = Rgb(255, 128, 0);
+
+// ---------------------------------------------------------------- formats out
+
+TEST(ColorToCss, WritesEachFormatWithItsDecimals) {
+  struct Case {
+    TColor Color;
+    TCssFormat Format;
+    const char* Text;
+  } cases[] = {
+      {Orange, TCssFormat::Hex, "#FF8000"},
+      {Orange, TCssFormat::Rgb, "rgb(255 128 0)"},
+      {Orange, TCssFormat::Hsl, "hsl(30.1 100% 50%)"},
+      {Orange, TCssFormat::Hwb, "hwb(30.1 0% 0%)"},
+      {Orange, TCssFormat::Oklch, "oklch(73.19% 0.1858 52.98)"},
+      {Orange, TCssFormat::Name, "#FF8000"},  // no name: the hex code
+      {Rgb(128, 128, 128), TCssFormat::Hsl, "hsl(0 0% 50.2%)"},
+      {Rgb(128, 128, 128), TCssFormat::Oklch, "oklch(59.99% 0 0)"},
+      {clWhite, TCssFormat::Oklch, "oklch(100% 0 0)"},
+      {clBlack, TCssFormat::Hwb, "hwb(0 0% 100%)"},
+      {Rgb(255, 0, 1), TCssFormat::Hsl, "hsl(359.8 100% 50%)"},
+      {Rgb(0, 255, 255), TCssFormat::Name, "aqua"},  // not cyan
+      {Rgb(255, 0, 255), TCssFormat::Name, "fuchsia"},
+      {Rgb(128, 128, 128), TCssFormat::Name, "gray"},
+      {Rgb(0x66, 0x33, 0x99), TCssFormat::Name, "rebeccapurple"},
+      {0x12FF8000u & 0xFFFFFF, TCssFormat::Hex, "#0080FF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ColorToCss(c.Color, c.Format), c.Text) << c.Text;
+}
+
+TEST(CssFormat, KeysReadBackInAnyCase) {
+  for (TCssFormat f : CssFormats) EXPECT_EQ(CssFormatFromKey(CssFormatKey(f)), f);
+  EXPECT_EQ(CssFormatFromKey(" OKLCH "), TCssFormat::Oklch);
+  EXPECT_EQ(CssFormatFromKey("hsv"), std::nullopt);
+  EXPECT_EQ(CssFormatFromKey(""), std::nullopt);
+}
+
+TEST(CssNamedColors, AreTheSortedListOf148) {
+  const auto names = CssNamedColors();
+  EXPECT_EQ(names.size(), 148u);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end(),
+                             [](const TCssNamedColor& a, const TCssNamedColor& b) { return std::strcmp(a.Name, b.Name) < 0; }));
+}
+
+// Every one of the 16,777,216 colours reads back as itself from the values
+// the text formats print (through the reader's own conversions); a sample of
+// them goes through the text too.
+void ExpectEveryColorReadsBack(TColor (*back)(TColor)) {
+  std::vector<TColor> wrong[2];
+  std::thread threads[2];
+  for (int t = 0; t < 2; ++t)
+    threads[t] = std::thread([&, t] {
+      for (TColor c = TColor(t); c < 0x1000000; c += 2)
+        if (back(c) != c && wrong[t].size() < 5) wrong[t].push_back(c);
+    });
+  for (std::thread& t : threads) t.join();
+  for (const auto& w : wrong)
+    for (TColor c : w) ADD_FAILURE() << "colour " << std::hex << c << " reads back as " << back(c);
+}
+
+#ifdef _WIN32
+#define QN_NATIVE_ONLY() GTEST_SKIP() << "the native tree goes through every colour"
+#else
+#define QN_NATIVE_ONLY() (void)0
+#endif
+
+TEST(CssRoundTrip, EveryColorReadsBackFromHsl) {
+  QN_NATIVE_ONLY();
+  ExpectEveryColorReadsBack([](TColor c) {
+    const TCssHslValues v = ColorToHslValues(c);
+    return HslToColor(v.H, v.S, v.L);
+  });
+}
+
+TEST(CssRoundTrip, EveryColorReadsBackFromHwb) {
+  QN_NATIVE_ONLY();
+  ExpectEveryColorReadsBack([](TColor c) {
+    const TCssHslValues v = ColorToHwbValues(c);
+    return HwbToColor(v.H, v.S, v.L);
+  });
+}
+
+TEST(CssRoundTrip, EveryColorReadsBackFromOklch) {
+  QN_NATIVE_ONLY();
+  ExpectEveryColorReadsBack([](TColor c) {
+    const TCssOklchValues v = ColorToOklchValues(c);
+    return OklchToColor(v.L / 100, v.C, v.H);
+  });
+}
+
+// Hex and rgb() print the bytes themselves; a sample of every format goes
+// through the text and the reader, and every name through both.
+TEST(CssRoundTrip, TextReadsBackInEveryFormat) {
+  for (TColor c = 0; c < 0x1000000; c += 4099)
+    for (TCssFormat f : CssFormats) EXPECT_EQ(CssTextToColor(ColorToCss(c, f)), c) << ColorToCss(c, f);
+  for (const TCssNamedColor& n : CssNamedColors()) {
+    const auto c = CssTextToColor(n.Name);
+    ASSERT_TRUE(c) << n.Name;
+    EXPECT_EQ(CssTextToColor(ColorToCss(*c, TCssFormat::Name)), c);
+  }
+}
+
+// ---------------------------------------------------------------- the reader
+
+TEST(CssTextToColor, ReadsEveryForm) {
+  struct Case {
+    const char* Text;
+    TColor Color;
+  } cases[] = {
+      {"#FF8000", Orange},
+      {"#ff8000", Orange},
+      {"ff8000", Orange},
+      {"#f80", Rgb(0xFF, 0x88, 0)},
+      {"#F80C", Rgb(0xFF, 0x88, 0)},
+      {"#FF800080", Orange},
+      {"rgb(255, 128, 0)", Orange},
+      {"RGBA(255,128,0,0.5)", Orange},
+      {"rgb(255 128 0)", Orange},
+      {"rgb(255 128 0 / 50%)", Orange},
+      {"rgb(100%, 50.2%, 0%)", Orange},
+      {"rgb(100% 128 0)", Orange},
+      {"hsl(30.1 100% 50%)", Orange},
+      {"hsla(30.1, 100%, 50%, 1)", Orange},
+      {"hsl(30.1deg 100 50)", Orange},
+      {"hsl(0.08361turn 100% 50%)", Orange},
+      {"hwb(30.1 0% 0%)", Orange},
+      {"hwb(0 60% 60%)", Rgb(128, 128, 128)},
+      {"oklch(73.19% 0.1858 52.98)", Orange},
+      {"oklch(0.7319 46.45% 52.98 / 0.3)", Orange},
+      {"oklab(0.7319 0.1119 0.1483)", Orange},
+      {"oklab(0% 0 0)", clBlack},
+      {"rebeccapurple", Rgb(0x66, 0x33, 0x99)},
+      {"Cyan", Rgb(0, 255, 255)},
+      {"  color: rgb(255 128 0) ; ", Orange},
+      {"COLOR:#FF8000;", Orange},
+      {"rgb(none 128 0)", Rgb(0, 128, 0)},
+      {"rgb(+2.55e2 1.28E2 .0)", Orange},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CssTextToColor(c.Text), c.Color) << c.Text;
+}
+
+TEST(CssTextToColor, ClipsOutsideSrgbPerChannel) {
+  EXPECT_EQ(CssTextToColor("rgb(300 -20 128)"), Rgb(255, 0, 128));
+  EXPECT_EQ(CssTextToColor("rgb(200%, 50%, -5%)"), Rgb(255, 128, 0));
+  EXPECT_EQ(CssTextToColor("hsl(120 100% 150%)"), clWhite);
+  EXPECT_EQ(CssTextToColor("hsl(-240 100% 50%)"), Rgb(0, 255, 0));
+  EXPECT_EQ(CssTextToColor("oklch(90% 0.4 145)"), Rgb(0, 255, 0));
+  EXPECT_EQ(CssTextToColor("oklch(50% 1e200 0)"), std::nullopt);  // no finite colour
+  EXPECT_EQ(CssTextToColor("oklab(2 0 0)"), clWhite);
+}
+
+TEST(CssTextToColor, RefusesMalformedText) {
+  for (const char* text : {"", "   ", "#", "#FF80F", "#FF80000", "#GG8000", "FF800", "rgb(255 128)",
+                           "rgb(255 128 0 0)", "rgb(255, 128 0)", "rgb(255,128,0,)", "rgb(255 128 0 /)",
+                           "rgb(255 / 128 0)", "rgb(255 128 0", "rgb (255 128 0)", "rgb(255 128 0) x",
+                           "rgb(255deg 0 0)", "rgb(1e999 0 0)", "rgb(. 0 0)", "rgb(1.e2 0 0)", "rgb(--1 0 0)",
+                           "rgb(none, 0, 0)", "hsl(30% 100% 50%)", "hwb(30, 0%, 0%)", "oklch(0.5, 0.1, 30)",
+                           "lab(50% 0 0)", "notacolor", "color:", "color rgb(1 2 3)", ";", "rgb(255 128 0 / 1deg)",
+                           "rgb(1px 2 3)"})
+    EXPECT_EQ(CssTextToColor(text), std::nullopt) << text;
+}
+
+// ---------------------------------------------------------------- contrast
+
+TEST(Contrast, RatioIsTruncatedAndNamesTheLevelsPassed) {
+  struct Case {
+    TColor Color;
+    const char* Text;
+  } cases[] = {
+      {Rgb(0x77, 0x77, 0x77), "4.47:1  AA large, UI"},
+      {Rgb(0x76, 0x76, 0x76), "4.54:1  AA, AAA large, UI"},
+      {Rgb(0x59, 0x59, 0x59), "7.00:1  AAA, AA, UI"},
+      {Rgb(0x94, 0x94, 0x94), "3.03:1  AA large, UI"},
+      {clBlack, "21.00:1  AAA, AA, UI"},
+      {Rgb(0xAA, 0xAA, 0xAA), "2.32:1  fails"},
+      {clWhite, "1.00:1  fails"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ContrastText(ContrastRatio(c.Color, clWhite)), c.Text);
+    EXPECT_EQ(ContrastRatio(c.Color, clWhite), ContrastRatio(clWhite, c.Color));
+  }
+  EXPECT_NEAR(ContrastRatio(Rgb(0x77, 0x77, 0x77), clWhite), 4.478, 0.0005);
+}
+
+}  // namespace
