@@ -100,7 +100,9 @@ QN_WIDE_MASKED void FillRunOfRows512(uint32_t* p, size_t n, int rows, const uint
 // (masked copy 1920x1080: 1.0 to 0.5 ms); ahead of a row's end it is
 // wasted, and costs next to nothing.
 QN_WIDE_MASKED inline void Ahead(const uint32_t* p) {
-  _mm_prefetch(reinterpret_cast<const char*>(p + 1024), _MM_HINT_T0);
+  // Integer arithmetic: p may be null for an empty row, and a prefetch of
+  // any address is harmless where pointer arithmetic on null is not.
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + 4096), _MM_HINT_T0);
 }
 
 QN_WIDE inline __m256i Round100Wide(__m256i n, bool ties) {
