@@ -1,6 +1,7 @@
 // One fade step (the blend of the old and the new picture of a control)
 // against copying the same bytes, at an edit's size and a large panel's;
 // the cache rebuilds of an idle edit and a push button on the built-in skin.
+#include "bench/BenchPixels.h"
 #include "controls/acGlowFadeMath.h"
 #include "controls/sBitBtn.h"
 #include "controls/sEdit.h"
@@ -17,13 +18,6 @@
 #include <sstream>
 
 namespace {
-
-TBitmap32 Noise(int w, int h, unsigned seed) {
-  TBitmap32 b(w, h);
-  std::mt19937 rng(seed);
-  for (size_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = rng();
-  return b;
-}
 
 void BM_FadeStep(benchmark::State& state) {
   const int w = int(state.range(0)), h = int(state.range(1));

@@ -1,5 +1,6 @@
 // Pixel routines of the painting layer against plain memcpy and memset of the
 // same buffers, at a small edit's size, a mid-sized panel and a full screen.
+#include "bench/BenchPixels.h"
 #include "paint/sGlyphUtils.h"
 #include "paint/sGradient.h"
 #include "paint/sGraphUtils.h"
@@ -16,13 +17,6 @@
 #include <sstream>
 
 namespace {
-
-TBitmap32 Noise(int w, int h, uint32_t seed) {
-  std::mt19937 rng(seed);
-  TBitmap32 b(w, h);
-  for (size_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = uint32_t(rng());
-  return b;
-}
 
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Args({129, 26})->Args({256, 256})->Args({1920, 1080});

@@ -8,6 +8,7 @@
 //   mask; masked copy ~ OVER through a component-alpha mask; tiling ~ SRC of
 //   a repeated 64x64 picture; mode-0 gradient ~ SRC of a three-stop linear
 //   gradient.
+#include "bench/BenchPixels.h"
 #include "paint/acCpuKernels.h"
 #include "paint/sGradient.h"
 #include "paint/sGraphUtils.h"
@@ -28,13 +29,6 @@
 #include <vector>
 
 namespace {
-
-TBitmap32 Noise(int w, int h, uint32_t seed) {
-  std::mt19937 rng(seed);
-  TBitmap32 b(w, h);
-  for (size_t i = 0; i < b.PixelCount(); ++i) b.Bits()[i] = uint32_t(rng());
-  return b;
-}
 
 // A pixman image over the pixels of a bitmap (rows w x 4 bytes apart).
 pixman_image_t* Image(pixman_format_code_t format, uint32_t* bits, int w, int h) {

@@ -1,6 +1,7 @@
 #include "controls/acGlow.h"
 
 #include "framework/Forms.h"
+#include "framework/WinUtils.h"
 #include "paint/sCommonData.h"
 #include "paint/sMaskDraw.h"
 #include "skin/sMessages.h"
@@ -36,13 +37,7 @@ LRESULT CALLBACK GlowWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool RegisterGlowClass() {
   static bool registered = false;
-  if (registered) return true;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = GlowWndProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = GlowClassName;
-  registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  if (!registered) registered = RegisterPlainClass(GlowClassName, GlowWndProc);
   return registered;
 }
 

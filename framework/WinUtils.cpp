@@ -164,15 +164,21 @@ LRESULT CALLBACK UtilWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DispatchToWndMethod(wnd, msg, wParam, lParam, nullptr);
 }
 
+}  // namespace
+
+bool RegisterPlainClass(const wchar_t* name, WNDPROC proc) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = name;
+  return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+namespace {
+
 void RegisterUtilClass() {
-  static bool done = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = UtilWindowClass;
-    return RegisterClassExW(&wc) != 0;
-  }();
+  static bool done = RegisterPlainClass(UtilWindowClass, DefWindowProcW);
   (void)done;
 }
 

@@ -626,13 +626,7 @@ constexpr wchar_t FadeCoverClass[] = L"TacFadeCover";
 // A plain window that paints nothing itself: the fade draws into it.
 bool RegisterFadeCoverClass() {
   static bool registered = false;
-  if (registered) return true;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = FadeCoverClass;
-  registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  if (!registered) registered = RegisterPlainClass(FadeCoverClass, DefWindowProcW);
   return registered;
 }
 
