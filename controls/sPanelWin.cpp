@@ -127,7 +127,7 @@ void TsPanel::PaintFast(HDC dc) {
       link->FUpdating = true;
       return;
     }
-    const TColor parent = ColorToRGB(req.Color);
+    const TColor parent = BGRequestColor(req);
     const TacPanelFill fill = PanelFill(gd->Props[0].Transparency);
     color = fill.Kind == TacPanelFill::pfSection ? gd->Props[0].Color
             : fill.Kind == TacPanelFill::pfParent ? parent

@@ -900,6 +900,15 @@ bool RequestWindowBG(TBGRequest& req, HWND wnd, bool drawNow) {
   return false;
 }
 
+TColor BGRequestColor(const TBGRequest& req) {
+  if (req.Kind == bgBitmap && req.Bmp) {
+    const TPixelView view = PixelView(*req.Bmp);
+    if (req.Offset.X >= 0 && req.Offset.Y >= 0 && req.Offset.X < view.Width && req.Offset.Y < view.Height)
+      return PixelToColor(view.Row(req.Offset.Y)[req.Offset.X]);
+  }
+  return ColorToRGB(req.Color);
+}
+
 void BGRequestToCacheInfo(const TBGRequest& req, TCacheInfo& ci) {
   ci = TCacheInfo();
   ci.Bmp = req.Bmp ? PixelView(*req.Bmp) : TPixelView();

@@ -177,6 +177,10 @@ bool HandleSkinCommand(TMessage& message, TsCommonData* link);
 // add it (Pos); every parent that passes a request on adds its own.
 bool RequestControlBG(TBGRequest& req, TWinControl* parent, bool drawNow);
 bool RequestWindowBG(TBGRequest& req, HWND wnd, bool drawNow);
+// The plain colour an answered request stands for: its colour, or for a
+// bitmap answer (a form answers from its whole-window cache even where its
+// client is one colour) the pixel at the asker's origin.
+TColor BGRequestColor(const TBGRequest& req);
 void BGRequestToCacheInfo(const TBGRequest& req, TCacheInfo& ci);
 void GetWindowCacheInfo(HWND wnd, TCacheInfo& ci);
 
