@@ -224,7 +224,22 @@ private:
   void Init(TCustomForm* form);
   void CallOld(TMessage& m);
   bool HandleSkinCommand(TMessage& m);
+  // Non-client mouse: one handler per message; true when the message is done.
   bool HandleMouse(TMessage& m);
+  bool NCHitTest(TMessage& m);
+  bool NCMouseMove(TMessage& m);
+  bool NCLButtonDown(TMessage& m);
+  bool NCLButtonDblClk(TMessage& m);
+  bool LButtonUp(TMessage& m);  // WM_LBUTTONUP (captured) and WM_NCLBUTTONUP
+  bool NCRButtonDown(TMessage& m);
+  bool NCRButtonUp(TMessage& m);
+  bool MouseLeave(TMessage& m);
+  bool MouseMove(TMessage& m);  // the captured pointer of a pressed button
+  bool SysCommand(TMessage& m);
+  bool IconClickTimeout();
+  void PressButton(int code, TPoint p);
+  void ReleaseButton(int code, TPoint p);
+  void CallOldWithSysMenu(TMessage& m);
   void Activate(TMessage& m);
   void CopyClientBackground(HDC dc);
   void PaintClient(HDC dc);
@@ -253,6 +268,13 @@ private:
   bool FRegionSet = false;
   int FRegionApplies = 0;
   bool FTrackingLeave = false;
+  // The left button's press in this form's frame: a caption button held down
+  // (captured), or a click on the icon waiting to see whether a second one
+  // follows before the system menu drops.
+  enum class TacNCPress { None, Button, Icon };
+  TacNCPress FPress = TacNCPress::None;
+  static constexpr UINT_PTR IconClickTimer = 0xAC01;
+  static constexpr UINT IconClickWait = 200;  // ms
   TacSBAnimation* FAnims[4] = {};  // close, maximise, minimise, help
   TFont FCaptionFont;
   bool FCaptionFontSet = false;

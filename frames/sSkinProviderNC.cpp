@@ -12,8 +12,6 @@
 
 namespace {
 
-bool PressPending = false;  // a caption button is down and not yet released
-
 constexpr int NoImageSize = 21;
 
 bool IsOwnButtonHT(int code) {
@@ -52,7 +50,7 @@ void TsSkinProvider::SetHotHT(int code, bool repaint) {
     }
   }
   FLayout.CurrentHT = code;
-  if (!PressPending && code >= 1)
+  if (FPress != TacNCPress::Button && code >= 1)
     if (TsCaptionButton* b = ButtonByHT(code); b && b->State != 1) {
       b->State = 1;
       if (repaint) RepaintCaptionButton(code);
@@ -86,11 +84,11 @@ void TsSkinProvider::SetPressedHT(int code) {
     return;
   }
   b->State = 2;
-  PressPending = true;
+  FPress = TacNCPress::Button;
   RepaintCaptionButton(code);
 }
 
-bool TsSkinProvider::PendingPress() const { return PressPending; }
+bool TsSkinProvider::PendingPress() const { return FPress == TacNCPress::Button; }
 
 void TsSkinProvider::RepaintCaptionButton(int code) {
   TsCaptionButton* b = ButtonByHT(code);
@@ -149,225 +147,21 @@ TacSBAnimation* TsSkinProvider::Animation(int code, bool create) {
 // ---- mouse messages
 
 bool TsSkinProvider::HandleMouse(TMessage& m) {
-  const HWND wnd = Form->Handle();
   switch (m.Msg) {
-    case WM_NCHITTEST: {
-      if (FLayout.CaptionHeight() == 0 || !FDrawNonClientArea) return false;
-      const int code = HitTest(MsgPoint(m.LParam));
-      if (code == HTCLIENT || code == HTCAPTION || code == HTMENU || (code >= HTLEFT && code <= HTBOTTOMRIGHT)) {
-        CallOld(m);
-        // The system's answer stands unless it points at buttons it no longer draws.
-        if (IsOwnButtonHT(int(m.Result)) || m.Result == HTSYSMENU) m.Result = code;
-        return true;
-      }
-      m.Result = code;
-      return true;
-    }
-    case WM_NCMOUSEMOVE: {
-      if (!Form->Enabled()) return false;
-      if (TsSkinManager* sm = FSkinData->SkinManager()) sm->SetActiveControl(wnd);
-      {
-        // Armed on every move: a capture in between cancels the tracking silently.
-        TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE | TME_NONCLIENT, wnd, 0};
-        FTrackingLeave = TrackMouseEvent(&t) != FALSE;
-      }
-      const int code = HitTest(MsgPoint(m.LParam));
-      if (IsOwnButtonHT(code) || IsUserButtonHT(code)) {
-        SetHotHT(code);
-        m.Result = 0;
-        return true;
-      }
-      SetHotHT(0);
-      return false;
-    }
-    case WM_NCLBUTTONDOWN: {
-      const int code = int(m.WParam);
-      if (code == HTSYSMENU) {
-        SetHotHT(0);
-        PressPending = false;
-        // Wait for a double click on the icon (which closes the form).
-        TFreeWatch watch(Form), self(this);
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < 200) {
-          MSG msg;
-          if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-          } else {
-            Sleep(5);
-          }
-          if (watch.Gone() || self.Gone()) return true;
-        }
-        if ( Form->IsDestroying() || !Form->HandleAllocated() || !IsWindowVisible(wnd)) return true;
-        const TRect wr = WindowRectNow();
-        DropSysMenu(wr.Left + FLayout.FrameWidth(), wr.Top + FLayout.BorderHeight() + FLayout.IconHeight() + FLayout.FrameWidth());
-        return true;
-      }
-      if (IsOwnButtonHT(code) || IsUserButtonHT(code)) {
-        SetPressedHT(code);
-        if (PressPending) SetCapture(wnd);
-        if (IsUserButtonHT(code) && PressPending) UserButtonMouse(code, true, MsgPoint(m.LParam));
-        m.Result = 0;
-        return true;
-      }
-      SetHotHT(0);
-      return false;
-    }
+    case WM_NCHITTEST: return NCHitTest(m);
+    case WM_NCMOUSEMOVE: return NCMouseMove(m);
+    case WM_NCLBUTTONDOWN: return NCLButtonDown(m);
     case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP: {
-      if (!PressPending) {
-        if (m.Msg == WM_NCLBUTTONUP) SetHotHT(0);
-        return false;
-      }
-      // WM_LBUTTONUP carries key flags: the release point decides.
-      POINT pt{short(LOWORD(m.LParam)), short(HIWORD(m.LParam))};
-      if (m.Msg == WM_LBUTTONUP) ClientToScreen(wnd, &pt);
-      const int code = HitTest(TPoint(pt.x, pt.y));
-      const int pressed = FLayout.CurrentHT;
-      PressPending = false;
-      if (GetCapture() == wnd) ReleaseCapture();
-      TsCaptionButton* b = ButtonByHT(pressed);
-      if (b) b->State = 0;
-      if (code != pressed || !b) {
-        SetHotHT(code == pressed ? code : 0);
-        if (b) RepaintCaptionButton(pressed);
-        m.Result = 0;
-        return true;
-      }
-      TFreeWatch watch(Form), self(this);
-      switch (pressed) {
-        case HTMINBUTTON:
-          SetHotHT(0, false);
-          RepaintCaptionButton(pressed);
-          SendMessageW(wnd, WM_SYSCOMMAND, IsIconic(wnd) ? SC_RESTORE : SC_MINIMIZE, 0);
-          break;
-        case HTMAXBUTTON:
-          SetHotHT(0, false);
-          RepaintCaptionButton(pressed);
-          SendMessageW(wnd, WM_SYSCOMMAND, IsZoomed(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
-          break;
-        case HTCLOSE:
-          if (FLayout.EnabledClose()) SendMessageW(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-          break;
-        case HTHELP:
-          SendMessageW(wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
-          break;
-        default:
-          if (IsUserButtonHT(pressed)) UserButtonMouse(pressed, false, TPoint(pt.x, pt.y));
-          break;
-      }
-      if (!watch.Gone() && !self.Gone() && Form->HandleAllocated()) {
-        FLayout.CurrentHT = 0;
-        FSkinData->BGChanged = true;
-        RgnChanged = true;
-        SendFrameRepaint();
-      }
-      m.Result = 0;
-      return true;
-    }
-    case WM_NCLBUTTONDBLCLK: {
-      const int code = int(m.WParam);
-      if (IsOwnButtonHT(code) || IsUserButtonHT(code)) {
-        // A quick second click on a button is a press of its own.
-        SetPressedHT(code);
-        if (PressPending) SetCapture(wnd);
-        if (IsUserButtonHT(code) && PressPending) UserButtonMouse(code, true, MsgPoint(m.LParam));
-        m.Result = 0;
-        return true;
-      }
-      if (code == HTCAPTION) {
-        if (Form->BorderIcons().Contains(biSystemMenu) && (FLayout.EnabledMax() || FLayout.EnabledRestore()))
-          SendMessageW(wnd, WM_SYSCOMMAND, IsZoomed(wnd) || IsIconic(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
-        else if (IsIconic(wnd))
-          SendMessageW(wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
-        m.Result = 0;
-        return true;
-      }
-      if (code == HTSYSMENU) {
-        Form->Close();
-        m.Result = 0;
-        return true;
-      }
-      return false;
-    }
-    case WM_NCRBUTTONDOWN:
-      if (m.WParam == HTCAPTION || m.WParam == HTSYSMENU) {
-        m.Result = 0;
-        return true;
-      }
-      return false;
-    case WM_NCRBUTTONUP: {
-      const int code = HitTest(MsgPoint(m.LParam));
-      if (code == HTCAPTION || code == HTSYSMENU) {
-        SetHotHT(0);
-        PressPending = false;
-        DropSysMenu(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));
-      }
-      m.Result = 0;
-      return true;
-    }
+    case WM_NCLBUTTONUP: return LButtonUp(m);
+    case WM_NCLBUTTONDBLCLK: return NCLButtonDblClk(m);
+    case WM_NCRBUTTONDOWN: return NCRButtonDown(m);
+    case WM_NCRBUTTONUP: return NCRButtonUp(m);
     case WM_NCMOUSELEAVE:
     case WM_MOUSELEAVE:
-    case CM_MOUSELEAVE:
-      if (m.Msg == WM_NCMOUSELEAVE) FTrackingLeave = false;
-      if (!PressPending || m.Msg != WM_MOUSELEAVE || GetCapture() != wnd) {
-        SetHotHT(-1);
-        if (PressPending && GetCapture() != wnd) PressPending = false;
-      }
-      return false;
-    case WM_MOUSEMOVE:
-      if (PressPending && GetCapture() == wnd) {
-        // Pressed look only while the pointer stays over the pressed button.
-        POINT pt{short(LOWORD(m.LParam)), short(HIWORD(m.LParam))};
-        ClientToScreen(wnd, &pt);
-        if (TsCaptionButton* b = ButtonByHT(FLayout.CurrentHT)) {
-          const int want = HitTest(TPoint(pt.x, pt.y)) == FLayout.CurrentHT ? 2 : 0;
-          if (b->State != want) {
-            b->State = want;
-            RepaintCaptionButton(FLayout.CurrentHT);
-          }
-        }
-        m.Result = 0;
-        return true;
-      }
-      if (FLayout.CurrentHT > 0) SetHotHT(0);
-      return false;
-    case WM_SYSCOMMAND: {
-      const UINT cmd = UINT(m.WParam & 0xFFF0);
-      if (cmd == SC_KEYMENU && m.LParam == VK_SPACE && Form->BorderIcons().Contains(biSystemMenu)) {
-        const TRect wr = WindowRectNow();
-        DropSysMenu(wr.Left + FLayout.FrameWidth(),
-                    wr.Top + FLayout.BorderHeight() + FLayout.IconHeight() + FLayout.FrameWidth() - (IsIconic(wnd) ? 16 : 0));
-        m.Result = 0;
-        return true;
-      }
-      {
-        // The system carries out window commands only for a window with a system menu.
-        const LONG_PTR style = GetWindowLongPtrW(wnd, GWL_STYLE);
-        const bool lend = FSysMenuRemoved && !(style & WS_SYSMENU);
-        if (lend) SetWindowLongPtrW(wnd, GWL_STYLE, style | WS_SYSMENU);
-        TFreeWatch self(this);
-        try {
-          CallOld(m);
-        } catch (...) {
-          if (lend && !self.Gone() && IsWindow(wnd))
-            SetWindowLongPtrW(wnd, GWL_STYLE, GetWindowLongPtrW(wnd, GWL_STYLE) & ~LONG_PTR(WS_SYSMENU));
-          throw;
-        }
-        if (self.Gone()) return true;
-        if (lend && IsWindow(wnd) && FSysMenuRemoved)
-          SetWindowLongPtrW(wnd, GWL_STYLE, GetWindowLongPtrW(wnd, GWL_STYLE) & ~LONG_PTR(WS_SYSMENU));
-      }
-      if (cmd == SC_MAXIMIZE || cmd == SC_RESTORE) {
-        if (!Form->HandleAllocated()) return true;
-        SetHotHT(0, false);
-        FSkinData->BGChanged = true;
-        RgnChanged = true;
-        SendFrameRepaint();
-        if (SystemMenu) SystemMenu->UpdateItems(false);
-      }
-      return true;
-    }
+    case CM_MOUSELEAVE: return MouseLeave(m);
+    case WM_MOUSEMOVE: return MouseMove(m);
+    case WM_TIMER: return m.WParam == IconClickTimer && IconClickTimeout();
+    case WM_SYSCOMMAND: return SysCommand(m);
     case 0x0313:  // WM_POPUPSYSTEMMENU
       DropSysMenu(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));
       m.Result = 0;
@@ -375,6 +169,244 @@ bool TsSkinProvider::HandleMouse(TMessage& m) {
     default:
       return false;
   }
+}
+
+bool TsSkinProvider::NCHitTest(TMessage& m) {
+  if (FLayout.CaptionHeight() == 0 || !FDrawNonClientArea) return false;
+  const int code = HitTest(MsgPoint(m.LParam));
+  if (code == HTCLIENT || code == HTCAPTION || code == HTMENU || (code >= HTLEFT && code <= HTBOTTOMRIGHT)) {
+    CallOld(m);
+    // The system's answer stands unless it points at buttons it no longer draws.
+    if (IsOwnButtonHT(int(m.Result)) || m.Result == HTSYSMENU) m.Result = code;
+    return true;
+  }
+  m.Result = code;
+  return true;
+}
+
+bool TsSkinProvider::NCMouseMove(TMessage& m) {
+  if (!Form->Enabled()) return false;
+  const HWND wnd = Form->Handle();
+  if (TsSkinManager* sm = FSkinData->SkinManager()) sm->SetActiveControl(wnd);
+  // Armed on every move: a capture in between cancels the tracking silently.
+  TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE | TME_NONCLIENT, wnd, 0};
+  FTrackingLeave = TrackMouseEvent(&t) != FALSE;
+  const int code = HitTest(MsgPoint(m.LParam));
+  if (IsOwnButtonHT(code) || IsUserButtonHT(code)) {
+    SetHotHT(code);
+    m.Result = 0;
+    return true;
+  }
+  SetHotHT(0);
+  return false;
+}
+
+bool TsSkinProvider::NCLButtonDown(TMessage& m) {
+  const int code = int(m.WParam);
+  if (code == HTSYSMENU) {
+    SetHotHT(0);
+    // The menu waits a moment: a second click on the icon closes the form instead.
+    FPress = TacNCPress::Icon;
+    SetTimer(Form->Handle(), IconClickTimer, IconClickWait, nullptr);
+    return true;
+  }
+  if (IsOwnButtonHT(code) || IsUserButtonHT(code)) {
+    PressButton(code, MsgPoint(m.LParam));
+    m.Result = 0;
+    return true;
+  }
+  SetHotHT(0);
+  return false;
+}
+
+void TsSkinProvider::PressButton(int code, TPoint p) {
+  SetPressedHT(code);
+  if (FPress != TacNCPress::Button) return;
+  SetCapture(Form->Handle());
+  if (IsUserButtonHT(code)) UserButtonMouse(code, true, p);
+}
+
+bool TsSkinProvider::IconClickTimeout() {
+  const HWND wnd = Form->Handle();
+  KillTimer(wnd, IconClickTimer);
+  if (FPress != TacNCPress::Icon) return true;
+  FPress = TacNCPress::None;
+  if (Form->IsDestroying() || !Form->HandleAllocated() || !IsWindowVisible(wnd)) return true;
+  const TRect wr = WindowRectNow();
+  DropSysMenu(wr.Left + FLayout.FrameWidth(), wr.Top + FLayout.BorderHeight() + FLayout.IconHeight() + FLayout.FrameWidth());
+  return true;
+}
+
+bool TsSkinProvider::LButtonUp(TMessage& m) {
+  const HWND wnd = Form->Handle();
+  if (FPress != TacNCPress::Button) {
+    if (m.Msg == WM_NCLBUTTONUP) SetHotHT(0);
+    return false;
+  }
+  // WM_LBUTTONUP carries key flags: the release point decides.
+  POINT pt{short(LOWORD(m.LParam)), short(HIWORD(m.LParam))};
+  if (m.Msg == WM_LBUTTONUP) ClientToScreen(wnd, &pt);
+  const int code = HitTest(TPoint(pt.x, pt.y));
+  const int pressed = FLayout.CurrentHT;
+  FPress = TacNCPress::None;
+  if (GetCapture() == wnd) ReleaseCapture();
+  TsCaptionButton* b = ButtonByHT(pressed);
+  if (b) b->State = 0;
+  m.Result = 0;
+  if (code != pressed || !b) {
+    SetHotHT(code == pressed ? code : 0);
+    if (b) RepaintCaptionButton(pressed);
+    return true;
+  }
+  TFreeWatch watch(Form), self(this);
+  ReleaseButton(pressed, TPoint(pt.x, pt.y));
+  if (!watch.Gone() && !self.Gone() && Form->HandleAllocated()) {
+    FLayout.CurrentHT = 0;
+    FSkinData->BGChanged = true;
+    RgnChanged = true;
+    SendFrameRepaint();
+  }
+  return true;
+}
+
+// A button released where it was pressed: its command (which may free the form).
+void TsSkinProvider::ReleaseButton(int code, TPoint p) {
+  const HWND wnd = Form->Handle();
+  switch (code) {
+    case HTMINBUTTON:
+      SetHotHT(0, false);
+      RepaintCaptionButton(code);
+      SendMessageW(wnd, WM_SYSCOMMAND, IsIconic(wnd) ? SC_RESTORE : SC_MINIMIZE, 0);
+      break;
+    case HTMAXBUTTON:
+      SetHotHT(0, false);
+      RepaintCaptionButton(code);
+      SendMessageW(wnd, WM_SYSCOMMAND, IsZoomed(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
+      break;
+    case HTCLOSE:
+      if (FLayout.EnabledClose()) SendMessageW(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case HTHELP:
+      SendMessageW(wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+      break;
+    default:
+      if (IsUserButtonHT(code)) UserButtonMouse(code, false, p);
+      break;
+  }
+}
+
+bool TsSkinProvider::NCLButtonDblClk(TMessage& m) {
+  const HWND wnd = Form->Handle();
+  const int code = int(m.WParam);
+  if (IsOwnButtonHT(code) || IsUserButtonHT(code)) {
+    // A quick second click on a button is a press of its own.
+    PressButton(code, MsgPoint(m.LParam));
+  } else if (code == HTCAPTION) {
+    if (Form->BorderIcons().Contains(biSystemMenu) && (FLayout.EnabledMax() || FLayout.EnabledRestore()))
+      SendMessageW(wnd, WM_SYSCOMMAND, IsZoomed(wnd) || IsIconic(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
+    else if (IsIconic(wnd))
+      SendMessageW(wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  } else if (code == HTSYSMENU) {
+    if (FPress == TacNCPress::Icon) FPress = TacNCPress::None;  // no menu after all
+    KillTimer(wnd, IconClickTimer);
+    Form->Close();
+  } else {
+    return false;
+  }
+  m.Result = 0;
+  return true;
+}
+
+bool TsSkinProvider::NCRButtonDown(TMessage& m) {
+  if (m.WParam != HTCAPTION && m.WParam != HTSYSMENU) return false;
+  m.Result = 0;
+  return true;
+}
+
+bool TsSkinProvider::NCRButtonUp(TMessage& m) {
+  const int code = HitTest(MsgPoint(m.LParam));
+  if (code == HTCAPTION || code == HTSYSMENU) {
+    SetHotHT(0);
+    FPress = TacNCPress::None;
+    DropSysMenu(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));
+  }
+  m.Result = 0;
+  return true;
+}
+
+bool TsSkinProvider::MouseLeave(TMessage& m) {
+  const HWND wnd = Form->Handle();
+  if (m.Msg == WM_NCMOUSELEAVE) FTrackingLeave = false;
+  const bool pressed = FPress == TacNCPress::Button;
+  if (!pressed || m.Msg != WM_MOUSELEAVE || GetCapture() != wnd) {
+    SetHotHT(-1);
+    if (pressed && GetCapture() != wnd) FPress = TacNCPress::None;
+  }
+  return false;
+}
+
+bool TsSkinProvider::MouseMove(TMessage& m) {
+  const HWND wnd = Form->Handle();
+  if (FPress != TacNCPress::Button || GetCapture() != wnd) {
+    if (FLayout.CurrentHT > 0) SetHotHT(0);
+    return false;
+  }
+  // Pressed look only while the pointer stays over the pressed button.
+  POINT pt{short(LOWORD(m.LParam)), short(HIWORD(m.LParam))};
+  ClientToScreen(wnd, &pt);
+  if (TsCaptionButton* b = ButtonByHT(FLayout.CurrentHT)) {
+    const int want = HitTest(TPoint(pt.x, pt.y)) == FLayout.CurrentHT ? 2 : 0;
+    if (b->State != want) {
+      b->State = want;
+      RepaintCaptionButton(FLayout.CurrentHT);
+    }
+  }
+  m.Result = 0;
+  return true;
+}
+
+bool TsSkinProvider::SysCommand(TMessage& m) {
+  const HWND wnd = Form->Handle();
+  const UINT cmd = UINT(m.WParam & 0xFFF0);
+  if (cmd == SC_KEYMENU && m.LParam == VK_SPACE && Form->BorderIcons().Contains(biSystemMenu)) {
+    const TRect wr = WindowRectNow();
+    DropSysMenu(wr.Left + FLayout.FrameWidth(),
+                wr.Top + FLayout.BorderHeight() + FLayout.IconHeight() + FLayout.FrameWidth() - (IsIconic(wnd) ? 16 : 0));
+    m.Result = 0;
+    return true;
+  }
+  TFreeWatch self(this);
+  CallOldWithSysMenu(m);
+  if (self.Gone()) return true;
+  if (cmd == SC_MAXIMIZE || cmd == SC_RESTORE) {
+    if (!Form->HandleAllocated()) return true;
+    SetHotHT(0, false);
+    FSkinData->BGChanged = true;
+    RgnChanged = true;
+    SendFrameRepaint();
+    if (SystemMenu) SystemMenu->UpdateItems(false);
+  }
+  return true;
+}
+
+// The system carries out window commands only for a window with a system
+// menu: the style bit is lent for the call when the skin took it away.
+void TsSkinProvider::CallOldWithSysMenu(TMessage& m) {
+  const HWND wnd = Form->Handle();
+  const LONG_PTR style = GetWindowLongPtrW(wnd, GWL_STYLE);
+  const bool lend = FSysMenuRemoved && !(style & WS_SYSMENU);
+  if (lend) SetWindowLongPtrW(wnd, GWL_STYLE, style | WS_SYSMENU);
+  TFreeWatch self(this);
+  try {
+    CallOld(m);
+  } catch (...) {
+    if (lend && !self.Gone() && IsWindow(wnd))
+      SetWindowLongPtrW(wnd, GWL_STYLE, GetWindowLongPtrW(wnd, GWL_STYLE) & ~LONG_PTR(WS_SYSMENU));
+    throw;
+  }
+  if (self.Gone()) return;
+  if (lend && IsWindow(wnd) && FSysMenuRemoved)
+    SetWindowLongPtrW(wnd, GWL_STYLE, GetWindowLongPtrW(wnd, GWL_STYLE) & ~LONG_PTR(WS_SYSMENU));
 }
 
 void TsSkinProvider::UserButtonMouse(int code, bool down, TPoint p) {

@@ -503,6 +503,35 @@ TEST_F(Frames, SystemMenuItemsAndPlaces) {
   EXPECT_EQ(Closes, 1);
 }
 
+TEST_F(Frames, IconClickWaitsForSecondClickAndPressIsPerForm) {
+  TsSkinProvider* p = ToolProvider();
+  const HWND wnd = Tool->Handle();
+  const TRect wr = WndRect(wnd);
+  MenuChoice = 0;
+  // One click: the menu drops once the wait is over, not inside the click.
+  LastMenu.clear();
+  SendMessageW(wnd, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(wr.Left + 8, wr.Top + 8));
+  EXPECT_TRUE(LastMenu.empty());
+  Pump(400);
+  EXPECT_EQ(LastMenu.size(), 3u);
+  EXPECT_EQ(LastMenuPoint.X, wr.Left + p->FLayout.FrameWidth());
+  // A double click closes, and no menu follows.
+  LastMenu.clear();
+  SendMessageW(wnd, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(wr.Left + 8, wr.Top + 8));
+  SendMessageW(wnd, WM_NCLBUTTONDBLCLK, HTSYSMENU, MAKELPARAM(wr.Left + 8, wr.Top + 8));
+  EXPECT_EQ(Closes, 1);
+  Pump(400);
+  EXPECT_TRUE(LastMenu.empty());
+  // A button held down in one form is no press in another.
+  const TRect c = OffsetRect(p->ButtonClose.Rect, wr.Left, wr.Top);
+  SendMessageW(wnd, WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+  EXPECT_TRUE(p->PendingPress());
+  EXPECT_FALSE(BigProvider->PendingPress());
+  SendMessageW(wnd, WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(wr.Left + 30, wr.Top + 5));
+  EXPECT_FALSE(p->PendingPress());
+  EXPECT_EQ(Closes, 1);
+}
+
 // A popup menu handed to the system menu sits where its position says and its
 // copies run their handlers; the skin items lead with the active skin checked.
 TEST_F(Frames, SystemMenuCarriesASubMenuAndTheSkinItems) {
