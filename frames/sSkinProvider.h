@@ -222,6 +222,7 @@ protected:
 
 private:
   void Init(TCustomForm* form);
+  class TCommands;  // the provider's answers to skin commands
   void CallOld(TMessage& m);
   bool HandleSkinCommand(TMessage& m);
   bool HandleMouse(TMessage& m);
