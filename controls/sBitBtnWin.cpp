@@ -174,6 +174,41 @@ void TsBitBtn::StateChanged(TacAnimatEvent event, bool clicked) {
   StartStateChange(FadeTimer, FCommonData.get(), clicked, Animate(event));
 }
 
+class TsBitBtn::TCommands : public TsLinkCommands {
+public:
+  explicit TCommands(TsBitBtn& b) : TsLinkCommands(b.FCommonData.get()), B(b) {}
+
+protected:
+  bool OnSkinLoaded(TMessage& m) override { return Reskin(m); }
+  bool OnSkinRemoved(TMessage& m) override { return Reskin(m); }
+  bool OnRefresh(TMessage& m) override { return Reskin(m); }
+  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
+  // The fade is over: the cache already holds the final look.
+  bool OnStopAnimation(TMessage&) override { return Repaint(); }
+  bool OnPrepareCache(TMessage& m) override { return Answer(m, B.PrepareCache() ? 0 : 1); }
+  bool OnFadeFrame(TMessage& m, TBitmap*) override { return Answer(m, 0); }
+  // A button has no children to tell.
+  bool OnParentReady(TMessage&) override {
+    if (Link->FUpdating && !Link->CheckUpdating(true)) Repaint();
+    return true;
+  }
+
+private:
+  bool Reskin(TMessage& m) {
+    StopFade(B.FadeTimer, Link);
+    B.DropRegion();
+    ::HandleSkinCommand(m, Link);
+    LinkGlowMessage(m, Link);
+    return Repaint();
+  }
+  bool Repaint() {
+    if (B.HandleAllocated()) InvalidateRect(B.Handle(), nullptr, FALSE);
+    return true;
+  }
+
+  TsBitBtn& B;
+};
+
 void TsBitBtn::WndProc(TMessage& m) {
   TsCommonData* link = FCommonData.get();
   if (!link) {
@@ -181,39 +216,7 @@ void TsBitBtn::WndProc(TMessage& m) {
     return;
   }
   if (m.Msg == SM_SKINCMD) {
-    switch (SkinCommandCode(m)) {
-      case SKC_SKINLOADED:
-      case SKC_SKINREMOVED:
-      case SKC_REFRESH:
-        StopFade(FadeTimer, link);
-        DropRegion();
-        HandleSkinCommand(m, link);
-        LinkGlowMessage(m, link);
-        if (HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
-        return;
-      case SKC_ISSKINNED:
-        m.Result = 1;
-        return;
-      case SKC_GETAPPLICATION:
-        m.Result = IsTrustedSkinCommand(m) ? LRESULT(Application) : 0;
-        return;
-      case SKC_STOPANIMATION:
-        // The fade is over: the cache already holds the final look.
-        if (HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
-        return;
-      case SKC_PREPARECACHE:
-        m.Result = PrepareCache() ? 0 : 1;
-        return;
-      case SKC_FADEFRAME:
-        m.Result = 0;
-        return;
-      case SKC_PARENTREADY:
-        if (link->FUpdating && !link->CheckUpdating(true) && HandleAllocated()) InvalidateRect(Handle(), nullptr, FALSE);
-        return;
-      default:
-        break;
-    }
-    if (!HandleSkinCommand(m, link)) TButton::WndProc(m);
+    if (!TCommands(*this).DispatchSkinCommand(m)) TButton::WndProc(m);
     return;
   }
   if (!link->Skinned() || !HandleAllocated()) {

@@ -50,6 +50,7 @@ protected:
   void CreateWnd() override;
 
 private:
+  class TCommands;  // the button's answers to skin commands
   bool Animate(TacAnimatEvent event) const;
   void PaintTo(HDC dc);
   void StateChanged(TacAnimatEvent event, bool clicked);

@@ -337,6 +337,39 @@ void TsEdit::PrintTo(HDC dc, LPARAM flags) {
   RestoreDC(dc, saved);
 }
 
+class TsEdit::TCommands : public TsLinkCommands {
+public:
+  explicit TCommands(TsEdit& e) : TsLinkCommands(e.FCommonData.get()), E(e) {}
+
+protected:
+  bool OnSkinLoaded(TMessage& m) override { return Reskin(m, false); }
+  bool OnSkinRemoved(TMessage& m) override { return Reskin(m, false); }
+  bool OnRefresh(TMessage& m) override { return Reskin(m, true); }
+  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
+  bool OnIsPositionDependent(TMessage& m) override { return Answer(m, 0); }
+  bool OnParentReady(TMessage& m) override {
+    const bool handled = TsLinkCommands::OnParentReady(m);
+    if (Link->FUpdating && !Link->CheckUpdating(true) && E.HandleAllocated()) {
+      E.Invalidate();
+      SendMessageW(E.Handle(), WM_NCPAINT, 0, 0);
+    }
+    return handled;
+  }
+
+private:
+  // Commands of another manager go on to the system.
+  bool Reskin(TMessage& m, bool redraw) {
+    if (m.LParam != LPARAM(Link->SkinManager())) return false;
+    ::HandleSkinCommand(m, Link);
+    LinkGlowMessage(m, Link);
+    if (redraw && !acFormAnimating && E.HandleAllocated() && IsWindowVisible(E.Handle()))
+      RedrawWindow(E.Handle(), nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
+    return true;
+  }
+
+  TsEdit& E;
+};
+
 void TsEdit::WndProc(TMessage& m) {
   SkinnedWndProc(m);
   if (FBoundLabel) FBoundLabel->HandleOwnerMsg(m, this);
@@ -349,42 +382,7 @@ void TsEdit::SkinnedWndProc(TMessage& m) {
     return;
   }
   if (m.Msg == SM_SKINCMD) {
-    const int code = SkinCommandCode(m);
-    switch (code) {
-      case SKC_SKINLOADED:
-      case SKC_SKINREMOVED:
-      case SKC_REFRESH:
-        if (m.LParam == LPARAM(link->SkinManager())) {
-          HandleSkinCommand(m, link);
-          LinkGlowMessage(m, link);
-          if (code == SKC_REFRESH && !acFormAnimating && HandleAllocated() && IsWindowVisible(Handle()))
-            RedrawWindow(Handle(), nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
-          return;
-        }
-        break;
-      case SKC_ISSKINNED:
-        m.Result = 1;
-        return;
-      case SKC_ISPOSITIONDEPENDENT:
-        m.Result = 0;
-        return;
-      case SKC_GETCOLOR:
-        if (!link->Skinned()) {
-          m.Result = LRESULT(ColorToRGB(Color()));
-          return;
-        }
-        break;
-      case SKC_GETAPPLICATION:
-        m.Result = IsTrustedSkinCommand(m) ? LRESULT(Application) : 0;
-        return;
-      default:
-        break;
-    }
-    if (!HandleSkinCommand(m, link)) TEdit::WndProc(m);
-    if (code == SKC_PARENTREADY && link->FUpdating && !link->CheckUpdating(true) && HandleAllocated()) {
-      Invalidate();
-      SendMessageW(Handle(), WM_NCPAINT, 0, 0);
-    }
+    if (!TCommands(*this).DispatchSkinCommand(m)) TEdit::WndProc(m);
     return;
   }
 

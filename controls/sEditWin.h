@@ -99,6 +99,7 @@ protected:
   void PaintBorder();
 
 private:
+  class TCommands;  // the edit's answers to skin commands
   TacEditFrame Frame() const;
   void PaintClient(HDC dc);
   bool ClientPaintDrawsEdge();

@@ -179,6 +179,84 @@ void TsPanel::PaintPicture(TCanvas* canvas) {
   if (OnPaint) OnPaint(this, canvas);
 }
 
+// Commands a container passes on go to the children after the panel's own reaction.
+class TsPanel::TCommands : public TsLinkCommands {
+public:
+  explicit TCommands(TsPanel& p) : TsLinkCommands(p.FCommonData.get()), P(p) {}
+
+protected:
+  bool OnSkinLoaded(TMessage& m) override {
+    P.ControlStyle.Exclude(csOpaque);
+    if (Ours(m)) ::HandleSkinCommand(m, Link);
+    return PassOn(m);
+  }
+  bool OnSkinRemoved(TMessage& m) override {
+    P.ControlStyle.Exclude(csOpaque);
+    if (Ours(m)) {
+      ::HandleSkinCommand(m, Link);
+      P.Invalidate();
+    }
+    return PassOn(m);
+  }
+  bool OnRefresh(TMessage& m) override {
+    if (Ours(m)) {
+      ::HandleSkinCommand(m, Link);
+      if (P.HandleAllocated() && !P.IsLoading() && IsWindowVisible(P.Handle())) Redraw();
+    }
+    return PassOn(m);
+  }
+  bool OnParentReady(TMessage&) override {
+    if (Link->FUpdating && !Link->CheckUpdating(true) && P.HandleAllocated()) Redraw();
+    TellChildren(&P, SKC_PARENTREADY);
+    return true;
+  }
+  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
+  bool OnIsUpdating(TMessage& m) override {
+    if (Link->CheckUpdating(false)) return Answer(m, 1);
+    if (!P.UsesCache() || Link->CustomColor()) return Answer(m, 0);
+    // A stale picture of the right size is rebuilt when a child asks
+    // for the background; one never built at this size is not there yet.
+    return Answer(m, P.CacheMatchesSize() ? 0 : 1);
+  }
+  bool OnPrepareCache(TMessage& m) override {
+    if (!Link->FUpdating && !P.PrepareCache()) Link->FUpdating = true;
+    return Answer(m, Link->FUpdating ? 1 : 0);
+  }
+  bool OnGetBackground(TMessage& m, TBGRequest* p) override;
+
+private:
+  // Compared by value: a panel without a manager takes commands that name none.
+  bool Ours(const TMessage& m) const { return m.LParam == LPARAM(Link->SkinManager()); }
+  bool PassOn(const TMessage& m) {
+    TellChildren(&P, SkinCommandCode(m), m.LParam);
+    return true;
+  }
+  void Redraw() {
+    RedrawWindow(P.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+  }
+
+  TsPanel& P;
+};
+
+bool TsPanel::TCommands::OnGetBackground(TMessage& m, TBGRequest* p) {
+  if (!p) return Answer(m, 0);
+  TBGRequest& req = *p;
+  if (P.UsesCache() && (Link->BGChanged || Link->CacheView().Width != P.Width() ||
+                        Link->CacheView().Height != P.Height()))
+    if (!Link->FUpdating && !P.PrepareCache()) {
+      req.Kind = bgNotReady;
+      return Answer(m, 0);
+    }
+  ::HandleSkinCommand(m, Link);
+  // A border between window and client moves the asker's origin in our cache.
+  if (req.Kind == bgBitmap && !req.DrawNow && P.ClientWidth() != P.Width()) {
+    const int b = (P.Width() - P.ClientWidth()) / 2;
+    req.Offset.X += b;
+    req.Offset.Y += b;
+  }
+  return true;
+}
+
 void TsPanel::WndProc(TMessage& m) {
   TsCommonData* link = FCommonData.get();
   if (!link) {
@@ -186,82 +264,7 @@ void TsPanel::WndProc(TMessage& m) {
     return;
   }
   if (m.Msg == SM_SKINCMD) {
-    const int code = SkinCommandCode(m);
-    const bool ours = m.LParam == LPARAM(link->SkinManager());
-    switch (code) {
-      case SKC_SKINLOADED:
-        ControlStyle.Exclude(csOpaque);
-        if (ours) HandleSkinCommand(m, link);
-        TellChildren(this, code, m.LParam);
-        return;
-      case SKC_SKINREMOVED:
-        ControlStyle.Exclude(csOpaque);
-        if (ours) {
-          HandleSkinCommand(m, link);
-          Invalidate();
-        }
-        TellChildren(this, code, m.LParam);
-        return;
-      case SKC_REFRESH:
-        if (ours) {
-          HandleSkinCommand(m, link);
-          if (HandleAllocated() && !IsLoading() && IsWindowVisible(Handle()))
-            RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
-        }
-        TellChildren(this, code, m.LParam);
-        return;
-      case SKC_PARENTREADY:
-        if (link->FUpdating && !link->CheckUpdating(true) && HandleAllocated())
-          RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
-        TellChildren(this, code);
-        return;
-      case SKC_ISSKINNED:
-        m.Result = 1;
-        return;
-      case SKC_GETAPPLICATION:
-        m.Result = IsTrustedSkinCommand(m) ? LRESULT(Application) : 0;
-        return;
-      case SKC_ISUPDATING:
-        if (link->CheckUpdating(false))
-          m.Result = 1;
-        else if (!UsesCache() || link->CustomColor())
-          m.Result = 0;
-        else
-          // A stale picture of the right size is rebuilt when a child asks
-          // for the background; one never built at this size is not there yet.
-          m.Result = CacheMatchesSize() ? 0 : 1;
-        return;
-      case SKC_PREPARECACHE:
-        if (!link->FUpdating && !PrepareCache()) link->FUpdating = true;
-        m.Result = link->FUpdating ? 1 : 0;
-        return;
-      case SKC_GETBACKGROUND: {
-        const LPARAM p = TrustedSkinPointer(m);
-        if (!p) {
-          m.Result = 0;
-          return;
-        }
-        auto& req = *reinterpret_cast<TBGRequest*>(p);
-        if (UsesCache() && (link->BGChanged || link->CacheView().Width != Width() ||
-                            link->CacheView().Height != Height()))
-          if (!link->FUpdating && !PrepareCache()) {
-            req.Kind = bgNotReady;
-            m.Result = 0;
-            return;
-          }
-        HandleSkinCommand(m, link);
-        // A border between window and client moves the asker's origin in our cache.
-        if (req.Kind == bgBitmap && !req.DrawNow && ClientWidth() != Width()) {
-          const int b = (Width() - ClientWidth()) / 2;
-          req.Offset.X += b;
-          req.Offset.Y += b;
-        }
-        return;
-      }
-      default:
-        break;
-    }
-    if (!HandleSkinCommand(m, link)) TCustomControl::WndProc(m);
+    if (!TCommands(*this).DispatchSkinCommand(m)) TCustomControl::WndProc(m);
     return;
   }
   if (!link->Skinned() || !HandleAllocated()) {

@@ -46,6 +46,7 @@ protected:
   std::unique_ptr<TsCommonData> FCommonData;
 
 private:
+  class TCommands;  // the panel's answers to skin commands
   bool UsesCache() const;
   bool CacheMatchesSize() const;
   void PaintFast(HDC dc);

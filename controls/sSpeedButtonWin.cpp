@@ -256,6 +256,45 @@ void TsSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y
   }
 }
 
+class TsSpeedButton::TCommands : public TsLinkCommands {
+public:
+  explicit TCommands(TsSpeedButton& b) : TsLinkCommands(b.FCommonData.get()), B(b) {}
+
+protected:
+  bool OnSkinLoaded(TMessage& m) override { return Repainted(TsLinkCommands::OnSkinLoaded(m)); }
+  bool OnRefresh(TMessage& m) override { return Repainted(TsLinkCommands::OnRefresh(m)); }
+  bool OnSkinRemoved(TMessage& m) override {
+    StopFade(B.FadeTimer, Link);
+    HideGlow(Link->GlowID);
+    return TsLinkCommands::OnSkinRemoved(m);
+  }
+  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
+  bool OnIsUpdating(TMessage& m) override { return Answer(m, Link->CheckUpdating(false) ? 1 : 0); }
+  bool OnSectionChanged(TMessage&) override { return Repainted(true); }
+  bool OnStopAnimation(TMessage&) override { return Repainted(true); }
+  bool OnPrepareCache(TMessage& m) override { return Answer(m, B.PrepareCache() ? 0 : 1); }
+  // A windowless button shows a fade frame on its parent's DC.
+  bool OnFadeFrame(TMessage& m, TBitmap* frame) override {
+    TWinControl* parent = B.Parent();
+    if (!frame || !parent || !parent->HandleAllocated()) return true;
+    HDC dc = GetDC(parent->Handle());
+    TCanvas* fc = frame->Canvas();
+    fc->Lock();
+    BitBlt(dc, B.Left(), B.Top(), frame->Width(), frame->Height(), fc->Handle(), 0, 0, SRCCOPY);
+    fc->Unlock();
+    ReleaseDC(parent->Handle(), dc);
+    return Answer(m, 1);
+  }
+
+private:
+  bool Repainted(bool handled) {
+    B.Invalidate();
+    return handled;
+  }
+
+  TsSpeedButton& B;
+};
+
 void TsSpeedButton::WndProc(TMessage& m) {
   TsCommonData* link = FCommonData.get();
   if (!link) {
@@ -263,44 +302,7 @@ void TsSpeedButton::WndProc(TMessage& m) {
     return;
   }
   if (m.Msg == SM_SKINCMD) {
-    switch (SkinCommandCode(m)) {
-      case SKC_ISSKINNED:
-        m.Result = 1;
-        return;
-      case SKC_ISUPDATING:
-        m.Result = link->CheckUpdating(false) ? 1 : 0;
-        return;
-      case SKC_SECTIONCHANGED:
-        Invalidate();
-        return;
-      case SKC_STOPANIMATION:
-        Invalidate();
-        return;
-      case SKC_PREPARECACHE:
-        m.Result = PrepareCache() ? 0 : 1;
-        return;
-      case SKC_FADEFRAME:
-        // A windowless button shows a fade frame on its parent's DC.
-        if (const LPARAM p = TrustedSkinPointer(m); p && Parent() && Parent()->HandleAllocated()) {
-          auto* frame = reinterpret_cast<TBitmap*>(p);
-          HDC dc = GetDC(Parent()->Handle());
-          TCanvas* fc = frame->Canvas();
-          fc->Lock();
-          BitBlt(dc, Left(), Top(), frame->Width(), frame->Height(), fc->Handle(), 0, 0, SRCCOPY);
-          fc->Unlock();
-          ReleaseDC(Parent()->Handle(), dc);
-          m.Result = 1;
-        }
-        return;
-      case SKC_SKINREMOVED:
-        StopFade(FadeTimer, link);
-        HideGlow(link->GlowID);
-        break;
-      default:
-        break;
-    }
-    if (!HandleSkinCommand(m, link)) TGraphicControl::WndProc(m);
-    if (SkinCommandCode(m) == SKC_REFRESH || SkinCommandCode(m) == SKC_SKINLOADED) Invalidate();
+    if (!TCommands(*this).DispatchSkinCommand(m)) TGraphicControl::WndProc(m);
     return;
   }
   switch (m.Msg) {

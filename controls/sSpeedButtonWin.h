@@ -59,6 +59,7 @@ protected:
   virtual void PaintGlyph(int /*state*/) {}
 
 private:
+  class TCommands;  // the button's answers to skin commands
   void StateChanged(TacAnimatEvent event, bool clicked);
   void DropDown();
   void PaintArrowPart(const TRect& part, int mainState);

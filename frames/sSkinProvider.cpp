@@ -626,127 +626,136 @@ void TsSkinProvider::SendFrameRepaint() {
   if (Form->HandleAllocated()) SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
 }
 
-bool TsSkinProvider::HandleSkinCommand(TMessage& m) {
-  const int code = SkinCommandCode(m);
-  TsSkinManager* sm = FSkinData->SkinManager();
-  const bool ours = sm && m.LParam == LPARAM(sm);
-  switch (code) {
-    case SKC_ISSKINNED:
-      m.Result = 1;
-      return true;
-    case SKC_GETPROVIDER:
-      m.Result = IsTrustedSkinCommand(m) ? LRESULT(this) : 0;
-      return true;
-    case SKC_GETMANAGER:
-      m.Result = IsTrustedSkinCommand(m) ? LRESULT(sm) : 0;
-      return true;
-    case SKC_GETAPPLICATION:
-      m.Result = IsTrustedSkinCommand(m) ? LRESULT(Application) : 0;
-      return true;
-    case SKC_GETOFFSET:
-      m.Result = MAKELONG(WORD(OffsetX()), WORD(OffsetY()));
-      return true;
-    case SKC_GETSKINLINK:
-      m.Result = IsTrustedSkinCommand(m) ? LRESULT(FSkinData.get()) : 0;
-      return true;
-    case SKC_BGCHANGED:
-      FSkinData->BGChanged = true;
-      return true;
-    case SKC_GETCOLOR:
-      m.Result = LRESULT(Skinned() ? FLayout.FormColor() : ColorToRGB(Form->Color()));
-      return true;
-    case SKC_MOUSELEAVE:
-      SetHotHT(-1);
-      return true;
-    case SKC_SKINSTATE:
-      return ::HandleSkinCommand(m, FSkinData.get());
-    case SKC_GETBACKGROUND: {
-      const LPARAM p = TrustedSkinPointer(m);
-      m.Result = 0;
-      if (!p) return true;
-      auto& req = *reinterpret_cast<TBGRequest*>(p);
-      if (!Skinned() || !FDrawNonClientArea || !PaintFrameCache()) {
-        req.Kind = bgColor;
-        req.Color = Skinned() ? FSkinData->GetControlColor(0) : ColorToRGB(Form->Color());
-        if (req.DrawNow && req.TargetDC) FillDC(req.TargetDC, req.R, req.Color);
-        return true;
-      }
-      // The asker's origin in the client is (OffsetX, OffsetY) further in the whole-window cache.
-      req.Offset.X += OffsetX();
-      req.Offset.Y += OffsetY();
-      req.Kind = bgBitmap;
-      TBitmap& cache = *FSkinData->FCacheBmp;
-      if (req.DrawNow) {
-        if (req.TargetDC) {
-          cache.Canvas()->Lock();
-          BitBlt(req.TargetDC, req.R.Left, req.R.Top, req.R.Width(), req.R.Height(), cache.Canvas()->Handle(),
-                 req.Offset.X, req.Offset.Y, SRCCOPY);
-          cache.Canvas()->Unlock();
-        }
-      } else {
-        req.Bmp = &cache;
-      }
-      return true;
-    }
-    case SKC_SKINLOADED:
-      if (!ours) return false;
-      ::HandleSkinCommand(m, FSkinData.get());
-      PrepareForm();
-      FSkinData->BGChanged = true;
-      RgnChanged = true;
-      if (Form->HandleAllocated()) {
-        SendFrameRepaint();
-        RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-      }
-      return true;
-    case SKC_SKINREMOVED:
-      if (!ours) return false;
-      HideButtonGlows();
-      ::HandleSkinCommand(m, FSkinData.get());
-      UpdateSysMenuStyle(false);
-      if (Form->HandleAllocated()) {
-        SetWindowRgn(Form->Handle(), nullptr, TRUE);
-        FRegionSet = false;
-        FAppliedRgn.clear();
-        if (UseGlobalColor && !FSkinData->CustomColor()) Form->SetColor(clBtnFace);
-        SetWindowPos(Form->Handle(), nullptr, 0, 0, 0, 0,
-                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      }
-      FSkinData->FCacheBmp->SetSize(0, 0);
-      return true;
-    case SKC_REFRESH:
-      if (!ours) return false;
-      // A removed skin left the link updating, and every child waits while
-      // it is: the repaint ends that, also for a form not shown now.
-      FSkinData->FUpdating = false;
-      RgnChanged = true;
-      FSkinData->BGChanged = true;
-      if (UseGlobalColor && !FSkinData->CustomColor() && !Form->IsLoading()) Form->SetColor(sm->GetGlobalColor());
-      if (Form->HandleAllocated() && IsWindowVisible(Form->Handle()))
-        RedrawWindow(Form->Handle(), nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-      return true;
-    case SKC_SETUPDATING:
-      FSkinData->FUpdating = LOWORD(m.WParam) == 1;
-      if (FSkinData->FUpdating) FSkinData->BGChanged = true;
-      return true;
-    case SKC_ISUPDATING:
-      m.Result = FSkinData->FUpdating ? 1 : 0;
-      return true;
-    case SKC_PARENTREADY:
-      if (FSkinData->FUpdating) {
-        FSkinData->FUpdating = false;
-        SendFrameRepaint();
-      }
-      return true;
-    case SKC_TITLECHANGED:
-      if (m.LParam == 1) FSkinData->BGChanged = true;
-      SendFrameRepaint();
-      return true;
-    default:
-      return false;
+// Codes the provider leaves go on to the form's own handling.
+class TsSkinProvider::TCommands : public TSkinCommandTarget {
+public:
+  explicit TCommands(TsSkinProvider& p) : P(p), Link(p.FSkinData.get()) {}
+
+protected:
+  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
+  void* SkinProvider() override { return &P; }
+  void* SkinManagerAddress() override { return Link->SkinManager(); }
+  TsCommonData* SkinLink() override { return Link; }
+  bool OnGetOffset(TMessage& m) override { return Answer(m, MAKELONG(WORD(P.OffsetX()), WORD(P.OffsetY()))); }
+  bool OnBGChanged(TMessage&) override {
+    Link->BGChanged = true;
+    return true;
   }
+  bool OnGetColor(TMessage& m) override {
+    return Answer(m, LRESULT(P.Skinned() ? P.FLayout.FormColor() : ColorToRGB(P.Form->Color())));
+  }
+  bool OnMouseLeave(TMessage&) override {
+    P.SetHotHT(-1);
+    return true;
+  }
+  bool OnSkinState(TMessage& m) override { return ::HandleSkinCommand(m, Link); }
+  bool OnGetBackground(TMessage& m, TBGRequest* req) override;
+  bool OnSkinLoaded(TMessage& m) override;
+  bool OnSkinRemoved(TMessage& m) override;
+  bool OnRefresh(TMessage& m) override;
+  bool OnSetUpdating(TMessage& m) override {
+    Link->FUpdating = m.WParamLo() == 1;
+    if (Link->FUpdating) Link->BGChanged = true;
+    return true;
+  }
+  // Only the frame's own updating: the cache is rebuilt for the asker on request.
+  bool OnIsUpdating(TMessage& m) override { return Answer(m, Link->FUpdating ? 1 : 0); }
+  bool OnParentReady(TMessage&) override {
+    if (Link->FUpdating) {
+      Link->FUpdating = false;
+      P.SendFrameRepaint();
+    }
+    return true;
+  }
+  bool OnTitleChanged(TMessage& m) override {
+    if (m.LParam == 1) Link->BGChanged = true;
+    P.SendFrameRepaint();
+    return true;
+  }
+
+private:
+  bool Ours(const TMessage& m) const {
+    TsSkinManager* sm = Link->SkinManager();
+    return sm && m.LParam == LPARAM(sm);
+  }
+
+  TsSkinProvider& P;
+  TsCommonData* const Link;
+};
+
+bool TsSkinProvider::TCommands::OnGetBackground(TMessage& m, TBGRequest* p) {
+  m.Result = 0;
+  if (!p) return true;
+  TBGRequest& req = *p;
+  if (!P.Skinned() || !P.FDrawNonClientArea || !P.PaintFrameCache()) {
+    req.Kind = bgColor;
+    req.Color = P.Skinned() ? Link->GetControlColor(0) : ColorToRGB(P.Form->Color());
+    if (req.DrawNow && req.TargetDC) FillDC(req.TargetDC, req.R, req.Color);
+    return true;
+  }
+  // The asker's origin in the client is (OffsetX, OffsetY) further in the whole-window cache.
+  req.Offset.X += P.OffsetX();
+  req.Offset.Y += P.OffsetY();
+  req.Kind = bgBitmap;
+  TBitmap& cache = *Link->FCacheBmp;
+  if (req.DrawNow) {
+    if (req.TargetDC) {
+      cache.Canvas()->Lock();
+      BitBlt(req.TargetDC, req.R.Left, req.R.Top, req.R.Width(), req.R.Height(), cache.Canvas()->Handle(),
+             req.Offset.X, req.Offset.Y, SRCCOPY);
+      cache.Canvas()->Unlock();
+    }
+  } else {
+    req.Bmp = &cache;
+  }
+  return true;
 }
+
+bool TsSkinProvider::TCommands::OnSkinLoaded(TMessage& m) {
+  if (!Ours(m)) return false;
+  ::HandleSkinCommand(m, Link);
+  P.PrepareForm();
+  Link->BGChanged = true;
+  P.RgnChanged = true;
+  if (P.Form->HandleAllocated()) {
+    P.SendFrameRepaint();
+    RedrawWindow(P.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  }
+  return true;
+}
+
+bool TsSkinProvider::TCommands::OnSkinRemoved(TMessage& m) {
+  if (!Ours(m)) return false;
+  P.HideButtonGlows();
+  ::HandleSkinCommand(m, Link);
+  P.UpdateSysMenuStyle(false);
+  if (P.Form->HandleAllocated()) {
+    SetWindowRgn(P.Form->Handle(), nullptr, TRUE);
+    P.FRegionSet = false;
+    P.FAppliedRgn.clear();
+    if (P.UseGlobalColor && !Link->CustomColor()) P.Form->SetColor(clBtnFace);
+    SetWindowPos(P.Form->Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  Link->FCacheBmp->SetSize(0, 0);
+  return true;
+}
+
+bool TsSkinProvider::TCommands::OnRefresh(TMessage& m) {
+  if (!Ours(m)) return false;
+  // A removed skin left the link updating, and every child waits while
+  // it is: the repaint ends that, also for a form not shown now.
+  Link->FUpdating = false;
+  P.RgnChanged = true;
+  Link->BGChanged = true;
+  if (P.UseGlobalColor && !Link->CustomColor() && !P.Form->IsLoading()) P.Form->SetColor(Link->SkinManager()->GetGlobalColor());
+  if (P.Form->HandleAllocated() && IsWindowVisible(P.Form->Handle()))
+    RedrawWindow(P.Form->Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  return true;
+}
+
+bool TsSkinProvider::HandleSkinCommand(TMessage& m) { return TCommands(*this).DispatchSkinCommand(m); }
 
 void TsSkinProvider::NewWndProc(TMessage& m) {
   if (RTEmpty || !FSkinData) {

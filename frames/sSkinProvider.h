@@ -222,6 +222,7 @@ protected:
 
 private:
   void Init(TCustomForm* form);
+  class TCommands;  // the provider's answers to skin commands
   void CallOld(TMessage& m);
   bool HandleSkinCommand(TMessage& m);
   // Non-client mouse: one handler per message; true when the message is done.

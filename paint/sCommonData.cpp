@@ -685,161 +685,179 @@ bool HandleWindowMessage(TMessage& m, TsCommonData* link) {
 // ---- skin commands
 
 bool HandleSkinCommand(TMessage& m, TsCommonData* link) {
-  if (!link || m.Msg != SM_SKINCMD) return false;
-  TControl* c = link->FOwnerControl;
-  auto* w = dynamic_cast<TWinControl*>(c);
-  TsSkinManager* sm = link->SkinManager();
-  const int code = SkinCommandCode(m);
-  // The manager a command names is compared by value only, never used.
-  const bool ourManager = sm && m.LParam == LPARAM(sm);
-  switch (code) {
-    case SKC_SKINLOADED:
-      if (ourManager) {
-        link->UpdateIndexes();
-        link->UpdateCtrlSkinState(false);
-      }
-      return false;
-    case SKC_SKINREMOVED:
-      if (!ourManager) return false;
-      link->SkinIndex = link->BorderIndex = link->Texture = link->HotTexture = -1;
-      if (sm && sm->IsDestroying()) link->FSkinManager = nullptr;
-      link->FUpdating = true;
-      if (link->FCacheBmp) link->FCacheBmp->SetSize(0, 0);
-      if (dynamic_cast<TCustomEdit*>(c)) {
-        if (!link->FCustomColor) c->SetColor(clWindow);
-        if (!link->FCustomFont) c->Font()->SetColor(clWindowText);
-        if (w->HandleAllocated())
-          RedrawWindow(w->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-      } else if (w) {
-        for (int i = 0; i < w->ControlCount(); ++i)
-          if (std::strstr(w->Controls(i)->ClassName(), "Label")) w->Controls(i)->Font()->SetColor(clWindowText);
-      }
-      return false;
-    case SKC_REFRESH:
-      if (ourManager) {
-        link->BGChanged = true;
-        link->FUpdating = false;
-        link->SyncControlColors(true);
-        link->UpdateCtrlSkinState(false);
-      }
-      return false;
-    case SKC_PARENTREADY:
-      if (w && link->FUpdating && !link->CheckUpdating(true) && w->HandleAllocated())
-        RedrawWindow(w->Handle(), nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-      if (w && !Designing(w)) SendToChildren(w, SKC_PARENTREADY);
-      return false;
-    case SKC_ISSKINNED:
-      m.Result = link->Skinned() ? 1 : 0;
-      return true;
-    case SKC_SETUPDATING:
-      link->FUpdating = m.WParamLo() == 1;
-      return false;
-    case SKC_SETURGENT:
-      link->UrgentPainting = m.WParamLo() == 1;
-      return false;
-    case SKC_ISUPDATING:
-      m.Result = link->BGChanged || link->FUpdating ? 1 : 0;
-      return true;
-    case SKC_ISHALFVISIBLE:
-      m.Result = link->HalfVisible ? 1 : 0;
-      return true;
-    case SKC_SECTIONCHANGED:
-      if (!link->SkinSection().empty() && UpperCase(link->SkinSection()) == acChangedSection) link->Invalidate(false);
-      return false;
-    case SKC_SETSECTION:
-      if (const LPARAM p = TrustedSkinPointer(m)) link->SetSkinSection(reinterpret_cast<const TacSectionInfo*>(p)->Name);
-      return false;
-    case SKC_BGCHANGED:
-      link->BGChanged = true;
-      return false;
-    case SKC_ISPOSITIONDEPENDENT: {
-      const TsGeneralData* gd = link->Section();
-      if (!gd || link->SkinIndex < 0) return false;
-      TWinControl* parent = c ? c->Parent() : nullptr;
-      if (gd->Transparency > 0 && parent)
-        m.Result = SendSkinCommand(parent, SKC_ISPOSITIONDEPENDENT);
-      else if (gd->GradientPercent + gd->ImagePercent > 0 || link->RepaintIfMoved())
-        m.Result = 1;
-      else
-        m.Result = sm->IsValidImgIndex(link->BorderIndex) && (sm->ma[size_t(link->BorderIndex)].DrawMode & dmDrawCentre)
-                       ? 1 : 0;
-      return true;
-    }
-    case SKC_MOVED: {
-      const bool moved = link->RepaintIfMoved();
-      link->BGChanged = link->BGChanged || moved;
-      if (w && w->HandleAllocated()) {
-        if (m.WParamLo() == 1) RedrawWindow(w->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_NOERASE | RDW_NOINTERNALPAINT);
-        if (moved) SendToChildren(w, SKC_MOVED, 0);
-      }
-      return false;
-    }
-    case SKC_GETCOLOR: {
-      if (!c) return false;
-      const TsGeneralData* gd = link->Skinned() ? link->Section() : nullptr;
-      if (!gd) {
-        m.Result = LRESULT(ColorToRGB(c->Color()));
-        return true;
-      }
-      const int t = ClampPercent(gd->Transparency);
-      TWinControl* parent = c->Parent();
-      TColor color;
-      if (t == 0)
-        color = gd->Color;
-      else if (!parent)
-        color = ColorToRGB(c->Color());
-      else if (t == 100)
-        color = ParentColorOf(parent);
-      else
-        color = MixColors(ParentColorOf(parent), gd->Color, t);
-      m.Result = LRESULT(color);
-      return true;
-    }
-    case SKC_SETHALFVISIBLE:
-      link->HalfVisible = true;
-      return false;
-    case SKC_PREPARECACHE:
-      link->BGChanged = false;
-      return false;
-    case SKC_GETSKININDEX:
-      if (const LPARAM p = TrustedSkinPointer(m)) *reinterpret_cast<int32_t*>(p) = link->SkinIndex;
-      return true;
-    case SKC_CLEARCACHE:
-      if (link->FCacheBmp) link->FCacheBmp->SetSize(0, 0);
-      SendToChildren(w, SKC_CLEARCACHE);
-      link->BGChanged = true;
-      return false;
-    case SKC_GETBACKGROUND:
-      if (const LPARAM p = TrustedSkinPointer(m))
-        link->FillBGRequest(*reinterpret_cast<TBGRequest*>(p), link->FFocused || link->FMouseAbove ? 1 : 0,
-                            w && w->HandleAllocated() ? w->Handle() : nullptr);
-      return true;
-    case SKC_SKINSTATE:
-      if (m.LParam == 1)
-        link->UpdateCtrlSkinState(true);
-      else if (link->CtrlSkinState == cssUncomputed)
-        link->UpdateCtrlSkinState(false);
-      m.Result = link->CtrlSkinState;
-      return true;
-    case SKC_GETSKINLINK:
-      m.Result = IsTrustedSkinCommand(m) ? LRESULT(link) : 0;
-      return true;
-    case SKC_SETPRINTDC:
-      if (IsTrustedSkinCommand(m)) {
-        link->PrintDC = reinterpret_cast<HDC>(m.LParam);
-        if (link->PrintDC)
-          link->CtrlSkinState |= cssPrinting;
-        else
-          link->CtrlSkinState &= uint16_t(~cssPrinting);
-      }
-      return true;
-    case SKC_GETAPPLICATION:
-      m.Result = IsTrustedSkinCommand(m) ? LRESULT(Application) : 0;
-      return false;
-    default:
-      return false;
+  return link && TsLinkCommands(link).DispatchSkinCommand(m);
+}
+
+bool TsLinkCommands::OurManager(const TMessage& m) const {
+  TsSkinManager* sm = Link->SkinManager();
+  return sm && m.LParam == LPARAM(sm);
+}
+
+bool TsLinkCommands::OnSkinLoaded(TMessage& m) {
+  if (OurManager(m)) {
+    Link->UpdateIndexes();
+    Link->UpdateCtrlSkinState(false);
   }
+  return false;
+}
+
+bool TsLinkCommands::OnSkinRemoved(TMessage& m) {
+  if (!OurManager(m)) return false;
+  TControl* c = Link->FOwnerControl;
+  auto* w = dynamic_cast<TWinControl*>(c);
+  TsSkinManager* sm = Link->SkinManager();
+  Link->SkinIndex = Link->BorderIndex = Link->Texture = Link->HotTexture = -1;
+  if (sm && sm->IsDestroying()) Link->FSkinManager = nullptr;
+  Link->FUpdating = true;
+  if (Link->FCacheBmp) Link->FCacheBmp->SetSize(0, 0);
+  if (dynamic_cast<TCustomEdit*>(c)) {
+    if (!Link->FCustomColor) c->SetColor(clWindow);
+    if (!Link->FCustomFont) c->Font()->SetColor(clWindowText);
+    if (w->HandleAllocated())
+      RedrawWindow(w->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+  } else if (w) {
+    for (int i = 0; i < w->ControlCount(); ++i)
+      if (std::strstr(w->Controls(i)->ClassName(), "Label")) w->Controls(i)->Font()->SetColor(clWindowText);
+  }
+  return false;
+}
+
+bool TsLinkCommands::OnRefresh(TMessage& m) {
+  if (OurManager(m)) {
+    Link->BGChanged = true;
+    Link->FUpdating = false;
+    Link->SyncControlColors(true);
+    Link->UpdateCtrlSkinState(false);
+  }
+  return false;
+}
+
+bool TsLinkCommands::OnParentReady(TMessage&) {
+  auto* w = dynamic_cast<TWinControl*>(Link->FOwnerControl);
+  if (w && Link->FUpdating && !Link->CheckUpdating(true) && w->HandleAllocated())
+    RedrawWindow(w->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  if (w && !Designing(w)) SendToChildren(w, SKC_PARENTREADY);
+  return false;
+}
+
+bool TsLinkCommands::OnIsSkinned(TMessage& m) { return Answer(m, Link->Skinned() ? 1 : 0); }
+
+bool TsLinkCommands::OnSetUpdating(TMessage& m) {
+  Link->FUpdating = m.WParamLo() == 1;
+  return false;
+}
+
+bool TsLinkCommands::OnSetUrgent(TMessage& m) {
+  Link->UrgentPainting = m.WParamLo() == 1;
+  return false;
+}
+
+bool TsLinkCommands::OnIsUpdating(TMessage& m) { return Answer(m, Link->BGChanged || Link->FUpdating ? 1 : 0); }
+
+bool TsLinkCommands::OnIsHalfVisible(TMessage& m) { return Answer(m, Link->HalfVisible ? 1 : 0); }
+
+bool TsLinkCommands::OnSectionChanged(TMessage&) {
+  if (!Link->SkinSection().empty() && UpperCase(Link->SkinSection()) == acChangedSection) Link->Invalidate(false);
+  return false;
+}
+
+bool TsLinkCommands::OnSetSection(TMessage&, const TacSectionInfo* info) {
+  if (info) Link->SetSkinSection(info->Name);
+  return false;
+}
+
+bool TsLinkCommands::OnBGChanged(TMessage&) {
+  Link->BGChanged = true;
+  return false;
+}
+
+bool TsLinkCommands::OnIsPositionDependent(TMessage& m) {
+  const TsGeneralData* gd = Link->Section();
+  if (!gd || Link->SkinIndex < 0) return false;
+  TsSkinManager* sm = Link->SkinManager();
+  TControl* c = Link->FOwnerControl;
+  TWinControl* parent = c ? c->Parent() : nullptr;
+  if (gd->Transparency > 0 && parent) return Answer(m, SendSkinCommand(parent, SKC_ISPOSITIONDEPENDENT));
+  if (gd->GradientPercent + gd->ImagePercent > 0 || Link->RepaintIfMoved()) return Answer(m, 1);
+  return Answer(m, sm->IsValidImgIndex(Link->BorderIndex) && (sm->ma[size_t(Link->BorderIndex)].DrawMode & dmDrawCentre)
+                       ? 1 : 0);
+}
+
+bool TsLinkCommands::OnMoved(TMessage& m) {
+  auto* w = dynamic_cast<TWinControl*>(Link->FOwnerControl);
+  const bool moved = Link->RepaintIfMoved();
+  Link->BGChanged = Link->BGChanged || moved;
+  if (w && w->HandleAllocated()) {
+    if (m.WParamLo() == 1) RedrawWindow(w->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_NOERASE | RDW_NOINTERNALPAINT);
+    if (moved) SendToChildren(w, SKC_MOVED, 0);
+  }
+  return false;
+}
+
+bool TsLinkCommands::OnGetColor(TMessage& m) {
+  TControl* c = Link->FOwnerControl;
+  if (!c) return false;
+  const TsGeneralData* gd = Link->Skinned() ? Link->Section() : nullptr;
+  if (!gd) return Answer(m, LRESULT(ColorToRGB(c->Color())));
+  const int t = ClampPercent(gd->Transparency);
+  TWinControl* parent = c->Parent();
+  TColor color;
+  if (t == 0)
+    color = gd->Color;
+  else if (!parent)
+    color = ColorToRGB(c->Color());
+  else if (t == 100)
+    color = ParentColorOf(parent);
+  else
+    color = MixColors(ParentColorOf(parent), gd->Color, t);
+  return Answer(m, LRESULT(color));
+}
+
+bool TsLinkCommands::OnSetHalfVisible(TMessage&) {
+  Link->HalfVisible = true;
+  return false;
+}
+
+bool TsLinkCommands::OnPrepareCache(TMessage&) {
+  Link->BGChanged = false;
+  return false;
+}
+
+bool TsLinkCommands::OnGetSkinIndex(TMessage&, int32_t* index) {
+  if (index) *index = Link->SkinIndex;
+  return true;
+}
+
+bool TsLinkCommands::OnClearCache(TMessage&) {
+  if (Link->FCacheBmp) Link->FCacheBmp->SetSize(0, 0);
+  SendToChildren(dynamic_cast<TWinControl*>(Link->FOwnerControl), SKC_CLEARCACHE);
+  Link->BGChanged = true;
+  return false;
+}
+
+bool TsLinkCommands::OnGetBackground(TMessage&, TBGRequest* req) {
+  auto* w = dynamic_cast<TWinControl*>(Link->FOwnerControl);
+  if (req)
+    Link->FillBGRequest(*req, Link->FFocused || Link->FMouseAbove ? 1 : 0,
+                        w && w->HandleAllocated() ? w->Handle() : nullptr);
+  return true;
+}
+
+bool TsLinkCommands::OnSkinState(TMessage& m) {
+  if (m.LParam == 1)
+    Link->UpdateCtrlSkinState(true);
+  else if (Link->CtrlSkinState == cssUncomputed)
+    Link->UpdateCtrlSkinState(false);
+  return Answer(m, Link->CtrlSkinState);
+}
+
+bool TsLinkCommands::OnSetPrintDC(TMessage&, HDC dc) {
+  Link->PrintDC = dc;
+  if (Link->PrintDC)
+    Link->CtrlSkinState |= cssPrinting;
+  else
+    Link->CtrlSkinState &= uint16_t(~cssPrinting);
+  return true;
 }
 
 // ---- background requests

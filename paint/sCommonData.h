@@ -17,6 +17,7 @@
 #include "framework/Controls.h"
 #include "framework/Graphics.h"
 #include "paint/acPixelView.h"
+#include "skin/sSkinCommands.h"
 #include "skin/sSkinManager.h"
 
 #include <cstdint>
@@ -141,7 +142,7 @@ public:
   TRect InvalidRectH, InvalidRectV;
 
 private:
-  friend bool HandleSkinCommand(TMessage& message, TsCommonData* link);
+  friend class TsLinkCommands;
   TWinControl* OwnerWin() const { return dynamic_cast<TWinControl*>(FOwnerControl); }
   // The form of a provider owner (the component that owns the provider); nil for controls.
   TCustomForm* ProviderForm() const;
@@ -172,6 +173,42 @@ extern void (*acHideGlowHook)(int glowID);
 
 bool HandleWindowMessage(TMessage& message, TsCommonData* link);
 bool HandleSkinCommand(TMessage& message, TsCommonData* link);
+
+// The skin link's reactions to skin commands; a control derives its own
+// target from this one and overrides the commands it answers differently.
+class TsLinkCommands : public TSkinCommandTarget {
+public:
+  explicit TsLinkCommands(TsCommonData* link) : Link(link) {}
+
+protected:
+  bool OnSkinLoaded(TMessage& m) override;
+  bool OnSkinRemoved(TMessage& m) override;
+  bool OnRefresh(TMessage& m) override;
+  bool OnParentReady(TMessage& m) override;
+  bool OnIsSkinned(TMessage& m) override;
+  bool OnSetUpdating(TMessage& m) override;
+  bool OnSetUrgent(TMessage& m) override;
+  bool OnIsUpdating(TMessage& m) override;
+  bool OnIsHalfVisible(TMessage& m) override;
+  bool OnSectionChanged(TMessage& m) override;
+  bool OnSetSection(TMessage& m, const TacSectionInfo* info) override;
+  bool OnBGChanged(TMessage& m) override;
+  bool OnIsPositionDependent(TMessage& m) override;
+  bool OnMoved(TMessage& m) override;
+  bool OnGetColor(TMessage& m) override;
+  bool OnSetHalfVisible(TMessage& m) override;
+  bool OnPrepareCache(TMessage& m) override;
+  bool OnGetSkinIndex(TMessage& m, int32_t* index) override;
+  bool OnClearCache(TMessage& m) override;
+  bool OnGetBackground(TMessage& m, TBGRequest* req) override;
+  bool OnSkinState(TMessage& m) override;
+  bool OnSetPrintDC(TMessage& m, HDC dc) override;
+  TsCommonData* SkinLink() override { return Link; }
+  // The command names the link's manager (compared by value only, never used).
+  bool OurManager(const TMessage& m) const;
+
+  TsCommonData* const Link;
+};
 
 // Background requests. The asker's own position is not in Offset: painters
 // add it (Pos); every parent that passes a request on adds its own.

@@ -307,6 +307,12 @@ TEST_F(PaintWin, PointerCommandsFromRawSendersAreIgnored) {
   EXPECT_EQ(SkinLinkOf(c), c->Link.get());
 }
 
+TEST_F(PaintWin, TheApplicationIsAnsweredToOurOwnSendersOnly) {
+  TLinkCtl* c = Add(Form, "EDIT", 3, true, Rect(0, 0, 40, 20));
+  EXPECT_EQ(SendSkinCommand(c, SKC_GETAPPLICATION), LRESULT(Application));
+  EXPECT_EQ(SendMessageW(c->Handle(), SM_SKINCMD, MAKEWPARAM(0, SKC_GETAPPLICATION), 0), 0);
+}
+
 TEST_F(PaintWin, PaintSectionToDCPaintsTheSectionAtR) {
   const int edit = Manager->GetSkinIndex("EDIT");
   ASSERT_GE(edit, 0);
