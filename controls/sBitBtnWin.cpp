@@ -9,7 +9,7 @@
 
 TsBitBtn::TsBitBtn(TComponent* owner) : TButton(owner), DisabledKind(dkBlended) {
   FCommonData = std::make_unique<TsCommonData>(this, true);
-  FCommonData->COC = 94;
+  FCommonData->COC = int(TControlKind::BitBtn);
   SetBounds(Left(), Top(), 75, 25);
 }
 

@@ -463,7 +463,7 @@ void TsCustomNumEdit::WndProc(TMessage& m) {
 }
 
 TsCurrencyEdit::TsCurrencyEdit(TComponent* owner) : TsCustomNumEdit(owner) {
-  SkinData()->COC = 41;
+  SkinData()->COC = int(TControlKind::CurrencyEdit);
   SetGlyphWidth(0);  // no button: its click key does nothing either
   SetWidth(80);
 }

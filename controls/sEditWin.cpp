@@ -133,7 +133,7 @@ void TsBoundLabel::HandleOwnerMsg(const TMessage& m, TControl* owner) {
 
 TsEdit::TsEdit(TComponent* owner) : TEdit(owner), FDisabledKind(dkBlended) {
   FCommonData = std::make_unique<TsCommonData>(this, true);
-  FCommonData->COC = 3;
+  FCommonData->COC = int(TControlKind::Edit);
   FBoundLabel = std::make_unique<TsBoundLabel>(this);
 }
 

@@ -15,7 +15,7 @@ void TellChildren(TWinControl* w, int code, LPARAM lParam = 0) {
 TsPanel::TsPanel(TComponent* owner) : TCustomControl(owner) {
   ControlStyle.Include(csAcceptsControls);
   FCommonData = std::make_unique<TsCommonData>(this, true);
-  FCommonData->COC = 51;
+  FCommonData->COC = int(TControlKind::Panel);
   SetBounds(Left(), Top(), 185, 41);
 }
 
@@ -333,7 +333,7 @@ void TsPanel::WndProc(TMessage& m) {
 }
 
 TsDragBar::TsDragBar(TComponent* owner) : TsPanel(owner) {
-  FCommonData->COC = 56;
+  FCommonData->COC = int(TControlKind::DragBar);
   ControlStyle.Exclude(csParentBackground);
   SetCaption(" ");
   SetBounds(Left(), Top(), Width(), 20);

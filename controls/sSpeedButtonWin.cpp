@@ -13,7 +13,7 @@ TsSpeedButton::TsSpeedButton(TComponent* owner) : TGraphicControl(owner), Disabl
   ControlStyle.Include(csCaptureMouse);
   ControlStyle.Include(csClickEvents);
   FCommonData = std::make_unique<TsCommonData>(this, true);
-  FCommonData->COC = 92;
+  FCommonData->COC = int(TControlKind::SpeedButton);
   SetBounds(Left(), Top(), 23, 22);
 }
 

@@ -3,51 +3,15 @@
 #include "framework/Forms.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 // ---- Process-wide state (GUI thread only) --------------------------------
 
 namespace {
 
-struct TClassInfo {
-  ATOM Atom = 0;
-  WNDPROC DefProc = nullptr;
-  bool System = false;
-};
-
-// Never freed: windows may still talk to us during static destruction.
-std::unordered_map<HWND, TWinControl*>& WindowMap() {
-  static auto* map = new std::unordered_map<HWND, TWinControl*>;
-  return *map;
-}
-
-std::unordered_map<std::wstring, TClassInfo>& ClassRegistry() {
-  static auto* reg = new std::unordered_map<std::wstring, TClassInfo>;
-  return *reg;
-}
-
-std::unordered_map<ATOM, WNDPROC>& AtomProcs() {
-  static auto* map = new std::unordered_map<ATOM, WNDPROC>;
-  return *map;
-}
-
 std::vector<TControlCanvas*>& CanvasList() {
   static auto* list = new std::vector<TControlCanvas*>;
   return *list;
 }
-
-// Windows being created on this thread, innermost on top. The first message
-// of a new window (WM_GETMINMAXINFO, WM_NCCREATE, or a hook's probe) binds it
-// to the top record. A framework window created while another is being
-// created (from a WH_CBT hook at HCBT_CREATEWND) pushes its own record, binds
-// and pops it, and leaves the outer one waiting for its own first message.
-struct TCreationRecord {
-  TWinControl* Control;
-  ATOM Atom;
-  bool Bound;
-  TCreationRecord* Outer;
-};
-thread_local TCreationRecord* CreationTop = nullptr;
 
 TControl* CaptureControl = nullptr;
 TControl* MouseControl = nullptr;
@@ -55,21 +19,6 @@ TControl* MouseControl = nullptr;
 bool IsWindowed(const TControl* c) { return dynamic_cast<const TWinControl*>(c) != nullptr; }
 
 }  // namespace
-
-TWinControl* FindControl(HWND wnd) {
-  if (!wnd) return nullptr;
-  auto& map = WindowMap();
-  auto it = map.find(wnd);
-  return it == map.end() ? nullptr : it->second;
-}
-
-LRESULT CALLBACK ControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
-TWinControl* FindDirectControl(HWND wnd) {
-  TWinControl* c = FindControl(wnd);
-  if (!c || GetWindowThreadProcessId(wnd, nullptr) != GetCurrentThreadId()) return nullptr;
-  return reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_WNDPROC)) == ControlWndProc ? c : nullptr;
-}
 
 TControl* GetCaptureControl() { return CaptureControl; }
 
@@ -194,88 +143,17 @@ void FreeDeviceContexts() {
 
 // ---- TControl ------------------------------------------------------------
 
-struct TControl::TWndLink {
-  int Id = 0;
-  TControl* Control = nullptr;  // nullptr once the control is gone
-  TWndMethod Method;
-  int Depth = 0;          // calls in progress
-  bool Detached = false;  // erased when Depth drops to 0
-};
-
-namespace {
-int NextWndLinkId = 0;
-}
-
 TControl::TControl(TComponent* owner) : TComponent(owner), FFont(new TFont) {
   ControlStyle = {csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks};
   FFont->OnChange = [this](TObject*) { FontChanged(); };
 }
 
 TControl::~TControl() {
-  for (auto& link : FWndLinks) {
-    link->Control = nullptr;
-    link->Detached = true;
-  }
+  ForgetWindowProcs();
   if (MouseControl == this) MouseControl = nullptr;
   if (CaptureControl == this) CaptureControl = nullptr;
   if (FParent) FParent->RemoveControl(this);
   delete FFont;
-}
-
-int TControl::AttachWindowProc(TWndMethod method) {
-  if (!method) throw EInvalidArgument("A window procedure link needs a method");
-  auto link = std::make_shared<TWndLink>();
-  link->Id = ++NextWndLinkId;
-  link->Control = this;
-  link->Method = std::move(method);
-  FWndLinks.push_back(std::move(link));
-  return FWndLinks.back()->Id;
-}
-
-bool TControl::DetachWindowProc(int id) {
-  auto it = std::find_if(FWndLinks.begin(), FWndLinks.end(),
-                         [id](const auto& l) { return l->Id == id && !l->Detached; });
-  if (it == FWndLinks.end()) return false;
-  bool onTop = WindowProcOnTop(id);
-  (*it)->Detached = true;
-  // A link inside its own call stays listed (detached) so that its
-  // CallPreviousWindowProc still finds the links below it.
-  if ((*it)->Depth == 0) FWndLinks.erase(it);
-  return onTop;
-}
-
-bool TControl::WindowProcOnTop(int id) const {
-  for (auto it = FWndLinks.rbegin(); it != FWndLinks.rend(); ++it)
-    if (!(*it)->Detached) return (*it)->Id == id;
-  return false;
-}
-
-void TControl::CallPreviousWindowProc(int id, TMessage& m) {
-  auto it = std::find_if(FWndLinks.begin(), FWndLinks.end(), [id](const auto& l) { return l->Id == id; });
-  CallLinkBelow(it == FWndLinks.end() ? 0 : size_t(it - FWndLinks.begin()), m);
-}
-
-void TControl::CallLinkBelow(size_t end, TMessage& m) {
-  size_t i = std::min(end, FWndLinks.size());
-  while (i > 0 && FWndLinks[i - 1]->Detached) --i;
-  if (i == 0) {
-    WndProc(m);
-    return;
-  }
-  std::shared_ptr<TWndLink> link = FWndLinks[i - 1];
-  struct TDepth {
-    TWndLink* Link;
-    ~TDepth() {
-      // The link outlives a control freed during its call; the list does not.
-      if (--Link->Depth == 0 && Link->Detached && Link->Control) {
-        auto& links = Link->Control->FWndLinks;
-        links.erase(std::remove_if(links.begin(), links.end(), [this](const auto& l) { return l.get() == Link; }),
-                    links.end());
-      }
-    }
-  } depth{link.get()};
-  ++link->Depth;
-  link->Method(m);
 }
 
 void TControl::SetParent(TWinControl* value) {
@@ -388,14 +266,6 @@ void TControl::SetText(const String& value) {
   Perform(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
   Perform(CM_TEXTCHANGED);
 }
-
-LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
-  TMessage m{msg, wParam, lParam, 0};
-  CallLinkBelow(FWndLinks.size(), m);
-  return m.Result;
-}
-
-void TControl::Dispatch(TMessage& message) { CallLinkBelow(FWndLinks.size(), message); }
 
 void TControl::WndProc(TMessage& m) {
   switch (m.Msg) {
@@ -571,45 +441,6 @@ void TControl::Resize() {
   if (OnResize) OnResize(this);
 }
 
-// ---- Window procedure ----------------------------------------------------
-
-LRESULT CALLBACK ControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  TWinControl* c = FindControl(wnd);
-  if (!c && CreationTop && !CreationTop->Bound && ATOM(GetClassWord(wnd, GCW_ATOM)) == CreationTop->Atom) {
-    CreationTop->Bound = true;
-    c = CreationTop->Control;
-    c->FHandle = wnd;
-    WindowMap()[wnd] = c;
-  }
-  if (!c) {
-    // A window of ours without object (its object is gone): the class default.
-    auto& procs = AtomProcs();
-    auto it = procs.find(ATOM(GetClassWord(wnd, GCW_ATOM)));
-    WNDPROC def = it == procs.end() ? DefWindowProcW : it->second;
-    return CallWindowProcW(def, wnd, msg, wParam, lParam);
-  }
-  TMessage m{msg, wParam, lParam, 0};
-  c->MainWndProc(m);
-  return m.Result;
-}
-
-void TWinControl::MainWndProc(TMessage& m) {
-  HWND wnd = FHandle;
-  try {
-    Dispatch(m);
-  } catch (...) {
-    HandleBoundaryException(this);
-  }
-  if (m.Msg == WM_NCDESTROY) {
-    WindowMap().erase(wnd);
-    if (FHandle == wnd) {
-      FHandle = nullptr;
-      FShowing = false;
-      FTrackingLeave = false;
-    }
-  }
-}
-
 // ---- TWinControl ---------------------------------------------------------
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner), FBrush(new TBrush) {
@@ -664,88 +495,6 @@ void TWinControl::CreateParams(TCreateParams& p) {
   p.ClassCursor = LoadCursorW(nullptr, IDC_ARROW);
   const char* name = ClassName();
   p.WinClassName = ToWide(name);
-}
-
-namespace {
-
-const TClassInfo& RegisterControlClass(const TCreateParams& p) {
-  auto& reg = ClassRegistry();
-  auto it = reg.find(p.WinClassName);
-  if (it != reg.end()) return it->second;
-  HINSTANCE inst = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  TClassInfo info;
-  if (!p.SystemClass.empty()) {
-    if (!GetClassInfoExW(nullptr, p.SystemClass.c_str(), &wc))
-      throw EInvalidOperation("Unknown window class " + FromWide(p.SystemClass));
-    info.DefProc = wc.lpfnWndProc;
-    info.System = true;
-    wc.style &= ~UINT(CS_GLOBALCLASS);
-    wc.cbSize = sizeof(wc);
-  } else {
-    info.DefProc = DefWindowProcW;
-    wc.style = p.ClassStyle;
-    wc.hCursor = p.ClassCursor;
-    wc.hbrBackground = p.Background;
-  }
-  wc.hInstance = inst;
-  wc.lpfnWndProc = ControlWndProc;
-  wc.lpszClassName = p.WinClassName.c_str();
-  wc.lpszMenuName = nullptr;
-  info.Atom = RegisterClassExW(&wc);
-  if (!info.Atom) throw EOutOfResources("Cannot register window class " + FromWide(p.WinClassName));
-  AtomProcs()[info.Atom] = info.DefProc;
-  return reg[p.WinClassName] = info;
-}
-
-}  // namespace
-
-void TWinControl::CreateWnd() {
-  TCreateParams p;
-  CreateParams(p);
-  if ((p.Style & WS_CHILD) && !p.WndParent)
-    throw EInvalidOperation(Format("Control '%s' has no parent window", Name().c_str()));
-  const TClassInfo& info = RegisterControlClass(p);
-  FDefWndProc = info.DefProc;
-  ControlState.Include(csCreating);
-  TCreationRecord record{this, info.Atom, false, CreationTop};
-  CreationTop = &record;
-  try {
-    CreateWindowHandle(p);
-  } catch (...) {
-    CreationTop = record.Outer;
-    ControlState.Exclude(csCreating);
-    throw;
-  }
-  CreationTop = record.Outer;
-  ControlState.Exclude(csCreating);
-  if (!FHandle) throw EOutOfResources("Error creating window: " + SysErrorMessage(GetLastError()));
-  Perform(WM_SETFONT, reinterpret_cast<WPARAM>(FFont->Handle()), FALSE);
-  FFontSent = FFont->HandleGeneration();
-  for (TControl* c : std::vector<TControl*>(FControls))
-    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->FVisible) w->HandleNeeded();
-}
-
-void TWinControl::CreateWindowHandle(const TCreateParams& p) {
-  HWND wnd = CreateWindowExW(p.ExStyle, p.WinClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width,
-                             p.Height, p.WndParent, nullptr, GetModuleHandleW(nullptr), p.Param);
-  if (wnd && !FHandle) {
-    // The window never sent a message (unusual); bind now.
-    FHandle = wnd;
-    WindowMap()[wnd] = this;
-  }
-}
-
-void TWinControl::DestroyWnd() {
-  if (!FHandle) return;
-  FText = Text();
-  HWND wnd = FHandle;
-  DestroyWindow(wnd);
-  if (FHandle == wnd) {  // the window was subclassed away and we missed WM_NCDESTROY
-    WindowMap().erase(wnd);
-    FHandle = nullptr;
-  }
 }
 
 void TWinControl::DestroyHandle() {
@@ -1319,164 +1068,6 @@ void TWinControl::DefaultHandler(TMessage& m) {
     return;
   }
   TControl::DefaultHandler(m);
-}
-
-// ---- Subclassing ---------------------------------------------------------
-
-struct TWindowSubclass::TRecord {
-  HWND Wnd = nullptr;
-  WNDPROC Prev = nullptr;
-  TWindowSubclass* Owner = nullptr;  // nullptr: pass-through
-  TWndProcThunk Thunk;
-  int Depth = 0;                      // nesting of calls in progress
-  bool Dead = false;                  // free when Depth drops to 0
-
-  static LRESULT Target(void* self, UINT msg, WPARAM wParam, LPARAM lParam);
-  void Finish() {
-    if (Dead && Depth == 0) delete this;
-  }
-};
-
-struct TWindowSubclass::TLinkRecord {
-  TWindowSubclass* Owner = nullptr;  // nullptr: pass-through
-  TWinControl* Control = nullptr;
-  HWND Wnd = nullptr;
-  int Id = 0;
-};
-
-namespace {
-
-// The stubs of each foreign window, so that one of them can find the stub
-// directly above it and unlink itself.
-std::unordered_map<HWND, std::vector<TWindowSubclass::TRecord*>>& SubclassStubs() {
-  static auto* map = new std::unordered_map<HWND, std::vector<TWindowSubclass::TRecord*>>;
-  return *map;
-}
-
-void ForgetStub(TWindowSubclass::TRecord* rec) {
-  auto& map = SubclassStubs();
-  auto it = map.find(rec->Wnd);
-  if (it == map.end()) return;
-  auto& list = it->second;
-  list.erase(std::remove(list.begin(), list.end(), rec), list.end());
-  if (list.empty()) map.erase(it);
-}
-
-}  // namespace
-
-LRESULT TWindowSubclass::TRecord::Target(void* self, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto* rec = static_cast<TRecord*>(self);
-  TMessage m{msg, wParam, lParam, 0};
-  ++rec->Depth;
-  if (rec->Owner && !rec->Dead) {
-    try {
-      rec->Owner->FMethod(m);
-    } catch (...) {
-      HandleBoundaryException(nullptr);
-    }
-  } else {
-    m.Result = CallWindowProcW(rec->Prev, rec->Wnd, msg, wParam, lParam);
-  }
-  if (msg == WM_NCDESTROY && !rec->Dead) {
-    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(rec->Wnd, GWLP_WNDPROC)) == rec->Thunk.Proc())
-      SetWindowLongPtrW(rec->Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(rec->Prev));
-    if (rec->Owner) rec->Owner->FRecord = nullptr;
-    rec->Owner = nullptr;
-    rec->Dead = true;
-    ForgetStub(rec);
-  }
-  --rec->Depth;
-  rec->Finish();
-  return m.Result;
-}
-
-TWindowSubclass::TWindowSubclass(TWndMethod method) : FMethod(std::move(method)) {}
-
-TWindowSubclass::~TWindowSubclass() { Detach(); }
-
-bool TWindowSubclass::Attach(HWND wnd) {
-  if (Attached() || !IsWindow(wnd)) return false;
-  if (TWinControl* control = FindControl(wnd)) {
-    auto link = std::make_shared<TLinkRecord>();
-    link->Owner = this;
-    link->Control = control;
-    link->Wnd = wnd;
-    link->Id = control->AttachWindowProc([link](TMessage& m) {
-      if (link->Owner)
-        link->Owner->FMethod(m);
-      else
-        link->Control->CallPreviousWindowProc(link->Id, m);
-      if (m.Msg == WM_NCDESTROY && link->Owner) {
-        link->Owner->FLink.reset();
-        link->Owner = nullptr;
-        link->Control->DetachWindowProc(link->Id);
-      }
-    });
-    FLink = std::move(link);
-    return true;
-  }
-  auto* rec = new TRecord;
-  rec->Wnd = wnd;
-  rec->Owner = this;
-  rec->Thunk = TWndProcThunk(rec, &TRecord::Target);
-  rec->Prev = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_WNDPROC));
-  SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(rec->Thunk.Proc()));
-  SubclassStubs()[wnd].push_back(rec);
-  FRecord = rec;
-  return true;
-}
-
-bool TWindowSubclass::Detach() {
-  if (std::shared_ptr<TLinkRecord> link = std::move(FLink)) {
-    link->Owner = nullptr;
-    // A window gone without WM_NCDESTROY reaching us: the link, if still
-    // listed, passes everything on.
-    if (FindControl(link->Wnd) != link->Control) return false;
-    return link->Control->DetachWindowProc(link->Id);
-  }
-  TRecord* rec = std::exchange(FRecord, nullptr);
-  if (!rec) return false;
-  rec->Owner = nullptr;
-  if (!IsWindow(rec->Wnd)) {
-    ForgetStub(rec);
-    rec->Dead = true;
-    rec->Finish();
-    return false;
-  }
-  WNDPROC top = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(rec->Wnd, GWLP_WNDPROC));
-  if (top == rec->Thunk.Proc()) {
-    SetWindowLongPtrW(rec->Wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(rec->Prev));
-    ForgetStub(rec);
-    rec->Dead = true;
-    rec->Finish();
-    return true;
-  }
-  // Directly below another stub of ours: that one calls our previous
-  // procedure from now on.
-  for (TRecord* above : SubclassStubs()[rec->Wnd])
-    if (above != rec && !above->Dead && above->Prev == rec->Thunk.Proc()) {
-      above->Prev = rec->Prev;
-      ForgetStub(rec);
-      rec->Dead = true;
-      rec->Finish();
-      return false;
-    }
-  // Below a foreign procedure that saved our stub: it stays as a pass-through.
-  return false;
-}
-
-bool TWindowSubclass::Attached() const { return FRecord != nullptr || FLink != nullptr; }
-HWND TWindowSubclass::Handle() const { return FLink ? FLink->Wnd : FRecord ? FRecord->Wnd : nullptr; }
-WNDPROC TWindowSubclass::PreviousProc() const { return FRecord ? FRecord->Prev : nullptr; }
-WNDPROC TWindowSubclass::Proc() const { return FRecord ? FRecord->Thunk.Proc() : nullptr; }
-
-void TWindowSubclass::CallPrevious(TMessage& m) const {
-  if (FLink)
-    FLink->Control->CallPreviousWindowProc(FLink->Id, m);
-  else if (FRecord && FRecord->Prev)
-    m.Result = CallWindowProcW(FRecord->Prev, FRecord->Wnd, m.Msg, m.WParam, m.LParam);
-  else
-    m.Result = 0;
 }
 
 // ---- TGraphicControl, TCustomControl ---------------------------------------

@@ -214,6 +214,8 @@ protected:
 private:
   friend class TWinControl;
   struct TWndLink;
+  // Cuts the links off a control being destroyed; a link in its call outlives it.
+  void ForgetWindowProcs();
   void HandleMouseButton(TMessage& m, TMouseButton button, bool down, bool dbl);
   // Calls the live link below position `end` of FWndLinks, or WndProc.
   void CallLinkBelow(size_t end, TMessage& m);

@@ -32,8 +32,6 @@ std::unique_ptr<TBitmap> CreateCacheBitmap(int w, int h) {
 
 namespace {
 
-bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
-
 bool BeingDestroyed(const TControl* c) { return c->IsDestroying() || c->ControlState.Contains(csDestroyingHandle); }
 bool Designing(const TComponent* c) { return (c->ComponentState() & csDesigning) != 0; }
 bool Windowed(const TControl* c) { return dynamic_cast<const TWinControl*>(c) != nullptr; }
@@ -59,48 +57,6 @@ void SendToChildren(TWinControl* parent, int code, int arg = 0, LPARAM lParam = 
 }
 
 }  // namespace
-
-bool IsEditKind(int coc) {
-  return InRange(coc, 2, 18) || coc == 41 || InRange(coc, 76, 84) || coc == 96 || InRange(coc, 131, 140) ||
-         coc == 231;
-}
-bool IsContainerKind(int coc) { return coc == 19 || InRange(coc, 51, 74) || coc == 110 || InRange(coc, 141, 161); }
-bool IsPanelKind(int coc) {
-  switch (coc) {
-    case 51: case 52: case 54: case 56: case 57: case 58: case 59: case 60: case 68: case 73: case 74: case 110:
-    case 141: case 143: case 151: case 161: case 226:
-      return true;
-    default:
-      return false;
-  }
-}
-
-String DefaultSectionOf(int coc, const String& className) {
-  if (InRange(coc, 2, 8) || coc == 10 || coc == 41 || coc == 76 || coc == 78 || InRange(coc, 83, 85) || coc == 96 ||
-      coc == 131 || coc == 140 || coc == 230)
-    return "EDIT";
-  if (InRange(coc, 11, 18) || coc == 81 || coc == 82) return "COMBOBOX";
-  switch (coc) {
-    case 19: return "BAR";
-    case 20: return "BARTITLE";
-    case 32: case 33: case 50: case 152: return "CHECKBOX";
-    case 51: case 59: case 68: case 73: return "PANEL";
-    case 52: case 58: return "PANEL_LOW";
-    case 53: case 54: case 60: return "TOOLBAR";
-    case 56: return "DRAGBAR";
-    case 57: return "TABSHEET";
-    case 74: case 226: return "GROUPBOX";
-    case 75: return "SPLITTER";
-    case 92: case 95: return "SPEEDBUTTON";
-    case 93: case 94: return "BUTTON";
-    case 98: return "TOOLBUTTON";
-    case 141: case 143: return "PAGECONTROL";
-    case 151: return "STATUSBAR";
-    case 161: return "GAUGE";
-    case 165: return "TRACKBAR";
-    default: return className;
-  }
-}
 
 // ---- TsCommonData
 

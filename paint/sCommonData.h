@@ -16,6 +16,7 @@
 #pragma once
 #include "framework/Controls.h"
 #include "framework/Graphics.h"
+#include "paint/acControlKinds.h"
 #include "paint/acPixelView.h"
 #include "skin/sSkinCommands.h"
 #include "skin/sSkinManager.h"
@@ -37,12 +38,6 @@ constexpr uint16_t cssUncomputed = 0x0002;
 constexpr uint16_t cssPrinting = 0x0200;
 constexpr uint16_t cssLocked = 0x0800;
 
-// Kind sets of owners (COC).
-bool IsEditKind(int coc);
-bool IsContainerKind(int coc);
-bool IsPanelKind(int coc);
-// The section a kind takes when none is set; className for unknown kinds.
-String DefaultSectionOf(int coc, const String& className);
 
 // The record of a background request (skin command 34, LParam = its address).
 struct TBGRequest {

@@ -309,7 +309,7 @@ void DrawTextLook(TBitmap* bmp, const TacTextLook& look, const String& text, UIN
 }
 
 // Kinds whose captions take the font of the section they sit on.
-bool TakesParentFont(const TsCommonData* link) { return link->COC == 32 || link->COC == 33 || link->COC == 74; }
+bool TakesParentFont(const TsCommonData* link) { return KindHas(link->COC, kcParentFont); }
 
 }  // namespace
 
