@@ -318,7 +318,7 @@ void TsCommonData::SetOwnerColors(int props) {
   TControl* c = FOwnerControl;
   if (!gd || !c) return;
   if (!FCustomColor) c->SetColor(Shifted(props < 0 ? gd->Color : gd->Props[size_t(props)].Color, FHUEOffset, FSaturation));
-  if (!FCustomFont && COC != 10)
+  if (!FCustomFont && COC != int(TControlKind::AdaptedListView))
     c->Font()->SetColor(Shifted(gd->Props[size_t(std::max(props, 0))].FontColor.Color, FHUEOffset, FSaturation));
 }
 
@@ -616,7 +616,7 @@ bool HandleWindowMessage(TMessage& m, TsCommonData* link) {
       TsSkinManager* sm = link->SkinManager();
       if (enter && sm && w && w->HandleAllocated()) sm->SetActiveControl(w->Handle());
       const TsGeneralData* gd = link->Section();
-      if (IsEditKind(link->COC) && link->COC != 10 && gd && gd->States >= 2) {
+      if (IsEditKind(link->COC) && link->COC != int(TControlKind::AdaptedListView) && gd && gd->States >= 2) {
         const TColor before = c->Color();
         if (enter || !link->IsHot()) {
           if (!link->FCustomColor) c->SetColor(gd->Props[enter ? 1 : 0].Color);
