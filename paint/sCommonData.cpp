@@ -104,18 +104,15 @@ String DefaultSectionOf(int coc, const String& className) {
 
 // ---- TsCommonData
 
-void (*acHideGlowHook)(int glowID) = nullptr;
-
 namespace {
 void DropGlow(int& glowID) {
   const int id = std::exchange(glowID, -1);
-  if (id >= 0 && acHideGlowHook) acHideGlowHook(id);
+  if (id >= 0 && acHooks.HideGlow) acHooks.HideGlow(id);
 }
 }  // namespace
 
 TsCommonData::TsCommonData(TObject* owner, bool createCacheBmp)
     : FOwnerControl(dynamic_cast<TControl*>(owner)), FOwnerObject(owner) {
-  InstallWin32PaintPlatform();
   InvalidRectH.Right = 0;
   InvalidRectV.Bottom = 0;
   if (createCacheBmp) FCacheBmp = CreateCacheBitmap();

@@ -17,14 +17,11 @@ bool acPreviewMode = false;
 bool acAnimSkinChanging = false;
 bool acSkinStdDialogs = false;
 String acChangedSection;
-TacMouseAboveQuery acSkinLinkMouseAbove = nullptr;
-TacFreeGlowsFunc acFreeAllGlows = nullptr;
 
 int acDefaultMessageBox(const String& text, const String& caption, UINT flags) {
   HWND owner = GetActiveWindow();
   return MessageBoxW(owner, ToWide(text).c_str(), ToWide(caption).c_str(), flags | MB_TASKMODAL);
 }
-TacMessageBoxFunc acMessageBox = acDefaultMessageBox;
 
 namespace {
 
@@ -38,7 +35,11 @@ bool IsMinimized(HWND wnd) { return IsIconic(wnd) != 0; }
 
 // Glows are pictures of the old skin (and of controls that may go with it).
 void FreeGlows(bool destroyWindows) {
-  if (acFreeAllGlows) acFreeAllGlows(destroyWindows);
+  if (acHooks.FreeAllGlows) acHooks.FreeAllGlows(destroyWindows);
+}
+
+int acMessageBox(const String& text, const String& caption, UINT flags) {
+  return (acHooks.ShowMessage ? acHooks.ShowMessage : acDefaultMessageBox)(text, caption, flags);
 }
 
 }  // namespace
@@ -452,9 +453,9 @@ void TsSkinManager::SetActiveControl(HWND value) {
 void TsSkinManager::SetActiveGraphControl(TControl* value) {
   if (value == FActiveGraphControl) return;
   TControl* previous = FActiveGraphControl;
-  if (!value && previous && acSkinLinkMouseAbove) {
+  if (!value && previous && acHooks.SkinLinkMouseAbove) {
     const LRESULT link = SendSkinCommand(previous, SKC_GETSKINLINK);
-    if (link && acSkinLinkMouseAbove(link)) return;
+    if (link && acHooks.SkinLinkMouseAbove(link)) return;
   }
   if (value) SetActiveControl(nullptr);
   if (previous) previous->RemoveFreeNotification(this);
@@ -465,8 +466,6 @@ void TsSkinManager::SetActiveGraphControl(TControl* value) {
 
 // ---- the window-creation hook
 
-TacAutoSkinFormFunc acAutoSkinForm = nullptr;
-TacAfterFormAnimationFunc acAfterFormAnimation = nullptr;
 
 LRESULT CALLBACK TsSkinManager::CBTProc(int code, WPARAM wParam, LPARAM lParam) {
   // Others hear of it first; an activation may still be refused there.
@@ -476,19 +475,19 @@ LRESULT CALLBACK TsSkinManager::CBTProc(int code, WPARAM wParam, LPARAM lParam) 
       auto& list = DefaultManager->FAdaptedDialogs;
       list.erase(std::remove(list.begin(), list.end(), HWND(wParam)), list.end());
     }
-    if (code == HCBT_ACTIVATE && result == 0 && acAutoSkinForm && DefaultManager && Application &&
+    if (code == HCBT_ACTIVATE && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&
         !Application->IsDestroying() && DefaultManager->Active())
-      acAutoSkinForm(DefaultManager, HWND(wParam));
+      acHooks.AutoSkinForm(DefaultManager, HWND(wParam));
     // A new top-level form is skinned before it is first shown, so its
     // system frame never flashes. System dialogs are left to activation.
-    if (code == HCBT_CREATEWND && result == 0 && acAutoSkinForm && DefaultManager && Application &&
+    if (code == HCBT_CREATEWND && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&
         !Application->IsDestroying() && DefaultManager->Active()) {
       const auto* cw = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
       const CREATESTRUCTW* cs = cw ? cw->lpcs : nullptr;
       if (cs && !(cs->style & WS_CHILD) && cs->style && cs->dwExStyle && cs->lpszClass &&
           !IS_INTRESOURCE(cs->lpszClass) && std::wcscmp(cs->lpszClass, L"TPUtilWindow") != 0 &&
           std::wcscmp(cs->lpszClass, L"#32770") != 0)
-        acAutoSkinForm(DefaultManager, HWND(wParam));
+        acHooks.AutoSkinForm(DefaultManager, HWND(wParam));
     }
   } catch (...) {
     HandleBoundaryException(DefaultManager);
@@ -734,8 +733,6 @@ void acDefaultSkinFade(HWND form, int time, TacAnimType mode, uint8_t blend) {
   DestroyWindow(cover);
 }
 
-TacSkinFadeFunc acPlaySkinFade = acDefaultSkinFade;
-
 void TsSkinManager::UnlockForms(bool animate) {
   const std::vector<HWND> frozen = std::move(FFrozenForms);
   FFrozenForms.clear();
@@ -747,11 +744,12 @@ void TsSkinManager::UnlockForms(bool animate) {
       const LONG ex = GetWindowLongW(wnd, GWL_EXSTYLE);
       BYTE alpha = 255;
       if (ex & WS_EX_LAYERED) GetLayeredWindowAttributes(wnd, nullptr, &alpha, nullptr);
-      acPlaySkinFade(wnd, AnimEffects.SkinChanging.Time, AnimEffects.SkinChanging.Mode, alpha);
+      const TacSkinFadeFunc fade = acHooks.PlaySkinFade ? acHooks.PlaySkinFade : acDefaultSkinFade;
+      fade(wnd, AnimEffects.SkinChanging.Time, AnimEffects.SkinChanging.Mode, alpha);
     }
     RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    if (animate && AnimEffects.SkinChanging.Active && acAfterFormAnimation && IsWindow(wnd))
-      acAfterFormAnimation(wnd, TacAnimEvent::aeSkinChanging);
+    if (animate && AnimEffects.SkinChanging.Active && acHooks.AfterFormAnimation && IsWindow(wnd))
+      acHooks.AfterFormAnimation(wnd, TacAnimEvent::aeSkinChanging);
   }
   acAnimSkinChanging = false;
 }

@@ -21,8 +21,8 @@ protected:
     SetSkinEngineParams({});
     acPreviewMode = false;
     Boxes.clear();
-    FSavedBox = acMessageBox;
-    acMessageBox = [](const String& text, const String&, UINT) {
+    FSavedBox = acHooks.ShowMessage;
+    acHooks.ShowMessage = [](const String& text, const String&, UINT) {
       Boxes.push_back(text);
       return IDOK;
     };
@@ -34,7 +34,7 @@ protected:
     delete Manager;
     Manager = nullptr;
     delete Receiver;
-    acMessageBox = FSavedBox;
+    acHooks.ShowMessage = FSavedBox;
     acPreviewMode = false;
     std::error_code ec;
     fs::remove_all(Dir, ec);
@@ -271,8 +271,8 @@ TEST_F(SkinManager, NewerSkinWarnsOncePerLoadAndKeepsTheRules) {
 TEST_F(SkinManager, SkinChangesAndTheLastManagerClearTheGlows) {
   static std::vector<bool> clears;
   clears.clear();
-  const TacFreeGlowsFunc saved = acFreeAllGlows;
-  acFreeAllGlows = [](bool destroyWindows) { clears.push_back(destroyWindows); };
+  const TacFreeGlowsFunc saved = acHooks.FreeAllGlows;
+  acHooks.FreeAllGlows = [](bool destroyWindows) { clears.push_back(destroyWindows); };
   TsSkinManager* m = NewManager();
   m->SetSkinName("AlterMetro (internal)");
   EXPECT_EQ(clears, (std::vector<bool>{true}));
@@ -281,7 +281,7 @@ TEST_F(SkinManager, SkinChangesAndTheLastManagerClearTheGlows) {
   delete m;
   Manager = nullptr;
   EXPECT_EQ(clears, (std::vector<bool>{true, true, false}));
-  acFreeAllGlows = saved;
+  acHooks.FreeAllGlows = saved;
 }
 
 TEST_F(SkinManager, PreviewMessagesAreIgnoredOutsidePreviewMode) {
@@ -391,8 +391,8 @@ protected:
   void SetUp() override {
     SkinManager::SetUp();
     Fades.clear();
-    FSavedFade = acPlaySkinFade;
-    acPlaySkinFade = [](HWND form, int time, TacAnimType mode, uint8_t blend) {
+    FSavedFade = acHooks.PlaySkinFade;
+    acHooks.PlaySkinFade = [](HWND form, int time, TacAnimType mode, uint8_t blend) {
       Fades.push_back({form, time, mode, blend});
       EXPECT_TRUE(acAnimSkinChanging);
     };
@@ -408,7 +408,7 @@ protected:
   }
   void TearDown() override {
     delete Skinned;
-    acPlaySkinFade = FSavedFade;
+    acHooks.PlaySkinFade = FSavedFade;
     SkinManager::TearDown();
   }
   TSkinnedForm* Skinned = nullptr;
