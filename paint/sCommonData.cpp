@@ -742,7 +742,7 @@ bool HandleSkinCommand(TMessage& m, TsCommonData* link) {
       m.Result = link->HalfVisible ? 1 : 0;
       return true;
     case SKC_SECTIONCHANGED:
-      if (!link->SkinSection().empty() && UpperCase(link->SkinSection()) == acChangedSection) link->Invalidate(false);
+      if (!link->SkinSection().empty() && UpperCase(link->SkinSection()) == TsSkinManager::ChangedSection) link->Invalidate(false);
       return false;
     case SKC_SETSECTION:
       if (const LPARAM p = TrustedSkinPointer(m)) link->SetSkinSection(reinterpret_cast<const TacSectionInfo*>(p)->Name);

@@ -11,12 +11,6 @@
 #include <shellapi.h>
 
 TsSkinManager* DefaultManager = nullptr;
-bool acSkinLoading = false;
-bool acSkinChanging = false;
-bool acPreviewMode = false;
-bool acAnimSkinChanging = false;
-bool acSkinStdDialogs = false;
-String acChangedSection;
 
 int acDefaultMessageBox(const String& text, const String& caption, UINT flags) {
   HWND owner = GetActiveWindow();
@@ -60,7 +54,7 @@ const std::vector<String>& SkinEngineParams() {
 void SetSkinEngineParams(std::vector<String> params) { gParams = std::move(params); }
 
 void InitSkinEngine() {
-  acPreviewMode = IsPreviewSwitch(SkinEngineParams());
+  TsSkinManager::PreviewMode = IsPreviewSwitch(SkinEngineParams());
   if (HasSwitch(SkinEngineParams(), "/acver")) acMessageBox(SkinEngineInfoText(), "Information", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -156,7 +150,7 @@ void TsSkinManager::SetSkinningRules(TacSkinningRules value) {
 }
 
 void TsSkinManager::UpdateDialogsRule() {
-  if (IsDefault()) acSkinStdDialogs = FSkinningRules.Contains(srStdDialogs) && FActive;
+  if (IsDefault()) SkinStdDialogs = FSkinningRules.Contains(srStdDialogs) && FActive;
 }
 
 void TsSkinManager::SetIsDefault(bool value) {
@@ -191,8 +185,8 @@ void TsSkinManager::SetActive(bool value) {
 bool TsSkinManager::ExtendedBordersInEffect() const { return FExtendedBorders && SkinPlatform().LayeredWindows(); }
 
 void TsSkinManager::ReloadForSettings() {
-  TFlagScope loading(acSkinLoading, true);
-  if (LocateSkin(GetFullSkinDirectory(), FSkinName, acPreviewMode, [](const String& p) { return FileExists(NativeSkinPath(p)); },
+  TFlagScope loading(SkinLoading, true);
+  if (LocateSkin(GetFullSkinDirectory(), FSkinName, PreviewMode, [](const String& p) { return FileExists(NativeSkinPath(p)); },
                  [](const String& p) { return DirectoryExists(NativeSkinPath(p)); })
           .Packed)
     ReloadPackedSkin();
@@ -259,13 +253,13 @@ void TsSkinManager::SetSkinName(const String& value) {
     RaiseEvent(OnBeforeChange, this);
     if (ExtendedBordersInEffect() && !NonAutoUpdate && AnimEffects.SkinChanging.Active) CaptureForms();
     {
-      TFlagScope loading(acSkinLoading, true);
+      TFlagScope loading(SkinLoading, true);
       const bool wasActive = CommonSkinData.Active;
       CommonSkinData.Active = false;
       FSkinName = DropSkinExtension(FSkinName);
       try {
         const TacSkinLocation location =
-            LocateSkin(GetFullSkinDirectory(), FSkinName, acPreviewMode,
+            LocateSkin(GetFullSkinDirectory(), FSkinName, PreviewMode,
                        [](const String& p) { return FileExists(NativeSkinPath(p)); },
                        [](const String& p) { return DirectoryExists(NativeSkinPath(p)); });
         if (location.Packed)
@@ -295,7 +289,7 @@ void TsSkinManager::SetSkinName(const String& value) {
 
 void TsSkinManager::ReloadSkin() {
   if (!FActive) return;
-  TFlagScope loading(acSkinLoading, true);
+  TFlagScope loading(SkinLoading, true);
   FVersionChecked = false;
   const String skinPath = NormalizeSkinDir(GetFullSkinDirectory()) + FSkinName + "\\";
   if (FPreviewOptions) {
@@ -320,7 +314,7 @@ void TsSkinManager::ReloadSkin() {
 
 void TsSkinManager::ReloadPackedSkin() {
   if (!FActive) return;
-  TFlagScope loading(acSkinLoading, true);
+  TFlagScope loading(SkinLoading, true);
   FVersionChecked = false;
   const String dir = NormalizeSkinDir(GetFullSkinDirectory());
   LoadFromPackageFile(dir + FSkinName + ".asz", dir);
@@ -355,7 +349,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
   if (!Designing() && repaint) LockForms();
   CommonSkinData.Active = false;
   {
-    TFlagScope changing(acSkinChanging, true);
+    TFlagScope changing(SkinChanging, true);
     InitConstantIndexes();
     TMessage m = MakeSkinCommand(SKC_SKINLOADED, 0, LPARAM(this));
     BroadcastToForms(m);
@@ -411,7 +405,7 @@ void TsSkinManager::RepaintForms(bool doLockForms) {
 }
 
 void TsSkinManager::UpdateSkinSection(const String& sectionName) {
-  acChangedSection = UpperCase(sectionName);
+  ChangedSection = UpperCase(sectionName);
   TMessage m = MakeSkinCommand(SKC_SECTIONCHANGED, 0, 0);
   BroadcastToForms(m);
 }
@@ -561,7 +555,7 @@ void TsSkinManager::CaptureForms() {
   // The providers keep the old look for the cross-fade; until forms have
   // providers there is nothing to capture.
   if (Designing() || IsLoading()) return;
-  if (IsDefault() && AnimEffects.SkinChanging.Active) acAnimSkinChanging = !ConcernedForms().empty();
+  if (IsDefault() && AnimEffects.SkinChanging.Active) AnimSkinChanging = !ConcernedForms().empty();
 }
 
 void TsSkinManager::LockForms() {
@@ -571,7 +565,7 @@ void TsSkinManager::LockForms() {
   for (TCustomForm* form : ConcernedForms()) {
     const HWND wnd = form->Handle();
     if (std::find(FFrozenForms.begin(), FFrozenForms.end(), wnd) != FFrozenForms.end()) continue;
-    if (IsDefault() && AnimEffects.SkinChanging.Active) acAnimSkinChanging = true;
+    if (IsDefault() && AnimEffects.SkinChanging.Active) AnimSkinChanging = true;
     SendMessageW(wnd, WM_SETREDRAW, FALSE, 0);
     FFrozenForms.push_back(wnd);
   }
@@ -751,13 +745,13 @@ void TsSkinManager::UnlockForms(bool animate) {
     if (animate && AnimEffects.SkinChanging.Active && acHooks.AfterFormAnimation && IsWindow(wnd))
       acHooks.AfterFormAnimation(wnd, TacAnimEvent::aeSkinChanging);
   }
-  acAnimSkinChanging = false;
+  AnimSkinChanging = false;
 }
 
 // ---- the preview protocol
 
 bool TsSkinManager::GreetPreviewEditor(HWND formWnd) {
-  if (!acPreviewMode || !formWnd) return false;
+  if (!PreviewMode || !formWnd) return false;
   const std::wstring title = ToWide(PreviewEditorTitle);
   for (int attempt = 0; attempt < PreviewAttempts; ++attempt) {
     HWND editor = FindWindowW(nullptr, title.c_str());
@@ -771,7 +765,7 @@ bool TsSkinManager::GreetPreviewEditor(HWND formWnd) {
 }
 
 LRESULT TsSkinManager::HandlePreviewMessage(TCustomForm* form, WPARAM wParam) {
-  if (!acPreviewMode) return 0;
+  if (!PreviewMode) return 0;
   if (wParam == acPreviewClose) {
     if (form) form->Close();
     return 0;
@@ -781,7 +775,7 @@ LRESULT TsSkinManager::HandlePreviewMessage(TCustomForm* form, WPARAM wParam) {
 }
 
 LRESULT TsSkinManager::HandlePreviewData(WPARAM wParam, const void* data, size_t size) {
-  if (!acPreviewMode || wParam != acPreviewDataWParam) return 0;
+  if (!PreviewMode || wParam != acPreviewDataWParam) return 0;
   TacPreviewData block;
   if (!ParsePreviewBlock(data, size, block)) return 0;
   BeginUpdate();

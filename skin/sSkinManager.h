@@ -134,12 +134,6 @@ enum class TShowAction { saIgnore, saRestore, saMinimize, saMaximize };
 
 // The manager used by every control that names none; nil when there is none.
 extern TsSkinManager* DefaultManager;
-extern bool acSkinLoading;       // a skin is being loaded
-extern bool acSkinChanging;      // a new skin is being announced
-extern bool acPreviewMode;       // started with "/acpreview"; a preview block was accepted
-extern bool acAnimSkinChanging;  // the skin-change fade owns the forms (no other fades)
-extern bool acSkinStdDialogs;    // standard dialogs are skinned
-extern String acChangedSection;  // upper-cased section of the last UpdateSkinSection
 
 // The skin engine's message boxes (errors, version warnings, "/acver") go
 // through acHooks.ShowMessage (tests capture them); this one unless replaced.
@@ -164,6 +158,14 @@ class TsSkinManager : public TComponent, public TacSkinModel {
 public:
   explicit TsSkinManager(TComponent* owner);
   ~TsSkinManager() override;
+
+  // ---- process-wide state of the skinning (one for every manager)
+  static inline bool SkinLoading = false;       // a skin is being loaded
+  static inline bool SkinChanging = false;      // a new skin is being announced
+  static inline bool PreviewMode = false;       // started with "/acpreview"; a preview block was accepted
+  static inline bool AnimSkinChanging = false;  // the skin-change fade owns the forms (no other fades)
+  static inline bool SkinStdDialogs = false;    // standard dialogs are skinned
+  static inline String ChangedSection;          // upper-cased section of the last UpdateSkinSection
 
   // ---- published properties
   bool Active() const { return FActive; }

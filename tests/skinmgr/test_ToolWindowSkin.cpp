@@ -18,14 +18,14 @@ namespace {
 class ToolWindowSkin : public testing::Test {
 protected:
   void SetUp() override {
-    acPreviewMode = false;
+    TsSkinManager::PreviewMode = false;
     Dir = MakeTempDir("toolskin");
     SettingsFileName = (Dir / "settings.ini").string();
   }
   void TearDown() override {
     delete Form;
     MForm = nullptr;
-    acPreviewMode = false;
+    TsSkinManager::PreviewMode = false;
     SettingsFileName.clear();
     std::error_code ec;
     fs::remove_all(Dir, ec);
@@ -112,7 +112,7 @@ TEST_F(ToolWindowSkin, StrayPreviewMessagesAreIgnored) {
   EXPECT_EQ(closeQueries, 0);
   EXPECT_EQ(f->SM->SkinName(), "AlterMetro (internal)");
 
-  acPreviewMode = true;
+  TsSkinManager::PreviewMode = true;
   EXPECT_EQ(SendMessageW(f->Handle(), WM_ACPREVIEW_MSG, 4, 0), 1);
   EXPECT_EQ(SendMessageW(f->Handle(), WM_COPYDATA, 0, LPARAM(&cds)), 0);
   EXPECT_EQ(SendMessageW(f->Handle(), WM_COPYDATA, 7, 0), 0);
