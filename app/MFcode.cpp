@@ -345,7 +345,7 @@ void TMForm::ChooseSkin(const String& name) {
 void TMForm::CreateWnd() {
   TForm::CreateWnd();
   RegisterPickHotKey();
-  if (acPreviewMode) TsSkinManager::GreetPreviewEditor(Handle());
+  if (TsSkinManager::PreviewMode) TsSkinManager::GreetPreviewEditor(Handle());
 }
 
 void TMForm::DestroyWnd() {
@@ -367,7 +367,7 @@ void TMForm::WndProc(TMessage& m) {
       m.Result = SM ? SM->HandlePreviewMessage(this, m.WParam) : 0;
       return;
     case WM_COPYDATA:
-      if (acPreviewMode && SM) {
+      if (TsSkinManager::PreviewMode && SM) {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(m.LParam);
         m.Result = data ? SM->HandlePreviewData(m.WParam, data->lpData, data->cbData) : 0;
         return;

@@ -1,17 +1,15 @@
 // Program start: the application object, the tool window, the message loop.
 #include "app/MFcode.h"
 #include "colordialog/sColorDialog.h"
-#include "frames/sSkinProvider.h"
-#include "skin/acSkinWin.h"
+#include "frames/acEngineHooks.h"
 #include "skin/sSkinManager.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int exitCode = 0;
   try {
-    InstallWin32SkinPlatform();
+    InstallSkinEngineHooks();
     InitSkinEngine();
     InstallSkinnedColorDialog();
-    InstallFormSkinning();
     Application->Initialize();
     Application->MainFormOnTaskBar = true;
     Application->CreateForm(MForm);

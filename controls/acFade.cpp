@@ -224,7 +224,7 @@ void StartStateChange(TsFadeTimer*& timer, TsCommonData* link, bool clicked, boo
   TacFadeConditions fc;
   fc.Skinned = true;
   fc.Allowed = allowed;
-  fc.SkinChanging = acSkinChanging || acSkinLoading || acAnimSkinChanging;
+  fc.SkinChanging = TsSkinManager::SkinChanging || TsSkinManager::SkinLoading || TsSkinManager::AnimSkinChanging;
   fc.FadingEnabled = gd && gd->FadingEnabled && gd->FadingIterations > 0;
   fc.FadeStop = acFadeStop;
   fc.HasCache = !link->CacheView().Empty();

@@ -52,7 +52,6 @@ void HideGlowById(int id) noexcept {
   } catch (...) {
   }
 }
-[[maybe_unused]] const bool hookSet = (acHideGlowHook = HideGlowById, acFreeAllGlows = FreeAllGlows, true);
 
 // A form's WM_MOVE reaches only the form, not the controls on it: watch the
 // thread's sent messages while glows live so their windows go with the form.
@@ -196,8 +195,6 @@ int ShowGlow(const TRect& r, const TRect& clipRect, const String& skinSection, T
   if (!SkinPlatform().LayeredWindows()) return -1;
   TsSkinManager* sm = skinManager ? skinManager : DefaultManager;
   if (!sm) return -1;
-  acHideGlowHook = HideGlowById;
-  acFreeAllGlows = FreeAllGlows;
   const int mask = sm->GetMaskIndex(skinSection, maskName + "0");
   if (!sm->IsValidImgIndex(mask)) return -1;
   auto* glow = new TacGlowEffect(sm, mask, margin);
@@ -335,4 +332,9 @@ void LinkGlowMessage(const TMessage& m, TsCommonData* link) {
     default:
       return;
   }
+}
+
+void InstallGlowHooks() {
+  acHooks.HideGlow = HideGlowById;
+  acHooks.FreeAllGlows = FreeAllGlows;
 }

@@ -51,6 +51,9 @@ void HideGlow(int& glowID);
 // loop). Ids handed out before name nothing afterwards. The skin manager runs
 // it when it announces or removes a skin, and when the default one goes.
 void FreeAllGlows(bool destroyWindows) noexcept;
+// Fills the glow layer's slots of acHooks (hide one, free all); part of
+// InstallSkinEngineHooks.
+void InstallGlowHooks();
 // The glow of a linked control on mouse enter (or a repeat).
 void ShowLinkGlow(TsCommonData* link, bool repeat, HWND handle = nullptr);
 // The glow of a control follows its link: shown on mouse enter, hidden on

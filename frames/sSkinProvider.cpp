@@ -1060,8 +1060,8 @@ void AutoSkinForm(TsSkinManager* manager, HWND wnd) {
 }  // namespace
 
 void InstallFormSkinning() {
-  acAutoSkinForm = AutoSkinForm;
-  acAfterFormAnimation = [](HWND wnd, TacAnimEvent animType) {
+  acHooks.AutoSkinForm = AutoSkinForm;
+  acHooks.AfterFormAnimation = [](HWND wnd, TacAnimEvent animType) {
     if (auto* form = dynamic_cast<TCustomForm*>(FindControl(wnd)))
       if (TsSkinProvider* p = ProviderOf(form); p && p->OnAfterAnimation) p->OnAfterAnimation(p, animType);
   };

@@ -288,7 +288,8 @@ private:
 // application has an icon.
 HICON ProgramFileIcon(bool large);
 
-// Lets the skin manager's hook give plain forms their automatic provider.
+// Lets the skin manager's hook give plain forms their automatic provider
+// (acHooks' frames slots); part of InstallSkinEngineHooks.
 void InstallFormSkinning();
 
 // The working provider among the form's components; nil when none.

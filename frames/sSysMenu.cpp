@@ -8,6 +8,7 @@
 
 namespace {
 
+// Unless acHooks.TrackSysMenu replaces it (tests look at the menu and choose).
 UINT DefaultTrackSysMenu(HMENU menu, int x, int y, HWND wnd) {
   return UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, x, y, 0, wnd, nullptr));
 }
@@ -73,8 +74,6 @@ const TacSysMenuItem* FindItem(const std::vector<TacSysMenuItem>& items, UINT co
 }
 
 }  // namespace
-
-TacTrackSysMenuFunc acTrackSysMenu = DefaultTrackSysMenu;
 
 TsSystemMenu::TsSystemMenu(TsSkinProvider* owner) : TsCustomSysMenu(owner), FOwner(owner), FForm(owner->Form) {
   SetName("acSysMenu" + std::to_string(GetTickCount()));
@@ -248,7 +247,7 @@ void TsSystemMenu::Popup(int x, int y) {
   if (!wnd) return;
   HMENU menu = BuildMenu(Items);
   if (!menu) return;
-  const UINT chosen = acTrackSysMenu(menu, x, y, wnd);
+  const UINT chosen = (acHooks.TrackSysMenu ? acHooks.TrackSysMenu : DefaultTrackSysMenu)(menu, x, y, wnd);
   DestroyMenu(menu);
   if (chosen) ItemClick(chosen);
 }

@@ -63,10 +63,6 @@ public:
   virtual bool EnabledRestore() const = 0;
 };
 
-// Shows a built menu and returns the chosen command (0 for none); tests
-// replace it to look at the menu and choose.
-using TacTrackSysMenuFunc = UINT (*)(HMENU menu, int x, int y, HWND wnd);
-extern TacTrackSysMenuFunc acTrackSysMenu;
 
 class TsSystemMenu : public TsCustomSysMenu {
 public:

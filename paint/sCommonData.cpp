@@ -60,18 +60,15 @@ void SendToChildren(TWinControl* parent, int code, int arg = 0, LPARAM lParam = 
 
 // ---- TsCommonData
 
-void (*acHideGlowHook)(int glowID) = nullptr;
-
 namespace {
 void DropGlow(int& glowID) {
   const int id = std::exchange(glowID, -1);
-  if (id >= 0 && acHideGlowHook) acHideGlowHook(id);
+  if (id >= 0 && acHooks.HideGlow) acHooks.HideGlow(id);
 }
 }  // namespace
 
 TsCommonData::TsCommonData(TObject* owner, bool createCacheBmp)
     : FOwnerControl(dynamic_cast<TControl*>(owner)), FOwnerObject(owner) {
-  InstallWin32PaintPlatform();
   InvalidRectH.Right = 0;
   InvalidRectV.Bottom = 0;
   if (createCacheBmp) FCacheBmp = CreateCacheBitmap();
@@ -713,7 +710,7 @@ bool TsLinkCommands::OnIsUpdating(TMessage& m) { return Answer(m, Link->BGChange
 bool TsLinkCommands::OnIsHalfVisible(TMessage& m) { return Answer(m, Link->HalfVisible ? 1 : 0); }
 
 bool TsLinkCommands::OnSectionChanged(TMessage&) {
-  if (!Link->SkinSection().empty() && UpperCase(Link->SkinSection()) == acChangedSection) Link->Invalidate(false);
+  if (!Link->SkinSection().empty() && UpperCase(Link->SkinSection()) == TsSkinManager::ChangedSection) Link->Invalidate(false);
   return false;
 }
 

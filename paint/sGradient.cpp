@@ -1,5 +1,7 @@
 #include "paint/sGradient.h"
 
+#include "skin/acHooks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,7 +13,6 @@
 
 #include "paint/acCpuKernels.h"
 
-TacTriangleGradientFunc acTriangleGradient = nullptr;
 
 namespace {
 
@@ -289,7 +290,7 @@ bool PaintGradient(const TPixelView& bmp, const TRect& r, const TsGradArray& pie
       CopyFirstRow(bmp, c, c.Top + 1);
       return true;
     case gmTriangles:
-      return acTriangleGradient && acTriangleGradient(bmp, c, pieces);
+      return acHooks.TriangleGradient && acHooks.TriangleGradient(bmp, c, pieces);
     default:
       return false;
   }

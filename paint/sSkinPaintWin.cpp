@@ -141,9 +141,9 @@ bool FitsBitmap(const TRect& r, const TPixelView& v) {
 }  // namespace
 
 void InstallWin32PaintPlatform() {
-  acTriangleGradient = PaintGradientTriangles;
+  acHooks.TriangleGradient = PaintGradientTriangles;
   // The manager asks through code 37, answered only to our own senders with a live link.
-  acSkinLinkMouseAbove = [](LRESULT link) { return link && reinterpret_cast<TsCommonData*>(link)->FMouseAbove; };
+  acHooks.SkinLinkMouseAbove = [](LRESULT link) { return link && reinterpret_cast<TsCommonData*>(link)->FMouseAbove; };
 }
 
 void PaintLinkBG(TsCommonData* link, const TCacheInfo& ci, int state, const TRect& r, TPoint pos,

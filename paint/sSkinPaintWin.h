@@ -4,8 +4,8 @@
 #include "paint/sCommonData.h"
 #include "skin/sSkinData.h"
 
-// Installs the platform pieces the portable painters ask for (the triangle
-// gradient). Idempotent; the link's constructor calls it.
+// Fills the painting layer's slots of acHooks (the triangle gradient, the
+// hover query); part of InstallSkinEngineHooks.
 void InstallWin32PaintPlatform();
 
 // A whole cache through its link: background, corner images, border, hue

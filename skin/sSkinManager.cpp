@@ -11,20 +11,11 @@
 #include <shellapi.h>
 
 TsSkinManager* DefaultManager = nullptr;
-bool acSkinLoading = false;
-bool acSkinChanging = false;
-bool acPreviewMode = false;
-bool acAnimSkinChanging = false;
-bool acSkinStdDialogs = false;
-String acChangedSection;
-TacMouseAboveQuery acSkinLinkMouseAbove = nullptr;
-TacFreeGlowsFunc acFreeAllGlows = nullptr;
 
 int acDefaultMessageBox(const String& text, const String& caption, UINT flags) {
   HWND owner = GetActiveWindow();
   return MessageBoxW(owner, ToWide(text).c_str(), ToWide(caption).c_str(), flags | MB_TASKMODAL);
 }
-TacMessageBoxFunc acMessageBox = acDefaultMessageBox;
 
 namespace {
 
@@ -38,7 +29,11 @@ bool IsMinimized(HWND wnd) { return IsIconic(wnd) != 0; }
 
 // Glows are pictures of the old skin (and of controls that may go with it).
 void FreeGlows(bool destroyWindows) {
-  if (acFreeAllGlows) acFreeAllGlows(destroyWindows);
+  if (acHooks.FreeAllGlows) acHooks.FreeAllGlows(destroyWindows);
+}
+
+int acMessageBox(const String& text, const String& caption, UINT flags) {
+  return (acHooks.ShowMessage ? acHooks.ShowMessage : acDefaultMessageBox)(text, caption, flags);
 }
 
 }  // namespace
@@ -59,7 +54,7 @@ const std::vector<String>& SkinEngineParams() {
 void SetSkinEngineParams(std::vector<String> params) { gParams = std::move(params); }
 
 void InitSkinEngine() {
-  acPreviewMode = IsPreviewSwitch(SkinEngineParams());
+  TsSkinManager::PreviewMode = IsPreviewSwitch(SkinEngineParams());
   if (HasSwitch(SkinEngineParams(), "/acver")) acMessageBox(SkinEngineInfoText(), "Information", MB_OK | MB_ICONINFORMATION);
 }
 
@@ -155,7 +150,7 @@ void TsSkinManager::SetSkinningRules(TacSkinningRules value) {
 }
 
 void TsSkinManager::UpdateDialogsRule() {
-  if (IsDefault()) acSkinStdDialogs = FSkinningRules.Contains(srStdDialogs) && FActive;
+  if (IsDefault()) SkinStdDialogs = FSkinningRules.Contains(srStdDialogs) && FActive;
 }
 
 void TsSkinManager::SetIsDefault(bool value) {
@@ -190,8 +185,8 @@ void TsSkinManager::SetActive(bool value) {
 bool TsSkinManager::ExtendedBordersInEffect() const { return FExtendedBorders && SkinPlatform().LayeredWindows(); }
 
 void TsSkinManager::ReloadForSettings() {
-  TFlagScope loading(acSkinLoading, true);
-  if (LocateSkin(GetFullSkinDirectory(), FSkinName, acPreviewMode, [](const String& p) { return FileExists(NativeSkinPath(p)); },
+  TFlagScope loading(SkinLoading, true);
+  if (LocateSkin(GetFullSkinDirectory(), FSkinName, PreviewMode, [](const String& p) { return FileExists(NativeSkinPath(p)); },
                  [](const String& p) { return DirectoryExists(NativeSkinPath(p)); })
           .Packed)
     ReloadPackedSkin();
@@ -258,13 +253,13 @@ void TsSkinManager::SetSkinName(const String& value) {
     RaiseEvent(OnBeforeChange, this);
     if (ExtendedBordersInEffect() && !NonAutoUpdate && AnimEffects.SkinChanging.Active) CaptureForms();
     {
-      TFlagScope loading(acSkinLoading, true);
+      TFlagScope loading(SkinLoading, true);
       const bool wasActive = CommonSkinData.Active;
       CommonSkinData.Active = false;
       FSkinName = DropSkinExtension(FSkinName);
       try {
         const TacSkinLocation location =
-            LocateSkin(GetFullSkinDirectory(), FSkinName, acPreviewMode,
+            LocateSkin(GetFullSkinDirectory(), FSkinName, PreviewMode,
                        [](const String& p) { return FileExists(NativeSkinPath(p)); },
                        [](const String& p) { return DirectoryExists(NativeSkinPath(p)); });
         if (location.Packed)
@@ -294,7 +289,7 @@ void TsSkinManager::SetSkinName(const String& value) {
 
 void TsSkinManager::ReloadSkin() {
   if (!FActive) return;
-  TFlagScope loading(acSkinLoading, true);
+  TFlagScope loading(SkinLoading, true);
   FVersionChecked = false;
   const String skinPath = NormalizeSkinDir(GetFullSkinDirectory()) + FSkinName + "\\";
   if (FPreviewOptions) {
@@ -319,7 +314,7 @@ void TsSkinManager::ReloadSkin() {
 
 void TsSkinManager::ReloadPackedSkin() {
   if (!FActive) return;
-  TFlagScope loading(acSkinLoading, true);
+  TFlagScope loading(SkinLoading, true);
   FVersionChecked = false;
   const String dir = NormalizeSkinDir(GetFullSkinDirectory());
   LoadFromPackageFile(dir + FSkinName + ".asz", dir);
@@ -354,7 +349,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
   if (!Designing() && repaint) LockForms();
   CommonSkinData.Active = false;
   {
-    TFlagScope changing(acSkinChanging, true);
+    TFlagScope changing(SkinChanging, true);
     InitConstantIndexes();
     TMessage m = MakeSkinCommand(SKC_SKINLOADED, 0, LPARAM(this));
     BroadcastToForms(m);
@@ -410,7 +405,7 @@ void TsSkinManager::RepaintForms(bool doLockForms) {
 }
 
 void TsSkinManager::UpdateSkinSection(const String& sectionName) {
-  acChangedSection = UpperCase(sectionName);
+  ChangedSection = UpperCase(sectionName);
   TMessage m = MakeSkinCommand(SKC_SECTIONCHANGED, 0, 0);
   BroadcastToForms(m);
 }
@@ -452,9 +447,9 @@ void TsSkinManager::SetActiveControl(HWND value) {
 void TsSkinManager::SetActiveGraphControl(TControl* value) {
   if (value == FActiveGraphControl) return;
   TControl* previous = FActiveGraphControl;
-  if (!value && previous && acSkinLinkMouseAbove) {
+  if (!value && previous && acHooks.SkinLinkMouseAbove) {
     const LRESULT link = SendSkinCommand(previous, SKC_GETSKINLINK);
-    if (link && acSkinLinkMouseAbove(link)) return;
+    if (link && acHooks.SkinLinkMouseAbove(link)) return;
   }
   if (value) SetActiveControl(nullptr);
   if (previous) previous->RemoveFreeNotification(this);
@@ -465,8 +460,6 @@ void TsSkinManager::SetActiveGraphControl(TControl* value) {
 
 // ---- the window-creation hook
 
-TacAutoSkinFormFunc acAutoSkinForm = nullptr;
-TacAfterFormAnimationFunc acAfterFormAnimation = nullptr;
 
 LRESULT CALLBACK TsSkinManager::CBTProc(int code, WPARAM wParam, LPARAM lParam) {
   // Others hear of it first; an activation may still be refused there.
@@ -476,19 +469,19 @@ LRESULT CALLBACK TsSkinManager::CBTProc(int code, WPARAM wParam, LPARAM lParam) 
       auto& list = DefaultManager->FAdaptedDialogs;
       list.erase(std::remove(list.begin(), list.end(), HWND(wParam)), list.end());
     }
-    if (code == HCBT_ACTIVATE && result == 0 && acAutoSkinForm && DefaultManager && Application &&
+    if (code == HCBT_ACTIVATE && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&
         !Application->IsDestroying() && DefaultManager->Active())
-      acAutoSkinForm(DefaultManager, HWND(wParam));
+      acHooks.AutoSkinForm(DefaultManager, HWND(wParam));
     // A new top-level form is skinned before it is first shown, so its
     // system frame never flashes. System dialogs are left to activation.
-    if (code == HCBT_CREATEWND && result == 0 && acAutoSkinForm && DefaultManager && Application &&
+    if (code == HCBT_CREATEWND && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&
         !Application->IsDestroying() && DefaultManager->Active()) {
       const auto* cw = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
       const CREATESTRUCTW* cs = cw ? cw->lpcs : nullptr;
       if (cs && !(cs->style & WS_CHILD) && cs->style && cs->dwExStyle && cs->lpszClass &&
           !IS_INTRESOURCE(cs->lpszClass) && std::wcscmp(cs->lpszClass, L"TPUtilWindow") != 0 &&
           std::wcscmp(cs->lpszClass, L"#32770") != 0)
-        acAutoSkinForm(DefaultManager, HWND(wParam));
+        acHooks.AutoSkinForm(DefaultManager, HWND(wParam));
     }
   } catch (...) {
     HandleBoundaryException(DefaultManager);
@@ -562,7 +555,7 @@ void TsSkinManager::CaptureForms() {
   // The providers keep the old look for the cross-fade; until forms have
   // providers there is nothing to capture.
   if (Designing() || IsLoading()) return;
-  if (IsDefault() && AnimEffects.SkinChanging.Active) acAnimSkinChanging = !ConcernedForms().empty();
+  if (IsDefault() && AnimEffects.SkinChanging.Active) AnimSkinChanging = !ConcernedForms().empty();
 }
 
 void TsSkinManager::LockForms() {
@@ -572,7 +565,7 @@ void TsSkinManager::LockForms() {
   for (TCustomForm* form : ConcernedForms()) {
     const HWND wnd = form->Handle();
     if (std::find(FFrozenForms.begin(), FFrozenForms.end(), wnd) != FFrozenForms.end()) continue;
-    if (IsDefault() && AnimEffects.SkinChanging.Active) acAnimSkinChanging = true;
+    if (IsDefault() && AnimEffects.SkinChanging.Active) AnimSkinChanging = true;
     SendMessageW(wnd, WM_SETREDRAW, FALSE, 0);
     FFrozenForms.push_back(wnd);
   }
@@ -734,8 +727,6 @@ void acDefaultSkinFade(HWND form, int time, TacAnimType mode, uint8_t blend) {
   DestroyWindow(cover);
 }
 
-TacSkinFadeFunc acPlaySkinFade = acDefaultSkinFade;
-
 void TsSkinManager::UnlockForms(bool animate) {
   const std::vector<HWND> frozen = std::move(FFrozenForms);
   FFrozenForms.clear();
@@ -747,19 +738,20 @@ void TsSkinManager::UnlockForms(bool animate) {
       const LONG ex = GetWindowLongW(wnd, GWL_EXSTYLE);
       BYTE alpha = 255;
       if (ex & WS_EX_LAYERED) GetLayeredWindowAttributes(wnd, nullptr, &alpha, nullptr);
-      acPlaySkinFade(wnd, AnimEffects.SkinChanging.Time, AnimEffects.SkinChanging.Mode, alpha);
+      const TacSkinFadeFunc fade = acHooks.PlaySkinFade ? acHooks.PlaySkinFade : acDefaultSkinFade;
+      fade(wnd, AnimEffects.SkinChanging.Time, AnimEffects.SkinChanging.Mode, alpha);
     }
     RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    if (animate && AnimEffects.SkinChanging.Active && acAfterFormAnimation && IsWindow(wnd))
-      acAfterFormAnimation(wnd, TacAnimEvent::aeSkinChanging);
+    if (animate && AnimEffects.SkinChanging.Active && acHooks.AfterFormAnimation && IsWindow(wnd))
+      acHooks.AfterFormAnimation(wnd, TacAnimEvent::aeSkinChanging);
   }
-  acAnimSkinChanging = false;
+  AnimSkinChanging = false;
 }
 
 // ---- the preview protocol
 
 bool TsSkinManager::GreetPreviewEditor(HWND formWnd) {
-  if (!acPreviewMode || !formWnd) return false;
+  if (!PreviewMode || !formWnd) return false;
   const std::wstring title = ToWide(PreviewEditorTitle);
   for (int attempt = 0; attempt < PreviewAttempts; ++attempt) {
     HWND editor = FindWindowW(nullptr, title.c_str());
@@ -773,7 +765,7 @@ bool TsSkinManager::GreetPreviewEditor(HWND formWnd) {
 }
 
 LRESULT TsSkinManager::HandlePreviewMessage(TCustomForm* form, WPARAM wParam) {
-  if (!acPreviewMode) return 0;
+  if (!PreviewMode) return 0;
   if (wParam == acPreviewClose) {
     if (form) form->Close();
     return 0;
@@ -783,7 +775,7 @@ LRESULT TsSkinManager::HandlePreviewMessage(TCustomForm* form, WPARAM wParam) {
 }
 
 LRESULT TsSkinManager::HandlePreviewData(WPARAM wParam, const void* data, size_t size) {
-  if (!acPreviewMode || wParam != acPreviewDataWParam) return 0;
+  if (!PreviewMode || wParam != acPreviewDataWParam) return 0;
   TacPreviewData block;
   if (!ParsePreviewBlock(data, size, block)) return 0;
   BeginUpdate();

@@ -4,6 +4,7 @@
 #include "framework/Forms.h"
 #include "framework/Graphics.h"
 #include "framework/Sets.h"
+#include "skin/acHooks.h"
 #include "skin/acSkinModel.h"
 #include "skin/sMessages.h"
 #include "skin/sSkinManagerRules.h"
@@ -133,17 +134,9 @@ enum class TShowAction { saIgnore, saRestore, saMinimize, saMaximize };
 
 // The manager used by every control that names none; nil when there is none.
 extern TsSkinManager* DefaultManager;
-extern bool acSkinLoading;       // a skin is being loaded
-extern bool acSkinChanging;      // a new skin is being announced
-extern bool acPreviewMode;       // started with "/acpreview"; a preview block was accepted
-extern bool acAnimSkinChanging;  // the skin-change fade owns the forms (no other fades)
-extern bool acSkinStdDialogs;    // standard dialogs are skinned
-extern String acChangedSection;  // upper-cased section of the last UpdateSkinSection
 
 // The skin engine's message boxes (errors, version warnings, "/acver") go
-// through this function; tests replace it to capture them.
-using TacMessageBoxFunc = int (*)(const String& text, const String& caption, UINT flags);
-extern TacMessageBoxFunc acMessageBox;
+// through acHooks.ShowMessage (tests capture them); this one unless replaced.
 int acDefaultMessageBox(const String& text, const String& caption, UINT flags);
 
 // The command-line parameters the engine looks at (without the program name).
@@ -153,29 +146,11 @@ void SetSkinEngineParams(std::vector<String> params);  // for tests
 void InitSkinEngine();
 
 // Plays the skin-change fade of one frozen form (time in ms, mode, the
-// form's blend value); replaceable so that tests can see the calls.
-using TacSkinFadeFunc = void (*)(HWND form, int time, TacAnimType mode, uint8_t blend);
-extern TacSkinFadeFunc acPlaySkinFade;
+// form's blend value), unless acHooks.PlaySkinFade replaces it.
 void acDefaultSkinFade(HWND form, int time, TacAnimType mode, uint8_t blend);
 
-// Frees every glow window, at once (true) or when the message loop allows;
-// filled in by the glow layer. Nil = no glow was ever shown.
-using TacFreeGlowsFunc = void (*)(bool destroyWindows);
-extern TacFreeGlowsFunc acFreeAllGlows;
-
-// Asks a skin link whether the mouse is still above its control (Result of
-// code 37); filled in by the painting layer. Nil = never.
-using TacMouseAboveQuery = bool (*)(LRESULT skinLink);
-extern TacMouseAboveQuery acSkinLinkMouseAbove;
-
-// Set by the frames layer: gives a top-level window that the manager's hook
-// sees activated its automatic form provider. Nil = forms stay unskinned.
-using TacAutoSkinFormFunc = void (*)(TsSkinManager* manager, HWND wnd);
-extern TacAutoSkinFormFunc acAutoSkinForm;
-// Tells a form's provider that an animation of the form ended.
+// Tells a form's provider that an animation of the form ended (acHooks.AfterFormAnimation).
 enum class TacAnimEvent { aeShowing, aeHiding, aeSkinChanging };
-using TacAfterFormAnimationFunc = void (*)(HWND form, TacAnimEvent animType);
-extern TacAfterFormAnimationFunc acAfterFormAnimation;
 
 // ---- the manager
 
@@ -183,6 +158,14 @@ class TsSkinManager : public TComponent, public TacSkinModel {
 public:
   explicit TsSkinManager(TComponent* owner);
   ~TsSkinManager() override;
+
+  // ---- process-wide state of the skinning (one for every manager)
+  static inline bool SkinLoading = false;       // a skin is being loaded
+  static inline bool SkinChanging = false;      // a new skin is being announced
+  static inline bool PreviewMode = false;       // started with "/acpreview"; a preview block was accepted
+  static inline bool AnimSkinChanging = false;  // the skin-change fade owns the forms (no other fades)
+  static inline bool SkinStdDialogs = false;    // standard dialogs are skinned
+  static inline String ChangedSection;          // upper-cased section of the last UpdateSkinSection
 
   // ---- published properties
   bool Active() const { return FActive; }

@@ -1,5 +1,6 @@
 // The built-in skin travels inside quarnel.exe and loads from there.
 #include "app/MFcode.h"
+#include "frames/acEngineHooks.h"
 #include "skin/acSkinModel.h"
 #include "skin/acSkinWin.h"
 
@@ -40,7 +41,7 @@ TEST_F(InternalSkin, TheProgramCarriesTheCommittedPackage) {
 }
 
 TEST_F(InternalSkin, LoadsIntoTheSkinModel) {
-  InstallWin32SkinPlatform();
+  InstallSkinEngineHooks(false);
   TsStoredSkins skins(nullptr);
   AddInternalSkins(skins, FModule);
   TacSkinModel model;

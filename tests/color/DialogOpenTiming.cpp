@@ -6,7 +6,7 @@
 #include "colordialog/sSkinHook.h"
 #include "framework/Forms.h"
 #include "framework/WinUtils.h"
-#include "skin/acSkinWin.h"
+#include "frames/acEngineHooks.h"
 #include "tests/common/TimingSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
@@ -96,7 +96,7 @@ double Median(std::vector<double> v) {
 
 int main() {
   Application->Initialize();
-  InstallWin32SkinPlatform();
+  InstallSkinEngineHooks(false);
   auto* manager = new TsSkinManager(nullptr);
   AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
   manager->SetSkinName("AlterMetro (internal)");

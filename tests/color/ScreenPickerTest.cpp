@@ -5,7 +5,7 @@
 #include "colordialog/acScreenPickerMath.h"
 #include "colordialog/sColorDialog.h"
 #include "colordialog/sSkinHook.h"
-#include "skin/acSkinWin.h"
+#include "frames/acEngineHooks.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 #include "framework/WinUtils.h"
 #include "tests/framework/TestSupport.h"
@@ -363,7 +363,7 @@ TEST_F(ScreenPicker, LeavesNoWindowsObjectsOrDeviceContexts) {
 // From the skinned dialog's eyedropper: Esc leaves every field as it was; a
 // pick moves every field to the pixel and leaves the dialog open.
 TEST_F(ScreenPicker, TheDialogTakesAPickAndIgnoresACancel) {
-  InstallWin32SkinPlatform();
+  InstallSkinEngineHooks(false);
   auto manager = std::make_unique<TsSkinManager>(nullptr);
   AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
   manager->SetSkinName("AlterMetro (internal)");

@@ -4,7 +4,7 @@
 
 #include "colordialog/sColorDialog.h"
 #include "colordialog/sSkinHook.h"
-#include "skin/acSkinWin.h"
+#include "frames/acEngineHooks.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
@@ -75,7 +75,7 @@ TPoint CellCentre(TsColorsPanel* p, int i) {
 class ColorDialogForm : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    InstallWin32SkinPlatform();
+    InstallSkinEngineHooks(false);
     Manager = new TsSkinManager(nullptr);
     AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
     Manager->SetSkinName("AlterMetro (internal)");

@@ -12,7 +12,7 @@
 #include "skin/sMessages.h"
 
 #include <map>
-#include "skin/acSkinWin.h"
+#include "frames/acEngineHooks.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
@@ -96,7 +96,7 @@ class SkinnedControls : public testing::Test {
 protected:
   // One skin load for the whole suite; every case gets fresh controls.
   static void SetUpTestSuite() {
-    InstallWin32SkinPlatform();
+    InstallSkinEngineHooks(false);
     Manager = new TsSkinManager(nullptr);
     AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
     Manager->SetSkinName("AlterMetro (internal)");

@@ -9,7 +9,7 @@
 #include "controls/sEditWin.h"
 #include "framework/Forms.h"
 #include "framework/WinUtils.h"
-#include "skin/acSkinWin.h"
+#include "frames/acEngineHooks.h"
 #include "tests/common/TimingSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
@@ -50,7 +50,7 @@ size_t Resident() {
 
 int main(int argc, char** argv) {
   const int cycles = argc > 1 ? std::max(std::atoi(argv[1]), 20) : 1000;
-  InstallWin32SkinPlatform();
+  InstallSkinEngineHooks(false);
   auto* manager = new TsSkinManager(nullptr);
   AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
   manager->SetSkinName("AlterMetro (internal)");

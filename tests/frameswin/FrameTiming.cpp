@@ -3,7 +3,7 @@
 // a current cache; prints median and 95th percentile per operation and the
 // skinned/plain ratio. Fails only when the skinned form is not skinned.
 #include "frames/sSkinProvider.h"
-#include "skin/acSkinWin.h"
+#include "frames/acEngineHooks.h"
 #include "tests/common/TimingSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
@@ -40,8 +40,7 @@ TFigures Measure(int count, const std::function<void(int)>& step) {
 }  // namespace
 
 int main() {
-  InstallWin32SkinPlatform();
-  InstallFormSkinning();
+  InstallSkinEngineHooks();
   auto* manager = new TsSkinManager(nullptr);
   AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
   manager->SetSkinName("AlterMetro (internal)");

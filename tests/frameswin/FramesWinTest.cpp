@@ -9,7 +9,7 @@
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
 #include "framework/WinUtils.h"
-#include "skin/acSkinWin.h"
+#include "frames/acEngineHooks.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
@@ -146,9 +146,8 @@ UINT CaptureMenu(HMENU menu, int x, int y, HWND) {
 class Frames : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    InstallWin32SkinPlatform();
-    InstallFormSkinning();
-    acTrackSysMenu = CaptureMenu;
+    InstallSkinEngineHooks();
+    acHooks.TrackSysMenu = CaptureMenu;
     Manager = new TsSkinManager(nullptr);
     AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
     Manager->SetSkinName("AlterMetro (internal)");
@@ -1058,8 +1057,8 @@ TEST_F(Frames, TitleBarResizeModeAndAnimationHooks) {
   EXPECT_EQ(BigProvider->MenuLineSection(), "MENULINE");
 
   // A skin change with its animation ends in the provider's event.
-  const TacSkinFadeFunc fade = acPlaySkinFade;
-  acPlaySkinFade = [](HWND, int, TacAnimType, uint8_t) {};
+  const TacSkinFadeFunc fade = acHooks.PlaySkinFade;
+  acHooks.PlaySkinFade = [](HWND, int, TacAnimType, uint8_t) {};
   std::vector<TacAnimEvent> events;
   BigProvider->OnAfterAnimation = [&](TObject* sender, TacAnimEvent e) {
     EXPECT_EQ(sender, BigProvider);
@@ -1069,7 +1068,7 @@ TEST_F(Frames, TitleBarResizeModeAndAnimationHooks) {
   Manager->AnimEffects.SkinChanging.Active = true;
   Manager->SetSkinName("AlterMetro (internal)");
   Manager->AnimEffects.SkinChanging.Active = animated;
-  acPlaySkinFade = fade;
+  acHooks.PlaySkinFade = fade;
   BigProvider->OnAfterAnimation = nullptr;
   EXPECT_EQ(events, std::vector<TacAnimEvent>{TacAnimEvent::aeSkinChanging});
 }

@@ -45,7 +45,7 @@ double Milliseconds(LARGE_INTEGER a, LARGE_INTEGER b, LARGE_INTEGER f) {
 }  // namespace
 
 int main() {
-  acMessageBox = [](const String& text, const String&, UINT) {
+  acHooks.ShowMessage = [](const String& text, const String&, UINT) {
     std::printf("box: %s\n", text.c_str());
     return IDOK;
   };

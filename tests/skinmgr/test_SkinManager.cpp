@@ -19,10 +19,10 @@ class SkinManager : public testing::Test {
 protected:
   void SetUp() override {
     SetSkinEngineParams({});
-    acPreviewMode = false;
+    TsSkinManager::PreviewMode = false;
     Boxes.clear();
-    FSavedBox = acMessageBox;
-    acMessageBox = [](const String& text, const String&, UINT) {
+    FSavedBox = acHooks.ShowMessage;
+    acHooks.ShowMessage = [](const String& text, const String&, UINT) {
       Boxes.push_back(text);
       return IDOK;
     };
@@ -34,8 +34,8 @@ protected:
     delete Manager;
     Manager = nullptr;
     delete Receiver;
-    acMessageBox = FSavedBox;
-    acPreviewMode = false;
+    acHooks.ShowMessage = FSavedBox;
+    TsSkinManager::PreviewMode = false;
     std::error_code ec;
     fs::remove_all(Dir, ec);
   }
@@ -143,7 +143,7 @@ TEST_F(SkinManager, FailedLoadsKeepThePreviousSkinAndName) {
     EXPECT_EQ(m->ma.size(), masks) << bad;
     EXPECT_TRUE(m->SkinIsPacked) << bad;
     EXPECT_TRUE(m->CommonSkinData.Active) << bad;
-    EXPECT_FALSE(acSkinLoading);
+    EXPECT_FALSE(TsSkinManager::SkinLoading);
   }
   m->SetSkinName("AlterMetro (internal)");
   EXPECT_EQ(m->SkinName(), "AlterMetro (internal)");
@@ -207,18 +207,18 @@ TEST_F(SkinManager, ActiveFalseRemovesTrueReloads) {
   EXPECT_EQ(m->SkinInfo(), "N/A");
   EXPECT_TRUE(m->gd.empty());
   EXPECT_EQ(Receiver->Count(SKC_SKINREMOVED, m), 1);
-  EXPECT_FALSE(acSkinStdDialogs);
+  EXPECT_FALSE(TsSkinManager::SkinStdDialogs);
   EXPECT_FALSE(m->GlobalHookInstalled);
   m->SetActive(true);
   EXPECT_EQ(m->SkinInfo(), "8.12");
-  EXPECT_TRUE(acSkinStdDialogs);
+  EXPECT_TRUE(TsSkinManager::SkinStdDialogs);
 }
 
 TEST_F(SkinManager, SectionUpdateStoresTheUpperCasedName) {
   TsSkinManager* m = NewManager();
   m->SetSkinName("AlterMetro (internal)");
   m->UpdateSkinSection("Edit");
-  EXPECT_EQ(acChangedSection, "EDIT");
+  EXPECT_EQ(TsSkinManager::ChangedSection, "EDIT");
   EXPECT_EQ(Receiver->Count(SKC_SECTIONCHANGED, nullptr), 1);
 }
 
@@ -271,8 +271,8 @@ TEST_F(SkinManager, NewerSkinWarnsOncePerLoadAndKeepsTheRules) {
 TEST_F(SkinManager, SkinChangesAndTheLastManagerClearTheGlows) {
   static std::vector<bool> clears;
   clears.clear();
-  const TacFreeGlowsFunc saved = acFreeAllGlows;
-  acFreeAllGlows = [](bool destroyWindows) { clears.push_back(destroyWindows); };
+  const TacFreeGlowsFunc saved = acHooks.FreeAllGlows;
+  acHooks.FreeAllGlows = [](bool destroyWindows) { clears.push_back(destroyWindows); };
   TsSkinManager* m = NewManager();
   m->SetSkinName("AlterMetro (internal)");
   EXPECT_EQ(clears, (std::vector<bool>{true}));
@@ -281,7 +281,7 @@ TEST_F(SkinManager, SkinChangesAndTheLastManagerClearTheGlows) {
   delete m;
   Manager = nullptr;
   EXPECT_EQ(clears, (std::vector<bool>{true, true, false}));
-  acFreeAllGlows = saved;
+  acHooks.FreeAllGlows = saved;
 }
 
 TEST_F(SkinManager, PreviewMessagesAreIgnoredOutsidePreviewMode) {
@@ -295,7 +295,7 @@ TEST_F(SkinManager, PreviewMessagesAreIgnoredOutsidePreviewMode) {
   EXPECT_EQ(m->HandlePreviewData(7, block.data(), block.size()), 0);
   EXPECT_EQ(m->SkinName(), "AlterMetro (internal)");
 
-  acPreviewMode = true;
+  TsSkinManager::PreviewMode = true;
   EXPECT_EQ(m->HandlePreviewMessage(Receiver, acPreviewAlive), 1);
   EXPECT_EQ(m->HandlePreviewMessage(Receiver, acPreviewHello), 0);
   EXPECT_EQ(m->HandlePreviewMessage(Receiver, acPreviewClose), 0);
@@ -325,7 +325,7 @@ TEST_F(SkinManager, FailedHueReloadRaisesAndKeepsTheOldOffsetAndSkin) {
   EXPECT_EQ(m->HueOffset(), 0);
   EXPECT_EQ(m->gd.size(), sections);
   EXPECT_EQ(m->SkinName(), "Folder");
-  EXPECT_FALSE(acSkinLoading);
+  EXPECT_FALSE(TsSkinManager::SkinLoading);
   EXPECT_EQ(Receiver->Count(SKC_REFRESH, m), 0);
   UnpackPackage(Dir / "Folder");
   m->SetSaturation(-20);
@@ -348,10 +348,10 @@ TEST_F(SkinManager, EngineSwitchesAtStart) {
   InitSkinEngine();
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_NE(Boxes[0].find("8.46"), String::npos);
-  EXPECT_FALSE(acPreviewMode);
+  EXPECT_FALSE(TsSkinManager::PreviewMode);
   SetSkinEngineParams({"/acpreview"});
   InitSkinEngine();
-  EXPECT_TRUE(acPreviewMode);
+  EXPECT_TRUE(TsSkinManager::PreviewMode);
   EXPECT_EQ(Boxes.size(), 1u);
 }
 
@@ -391,10 +391,10 @@ protected:
   void SetUp() override {
     SkinManager::SetUp();
     Fades.clear();
-    FSavedFade = acPlaySkinFade;
-    acPlaySkinFade = [](HWND form, int time, TacAnimType mode, uint8_t blend) {
+    FSavedFade = acHooks.PlaySkinFade;
+    acHooks.PlaySkinFade = [](HWND form, int time, TacAnimType mode, uint8_t blend) {
       Fades.push_back({form, time, mode, blend});
-      EXPECT_TRUE(acAnimSkinChanging);
+      EXPECT_TRUE(TsSkinManager::AnimSkinChanging);
     };
     NewManager();
     Skinned = new TSkinnedForm(Application, Manager);
@@ -408,7 +408,7 @@ protected:
   }
   void TearDown() override {
     delete Skinned;
-    acPlaySkinFade = FSavedFade;
+    acHooks.PlaySkinFade = FSavedFade;
     SkinManager::TearDown();
   }
   TSkinnedForm* Skinned = nullptr;
@@ -435,7 +435,7 @@ TEST_F(FreezeAndFade, SkinnedFormIsFrozenDuringTheAnnouncementThenFadedIn) {
   EXPECT_EQ(Fades[0].Time, 100);
   EXPECT_EQ(Fades[0].Mode, TacAnimType::atFading);
   EXPECT_EQ(Fades[0].Blend, 255);
-  EXPECT_FALSE(acAnimSkinChanging);
+  EXPECT_FALSE(TsSkinManager::AnimSkinChanging);
   // The plain receiver is no skinned form of this manager: never frozen.
   EXPECT_EQ(Receiver->Count(RedrawOff, nullptr), 0);
 }

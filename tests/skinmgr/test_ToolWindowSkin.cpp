@@ -18,14 +18,14 @@ namespace {
 class ToolWindowSkin : public testing::Test {
 protected:
   void SetUp() override {
-    acPreviewMode = false;
+    TsSkinManager::PreviewMode = false;
     Dir = MakeTempDir("toolskin");
     SettingsFileName = (Dir / "settings.ini").string();
   }
   void TearDown() override {
     delete Form;
     MForm = nullptr;
-    acPreviewMode = false;
+    TsSkinManager::PreviewMode = false;
     SettingsFileName.clear();
     std::error_code ec;
     fs::remove_all(Dir, ec);
@@ -112,7 +112,7 @@ TEST_F(ToolWindowSkin, StrayPreviewMessagesAreIgnored) {
   EXPECT_EQ(closeQueries, 0);
   EXPECT_EQ(f->SM->SkinName(), "AlterMetro (internal)");
 
-  acPreviewMode = true;
+  TsSkinManager::PreviewMode = true;
   EXPECT_EQ(SendMessageW(f->Handle(), WM_ACPREVIEW_MSG, 4, 0), 1);
   EXPECT_EQ(SendMessageW(f->Handle(), WM_COPYDATA, 0, LPARAM(&cds)), 0);
   EXPECT_EQ(SendMessageW(f->Handle(), WM_COPYDATA, 7, 0), 0);
@@ -147,12 +147,12 @@ TEST_F(ToolWindowSkin, ASkinChangeClearsTheGlows) {
 
 // A log-off that does not happen must not keep fades off for the rest of the session.
 TEST_F(ToolWindowSkin, FadesPlayAgainWhenTheSessionGoesOn) {
-  const TacAutoSkinFormFunc savedSkin = acAutoSkinForm;
-  const TacAfterFormAnimationFunc savedAfter = acAfterFormAnimation;
+  const TacAutoSkinFormFunc savedSkin = acHooks.AutoSkinForm;
+  const TacAfterFormAnimationFunc savedAfter = acHooks.AfterFormAnimation;
   InstallFormSkinning();  // as the program's start does
   TMForm* f = CreateForm();
   ShowWindow(f->Handle(), SW_SHOWNOACTIVATE);
-  acAutoSkinForm(f->SM, f->Handle());  // what its first activation does
+  acHooks.AutoSkinForm(f->SM, f->Handle());  // what its first activation does
   ASSERT_NE(ProviderOf(f), nullptr);
   struct Case {
     bool Refuse;          // our close query says no
@@ -170,6 +170,6 @@ TEST_F(ToolWindowSkin, FadesPlayAgainWhenTheSessionGoesOn) {
     EXPECT_FALSE(acFadeStop) << k.Refuse;
     f->OnCloseQuery = original;
   }
-  acAutoSkinForm = savedSkin;
-  acAfterFormAnimation = savedAfter;
+  acHooks.AutoSkinForm = savedSkin;
+  acHooks.AfterFormAnimation = savedAfter;
 }

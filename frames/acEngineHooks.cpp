@@ -1,0 +1,13 @@
+#include "frames/acEngineHooks.h"
+
+#include "controls/acGlow.h"
+#include "frames/sSkinProvider.h"
+#include "paint/sSkinPaintWin.h"
+#include "skin/acSkinWin.h"
+
+void InstallSkinEngineHooks(bool formSkinning) {
+  InstallWin32SkinPlatform();
+  InstallWin32PaintPlatform();
+  InstallGlowHooks();
+  if (formSkinning) InstallFormSkinning();
+}

@@ -1,0 +1,3 @@
+#include "skin/acHooks.h"
+
+TacHooks acHooks;
