@@ -686,9 +686,14 @@ TEST_F(ToolWindow, HotKeyFromTheSettingsIsRegistered) {
   EXPECT_FALSE(RegisterHotKey(nullptr, 7, MOD_CONTROL | MOD_ALT, VK_F9));
 }
 
-// Passes run alone (--gtest_also_run_disabled_tests --gtest_filter=*HotKeyPick*);
-// after the other cases of this program the pump never returns once the pick
-// is taken, cause not yet found.
+// Passes run alone (--gtest_also_run_disabled_tests --gtest_filter=*HotKeyPick*).
+// After a case that closed the main form the application stays terminated, so
+// the eyedropper ends at its first message and the clicker's click opens the
+// dialog, which nothing closes. Starting the application afresh here mends that
+// but makes LeftShiftHeldKeepsTheWindowOpen fail: it too runs on the stale
+// state, and under Wine the left Shift the test presses is gone again once the
+// focus comes back from the dialog. Both wait for a fixture that resets the
+// application and a Shift press that survives the focus change.
 TEST_F(ToolWindow, DISABLED_HotKeyPickCopiesAtOnceInTheFormat) {
   WriteFile(SettingsFileName, "[SYS]\r\nFORMAT=hsl\r\n");
   CreateForm();
