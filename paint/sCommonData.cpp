@@ -43,12 +43,6 @@ TColor ParentColorOf(TWinControl* parent) {
   return ColorToRGB(parent->Color());
 }
 
-TColor Shifted(TColor c, int hue, int saturation) {
-  if (hue) c = ChangeHue(c, hue);
-  if (saturation) c = ChangeSaturation(c, saturation);
-  return c;
-}
-
 // Sends a command to every child: windowed ones with a window by message, the others directly.
 void SendToChildren(TWinControl* parent, int code, int arg = 0, LPARAM lParam = 0) {
   if (!parent) return;
@@ -314,9 +308,10 @@ void TsCommonData::SetOwnerColors(int props) {
   const TsGeneralData* gd = Section();
   TControl* c = FOwnerControl;
   if (!gd || !c) return;
-  if (!FCustomColor) c->SetColor(Shifted(props < 0 ? gd->Color : gd->Props[size_t(props)].Color, FHUEOffset, FSaturation));
+  if (!FCustomColor)
+    c->SetColor(ShiftedColor(props < 0 ? gd->Color : gd->Props[size_t(props)].Color, FHUEOffset, FSaturation));
   if (!FCustomFont && COC != int(TControlKind::AdaptedListView))
-    c->Font()->SetColor(Shifted(gd->Props[size_t(std::max(props, 0))].FontColor.Color, FHUEOffset, FSaturation));
+    c->Font()->SetColor(ShiftedColor(gd->Props[size_t(std::max(props, 0))].FontColor.Color, FHUEOffset, FSaturation));
 }
 
 void TsCommonData::SyncControlColors(bool repaint) {

@@ -232,11 +232,7 @@ TacTextLook CaptionTextLook(const TacSkinModel* model, int section, bool skinned
     look.Passes.push_back({canvasColor, 0, 0, 0});
     return look;
   }
-  const auto shift = [&](TColor c) {
-    if (hueOffset) c = ChangeHue(c, hueOffset);
-    if (saturation) c = ChangeSaturation(c, saturation);
-    return c;
-  };
+  const auto shift = [&](TColor c) { return ShiftedColor(c, hueOffset, saturation); };
   const TsGeneralData& gd = model->gd[size_t(section)];
   const TsGenState& props = gd.Props[size_t(PropsIndex(state ? 1 : 0, gd.States))];
   if (props.GlowSize != 0) {

@@ -1,6 +1,7 @@
 #include "paint/sGraphUtils.h"
 
 #include "paint/sMaskDraw.h"
+#include "skin/acSkinColors.h"
 #include "skin/acSkinModel.h"
 
 #include <algorithm>
@@ -146,6 +147,12 @@ TColor MixColors(TColor c1, TColor c2, int x1Percent) {
   return (c1 & 0xFF000000) | Div100(Channel(c1, 0) * x + Channel(c2, 0) * nx) |
          (Div100(Channel(c1, 8) * x + Channel(c2, 8) * nx) << 8) |
          (Div100(Channel(c1, 16) * x + Channel(c2, 16) * nx) << 16);
+}
+
+TColor ShiftedColor(TColor c, int hueOffset, int saturation) {
+  if (hueOffset) c = ChangeHue(c, hueOffset);
+  if (saturation) c = ChangeSaturation(c, saturation);
+  return c;
 }
 
 void GrayBitmapKeyed(const TPixelView& bmp, uint32_t key) {

@@ -39,6 +39,9 @@ void BlendBitmapKeyed(const TPixelView& dst, int dstX, int dstY, uint32_t key, i
 // c = round((x1 x c1 + (100 - x1) x c2) / 100) per channel, top byte of c1.
 TColor MixColors(TColor c1, TColor c2, int x1Percent);
 
+// A skin colour under a link's hue offset and saturation (0: unchanged).
+TColor ShiftedColor(TColor c, int hueOffset, int saturation);
+
 // r, g, b = (r + g + b) div 3.
 void GrayBitmap(const TPixelView& bmp);
 // Same, except pixels equal to key.

@@ -111,10 +111,7 @@ void ShiftHueAndSaturation(const TPixelView& view, int hue, int saturation) {
   if (!hue && !saturation) return;
   ForEachPixel(view, [&](uint32_t& p) {
     if (RgbOf(p) == 0xFF00FF) return;
-    TColor c = PixelColor(p);
-    if (hue) c = ChangeHue(c, hue);
-    if (saturation) c = ChangeSaturation(c, saturation);
-    p = (p & 0xFF000000u) | (ColorToPixel(c) & 0xFFFFFF);
+    p = (p & 0xFF000000u) | (ColorToPixel(ShiftedColor(PixelColor(p), hue, saturation)) & 0xFFFFFF);
   });
 }
 
