@@ -41,9 +41,17 @@ std::vector<int32_t> BlurKernel(int radius) {
   return taps;
 }
 
+// acc[x] += t x s[x] along a row (the compiler vectorises it).
+inline void AddTap(int32_t* acc, const uint8_t* s, int n, int32_t t) {
+  for (int x = 0; x < n; ++x) acc[x] += t * s[x];
+}
+// The sums of 16.16 taps back to bytes.
+inline void StoreSums(uint8_t* d, const int32_t* acc, int n) {
+  for (int x = 0; x < n; ++x) d[x] = uint8_t(std::clamp(acc[x] >> 16, 0, 255));
+}
+
 // One row convolved in place. `line` holds its samples with j edge copies on
-// each side, so the taps need no bounds test; each tap runs along the whole
-// row (the compiler vectorises that), summing into acc.
+// each side, so the taps need no bounds test.
 void BlurRow(uint8_t* p, int n, const std::vector<int32_t>& taps, std::vector<uint8_t>& line,
              std::vector<int32_t>& acc) {
   const int j = int(taps.size() / 2);
@@ -52,13 +60,8 @@ void BlurRow(uint8_t* p, int n, const std::vector<int32_t>& taps, std::vector<ui
   std::copy_n(p, n, line.begin() + j);
   std::fill_n(line.begin() + j + n, j, p[n - 1]);
   acc.assign(size_t(n), 0);  // each sum at most 255 x 65536
-  for (int k = 0; k <= 2 * j; ++k) {
-    const int32_t t = taps[size_t(k)];
-    const uint8_t* l = line.data() + k;
-    int32_t* a = acc.data();
-    for (int x = 0; x < n; ++x) a[x] += t * l[x];
-  }
-  for (int x = 0; x < n; ++x) p[x] = uint8_t(std::clamp(acc[size_t(x)] >> 16, 0, 255));
+  for (int k = 0; k <= 2 * j; ++k) AddTap(acc.data(), line.data() + k, n, taps[size_t(k)]);
+  StoreSums(p, acc.data(), n);
 }
 
 // The columns convolved a whole row at a time, samples beyond the top and
@@ -69,14 +72,9 @@ void BlurColumns(TCoverage8& mask, const std::vector<int32_t>& taps) {
   std::vector<int32_t> acc(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
     std::fill(acc.begin(), acc.end(), 0);
-    for (int k = 0; k <= 2 * j; ++k) {
-      const uint8_t* s = src.data() + size_t(std::clamp(y + k - j, 0, h - 1)) * size_t(w);
-      const int32_t t = taps[size_t(k)];
-      int32_t* a = acc.data();
-      for (int x = 0; x < w; ++x) a[x] += t * s[x];
-    }
-    uint8_t* d = mask.Row(y);
-    for (int x = 0; x < w; ++x) d[x] = uint8_t(std::clamp(acc[size_t(x)] >> 16, 0, 255));
+    for (int k = 0; k <= 2 * j; ++k)
+      AddTap(acc.data(), src.data() + size_t(std::clamp(y + k - j, 0, h - 1)) * size_t(w), w, taps[size_t(k)]);
+    StoreSums(mask.Row(y), acc.data(), w);
   }
 }
 
