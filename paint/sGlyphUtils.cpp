@@ -180,6 +180,26 @@ void WriteTextPass(const TPixelView& bmp, const TRect& r, TColor color, const TT
   }
 }
 
+namespace {
+
+// A font colour's outlines, each with the way it moves the caption.
+struct TOutline {
+  TColor TsFontColor::*Color;
+  int Dx, Dy;
+};
+constexpr TOutline Outlines[] = {
+    {&TsFontColor::Left, -1, 0}, {&TsFontColor::Top, 0, -1}, {&TsFontColor::Right, 1, 0}, {&TsFontColor::Bottom, 0, 1}};
+
+// The outlines that are given, then the main colour drawn unclipped.
+void AddOutlinedPasses(TacTextLook& look, const TsFontColor& fc, int hueOffset, int saturation) {
+  for (const TOutline& o : Outlines)
+    if (fc.*o.Color != NoColor)
+      look.Passes.push_back({ShiftedColor(fc.*o.Color, hueOffset, saturation), o.Dx, o.Dy, 0});
+  look.Passes.push_back({ShiftedColor(fc.Color, hueOffset, saturation), 0, 0, acDT_NOCLIP});
+}
+
+}  // namespace
+
 void WriteText32(const TPixelView& bmp, bool enabled, const TacSkinModel* model, bool state, int skinIndex,
                  const TRect& r, TColor fontColor, const TTextRenderer& render) {
   if (!model || !model->IsValidSkinIndex(skinIndex)) {
@@ -188,31 +208,11 @@ void WriteText32(const TPixelView& bmp, bool enabled, const TacSkinModel* model,
   }
   const TsGeneralData& gd = model->gd[size_t(skinIndex)];
   const TsFontColor& fc = gd.Props[state && gd.States > 1 ? 1 : 0].FontColor;
-  if (enabled) {
-    const struct {
-      TColor Color;
-      int Dx, Dy;
-    } outlines[] = {{fc.Left, -1, 0}, {fc.Top, 0, -1}, {fc.Right, 1, 0}, {fc.Bottom, 0, 1}};
-    for (const auto& o : outlines)
-      if (o.Color != NoColor) WriteTextPass(bmp, OffsetRect(r, o.Dx, o.Dy), o.Color, render);
-  }
+  if (enabled)
+    for (const TOutline& o : Outlines)
+      if (fc.*o.Color != NoColor) WriteTextPass(bmp, OffsetRect(r, o.Dx, o.Dy), fc.*o.Color, render);
   WriteTextPass(bmp, r, fc.Color, render);
 }
-
-namespace {
-
-// The outlines that are given, then the main colour drawn unclipped.
-void AddOutlinedPasses(TacTextLook& look, const TsFontColor& fc, const std::function<TColor(TColor)>& shift) {
-  const struct {
-    TColor Color;
-    int Dx, Dy;
-  } outlines[] = {{fc.Left, -1, 0}, {fc.Top, 0, -1}, {fc.Right, 1, 0}, {fc.Bottom, 0, 1}};
-  for (const auto& o : outlines)
-    if (o.Color != NoColor) look.Passes.push_back({shift(o.Color), o.Dx, o.Dy, 0});
-  look.Passes.push_back({shift(fc.Color), 0, 0, acDT_NOCLIP});
-}
-
-}  // namespace
 
 TacTextLook CaptionTextLook(const TacSkinModel* model, int section, bool skinned, bool enabled, bool state,
                             TColor canvasColor, int hueOffset, int saturation) {
@@ -238,7 +238,7 @@ TacTextLook CaptionTextLook(const TacSkinModel* model, int section, bool skinned
     look.GlowSize = props.GlowSize;
   }
   if (enabled)
-    AddOutlinedPasses(look, props.FontColor, shift);
+    AddOutlinedPasses(look, props.FontColor, hueOffset, saturation);
   else
     look.Passes.push_back({shift(MixColors(gd.FontColor.Color, model->GetGlobalColor(), 40)), 0, 0, 0});
   return look;
@@ -252,8 +252,7 @@ TacTextLook IndexTextLook(const TacSkinModel* model, int section, bool enabled, 
   }
   const TsGeneralData& gd = model->gd[size_t(section)];
   if (enabled)
-    AddOutlinedPasses(look, gd.Props[size_t(PropsIndex(std::clamp(state, 0, 1), gd.States))].FontColor,
-                      [](TColor c) { return c; });
+    AddOutlinedPasses(look, gd.Props[size_t(PropsIndex(std::clamp(state, 0, 1), gd.States))].FontColor, 0, 0);
   else
     look.Passes.push_back({MixColors(gd.Props[0].FontColor.Color, gd.Color, 40), 0, 0, 0});
   return look;
