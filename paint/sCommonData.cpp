@@ -869,8 +869,7 @@ bool RequestWindowBG(TBGRequest& req, HWND wnd, bool drawNow) {
 TColor BGRequestColor(const TBGRequest& req) {
   if (req.Kind == bgBitmap && req.Bmp) {
     const TPixelView view = PixelView(*req.Bmp);
-    if (req.Offset.X >= 0 && req.Offset.Y >= 0 && req.Offset.X < view.Width && req.Offset.Y < view.Height)
-      return PixelToColor(view.Row(req.Offset.Y)[req.Offset.X]);
+    if (view.Bounds().Contains(req.Offset)) return PixelToColor(view.At(req.Offset.X, req.Offset.Y));
   }
   return ColorToRGB(req.Color);
 }
