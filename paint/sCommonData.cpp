@@ -1010,11 +1010,10 @@ void PaintBorderFast(HDC dc, const TRect& r, int borderWidth, TsCommonData* link
   clientRect = PaintBorderFastCache(link->CacheView(), r, borderWidth, &mask, std::min(state, std::max(gd->States, 1) - 1),
                                     color, ci);
   if (!dc || dcIsCache || link->FCacheBmp->Empty()) return;
-  // The band the owner leaves to us; with no width of its own, the border's.
-  const int l = borderWidth > 0 ? borderWidth : mask.WL, t = borderWidth > 0 ? borderWidth : mask.WT;
-  const int rt = borderWidth > 0 ? borderWidth : mask.WR, b = borderWidth > 0 ? borderWidth : mask.WB;
-  const TRect bands[] = {Rect(r.Left, r.Top, r.Right, r.Top + t), Rect(r.Left, r.Top + t, r.Left + l, r.Bottom - b),
-                         Rect(r.Right - rt, r.Top + t, r.Right, r.Bottom - b), Rect(r.Left, r.Bottom - b, r.Right, r.Bottom)};
+  // The band the owner leaves to us: r outside the client rectangle.
+  const TRect& c = clientRect;
+  const TRect bands[] = {Rect(r.Left, r.Top, r.Right, c.Top), Rect(r.Left, c.Top, c.Left, c.Bottom),
+                         Rect(c.Right, c.Top, r.Right, c.Bottom), Rect(r.Left, c.Bottom, r.Right, r.Bottom)};
   canvas->Lock();
   HDC src = canvas->Handle();
   for (const TRect& band : bands)
