@@ -3,6 +3,7 @@
 #include "paint/acCpuKernels.h"
 
 #include "paint/acCpuKernelsTiers.h"
+#include "paint/acPixelView.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -122,7 +123,7 @@ int MaskedCopySse2(uint32_t* d, const uint32_t* s, const uint32_t* m, int n) {
   // (d - s) x m + s x 256 modulo 2^16 in the 16-bit lanes of blue/red and
   // of green/alpha: exact, as the result lies in 0..65280.
   const __m128i low = _mm_set1_epi32(0x00FF00FF), high = _mm_set1_epi32(int32_t(0xFF00FF00));
-  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000)), key = _mm_set1_epi32(int32_t(0x00FF00FF));
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000)), key = _mm_set1_epi32(int32_t(KeyPixel));
   int i = 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i dv = Load4(d + i), sv = Load4(s + i), mv = Load4(m + i);
