@@ -80,7 +80,7 @@ struct TPickState {
   TScreenCopy* Copy = nullptr;
   HWND Wnd = nullptr;
   TRect Preview;  // client coordinates, border included; empty: none
-  TColor PreviewColor = 0;
+  TColor PreviewColor = 0;  // once tracked, the sample under the cross
   TPoint Cursor;  // client coordinates of the pixel under the cross
   bool Tracked = false;
   TMagnifierLayout Layout;
@@ -156,9 +156,9 @@ void PaintMagnifierOn(HDC dc, TPickState& s) {
   FillRect(dc, &band, fill.Get());
   band.top -= 1;
   FrameRect(dc, &band, frame.Get());
-  const TColor c = s.Copy->Sample(s.Cursor, acPickSampleSize);
   const TPoint origin = s.Copy->Origin();
-  String code = "#" + ColorToHtmlCode(c);
+  // Painted only once tracked, so the preview already holds the sample.
+  String code = "#" + ColorToHtmlCode(s.PreviewColor);
   if (acPickSampleSize > 1) code += "  " + IntToStr(acPickSampleSize) + "x" + IntToStr(acPickSampleSize);
   const std::wstring line1 = ToWide(code);
   const std::wstring line2 = ToWide(IntToStr(s.Cursor.X + origin.X) + ", " + IntToStr(s.Cursor.Y + origin.Y));
@@ -354,9 +354,9 @@ std::optional<TColor> RunEyedropper(const TScreenPickOptions& options) {
   if (ActivePick) return std::nullopt;  // one pick at a time
 
   // Every monitor at once, so that a pick is right wherever the cursor goes.
-  const TRect bounds = Rect(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0);
-  const TRect screen = Rect(bounds.Left, bounds.Top, bounds.Left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                            bounds.Top + GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  const TRect screen =
+      Rect(left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN));
   if (screen.IsEmpty()) return std::nullopt;
 
   TScreenCopy copy(screen);

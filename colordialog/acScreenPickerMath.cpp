@@ -1,8 +1,6 @@
 #include "colordialog/acScreenPickerMath.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -49,18 +47,6 @@ int FitSpan(int start, int size, int lo, int hi) {
   return std::max(start, lo);
 }
 
-const std::array<double, 256>& LinearTable() {
-  static const std::array<double, 256> table = [] {
-    std::array<double, 256> t{};
-    for (int i = 0; i < 256; ++i) {
-      const double c = i / 255.0;
-      t[size_t(i)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    }
-    return t;
-  }();
-  return table;
-}
-
 constexpr uint32_t GridPixel = 0xFF808080;
 constexpr uint32_t OutlineOuter = 0xFFFFFFFF;
 constexpr uint32_t OutlineInner = 0xFF000000;
@@ -102,30 +88,20 @@ int ValidSampleSize(long long value) {
   return std::find(std::begin(SampleSizes), std::end(SampleSizes), value) != std::end(SampleSizes) ? int(value) : 1;
 }
 
-double SrgbToLinear(uint8_t value) { return LinearTable()[value]; }
-
-uint8_t LinearToSrgb(double linear) {
-  if (!(linear > 0.0)) return 0;
-  if (linear >= 1.0) return 255;
-  const double c = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
-  return uint8_t(std::clamp(std::lround(c * 255.0), 0L, 255L));
-}
-
 TColor AverageSample(const uint32_t* bits, int width, int height, TPoint at, int size) {
   if (!bits || width <= 0 || height <= 0) return clBlack;
   at.X = std::clamp(at.X, 0, width - 1);
   at.Y = std::clamp(at.Y, 0, height - 1);
   const int r = (std::max(size, 1) - 1) / 2;  // an even size counts as the odd one below it
-  const auto& lin = LinearTable();
   double sum[3] = {};
   int count = 0;
   for (int y = std::max(at.Y - r, 0); y <= std::min(at.Y + r, height - 1); ++y) {
     const uint32_t* row = bits + size_t(y) * size_t(width);
     for (int x = std::max(at.X - r, 0); x <= std::min(at.X + r, width - 1); ++x) {
       const uint32_t p = row[x];
-      sum[0] += lin[(p >> 16) & 0xFF];
-      sum[1] += lin[(p >> 8) & 0xFF];
-      sum[2] += lin[p & 0xFF];
+      sum[0] += SrgbToLinear(uint8_t(p >> 16));
+      sum[1] += SrgbToLinear(uint8_t(p >> 8));
+      sum[2] += SrgbToLinear(uint8_t(p));
       ++count;
     }
   }

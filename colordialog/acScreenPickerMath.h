@@ -4,6 +4,7 @@
 // window back onto the monitors (the tool window's stored position uses it).
 #include <vector>
 
+#include "colordialog/sColorUtils.h"
 #include "framework/core/Bitmap32.h"
 #include "framework/core/Types.h"
 
@@ -31,10 +32,6 @@ int ValidSampleSize(long long value);
 // Pixels of the square outside the picture take no part; a point outside
 // it reads its nearest edge pixel. An empty picture gives black.
 TColor AverageSample(const uint32_t* bits, int width, int height, TPoint at, int size);
-
-// sRGB byte to linear light 0..1 and back (rounded to the nearest byte).
-double SrgbToLinear(uint8_t value);
-uint8_t LinearToSrgb(double linear);
 
 // ---- the magnifier
 

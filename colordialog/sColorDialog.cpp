@@ -376,35 +376,23 @@ void TsColorDialogForm::WatchCapture(TControl* control) {
 }
 
 void TsColorDialogForm::ShowFocusOf(TsPanel* panel) {
+  // A palette frames its selected cell when focused; without one, and on
+  // the field and the bar, the panel's own frame round the whole control shows it.
+  panel->ShowFocusFrame = true;
   auto* palette = dynamic_cast<TsColorsPanel*>(panel);
+  if (!palette) return;
   auto id = std::make_shared<int>(0);
   *id = panel->AttachWindowProc([this, panel, palette, id](TMessage& m) {
-    if (palette && m.Msg == WM_GETDLGCODE) {
+    if (m.Msg == WM_GETDLGCODE) {
       panel->CallPreviousWindowProc(*id, m);
       m.Result |= DLGC_WANTARROWS;
       return;
     }
-    if (palette && m.Msg == WM_KEYDOWN && MovePaletteSelection(*palette, WORD(m.WParam))) {
+    if (m.Msg == WM_KEYDOWN && MovePaletteSelection(*palette, WORD(m.WParam))) {
       m.Result = 0;
       return;
     }
     panel->CallPreviousWindowProc(*id, m);
-    if (IsDestroying() || !panel->HandleAllocated()) return;
-    if (m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) InvalidateRect(panel->Handle(), nullptr, FALSE);
-    // A palette frames its selected cell when focused; without one, and on
-    // the field and the bar, a dotted frame round the whole control shows it.
-    if (m.Msg == WM_PAINT && panel->Focused() && (!palette || palette->ItemIndex() < 0)) {
-      HDC dc = GetDC(panel->Handle());
-      HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
-      HGDIOBJ oldPen = SelectObject(dc, pen);
-      HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-      SetBkColor(dc, RGB(255, 255, 255));
-      Rectangle(dc, 0, 0, panel->Width(), panel->Height());
-      SelectObject(dc, oldBrush);
-      SelectObject(dc, oldPen);
-      DeleteObject(pen);
-      ReleaseDC(panel->Handle(), dc);
-    }
   });
 }
 

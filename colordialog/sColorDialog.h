@@ -128,8 +128,8 @@ private:
   void ConfineCursorTo(TControl* control);
   // Watches a window for the loss of the mouse capture during a drag.
   void WatchCapture(TControl* control);
-  // Draws the focus on a palette without a selected cell, the field and the
-  // bar, and lets the arrow keys move a palette's selection.
+  // Turns on the panel's focus frame (the field, the bar, a palette without
+  // a selected cell) and lets the arrow keys move a palette's selection.
   void ShowFocusOf(TsPanel* panel);
   // An arrow key moves the selected cell (the first cell when none is); true
   // when the key was an arrow.

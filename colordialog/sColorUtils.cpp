@@ -1,6 +1,7 @@
 #include "colordialog/sColorUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -182,4 +183,23 @@ TColor PaletteWordToColor(const String& text) {
 
 String ColorToDecText(TColor color) {
   return std::to_string(color);
+}
+
+double SrgbToLinear(uint8_t value) {
+  static const std::array<double, 256> table = [] {
+    std::array<double, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      const double c = i / 255.0;
+      t[size_t(i)] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return t;
+  }();
+  return table[value];
+}
+
+uint8_t LinearToSrgb(double linear) {
+  if (!(linear > 0.0)) return 0;
+  if (linear >= 1.0) return 255;
+  const double c = linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+  return uint8_t(std::clamp(std::lround(c * 255.0), 0L, 255L));
 }

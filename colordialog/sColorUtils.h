@@ -45,3 +45,7 @@ TColor PaletteWordToColor(const String& text);
 
 // The dialog's decimal field: the TColor value in plain decimal.
 String ColorToDecText(TColor color);
+
+// sRGB byte to linear light 0..1 and back (rounded to the nearest byte).
+double SrgbToLinear(uint8_t value);
+uint8_t LinearToSrgb(double linear);

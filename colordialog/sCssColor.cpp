@@ -58,6 +58,8 @@ uint32_t ToRgb(TColor c) { return SwapRedBlue(c & 0xFFFFFF); }
 
 // ---- numbers
 
+constexpr double Pi = 3.14159265358979323846;
+
 // Rounds to `decimals` places; a hue that rounds to 360 is 0.
 double RoundTo(double v, int decimals) {
   const double scale = std::pow(10.0, decimals);
@@ -87,13 +89,9 @@ String FormatNumber(double v, int decimals) {
 
 // ---- sRGB and Oklab, the sample conversions of CSS Color 4 in doubles
 
-double SrgbToLinear(double c) {
-  const double a = std::fabs(c);
-  const double v = a <= 0.04045 ? a / 12.92 : std::pow((a + 0.055) / 1.055, 2.4);
-  return std::copysign(v, c);
-}
-
-double LinearToSrgb(double c) {
+// Signed and unclipped, as the CSS sample code has it: Oklab can land
+// outside sRGB before the clip.
+double EncodeSrgb(double c) {
   const double a = std::fabs(c);
   const double v = a <= 0.0031308 ? 12.92 * a : 1.055 * std::pow(a, 1 / 2.4) - 0.055;
   return std::copysign(v, c);
@@ -140,18 +138,8 @@ std::optional<TColor> UnitRgbToColor(const TVec3& rgb) {
   return RGBColor(out[0], out[1], out[2]);
 }
 
-// The linear value of each channel byte, worked out once.
-double LinearChannel(uint8_t byte) {
-  static const auto table = [] {
-    std::array<double, 256> t{};
-    for (int i = 0; i < 256; ++i) t[size_t(i)] = SrgbToLinear(i / 255.0);
-    return t;
-  }();
-  return table[byte];
-}
-
 TVec3 ColorToOklab(TColor c) {
-  TVec3 rgb = {LinearChannel(GetRValue(c)), LinearChannel(GetGValue(c)), LinearChannel(GetBValue(c))};
+  TVec3 rgb = {SrgbToLinear(GetRValue(c)), SrgbToLinear(GetGValue(c)), SrgbToLinear(GetBValue(c))};
   TVec3 lms = Mul(XyzToLms, Mul(LinearSrgbToXyz, rgb));
   for (double& v : lms) v = std::cbrt(v);
   return Mul(LmsToOklab, lms);
@@ -161,8 +149,13 @@ std::optional<TColor> OklabToUnit(double l, double a, double b) {
   TVec3 lms = Mul(OklabToLms, {l, a, b});
   for (double& v : lms) v = v * v * v;
   TVec3 rgb = Mul(XyzToLinearSrgb, Mul(LmsToXyz, lms));
-  for (double& v : rgb) v = LinearToSrgb(v);
+  for (double& v : rgb) v = EncodeSrgb(v);
   return UnitRgbToColor(rgb);
+}
+
+std::optional<TColor> OklchToUnit(double l, double c, double h) {
+  const double radians = WrapHue(h) * Pi / 180;
+  return OklabToUnit(l, c * std::cos(radians), c * std::sin(radians));
 }
 
 // Hue in degrees of an sRGB colour, 0 for a grey.
@@ -178,15 +171,17 @@ double HueOf(const TVec3& rgb, double max, double d) {
   return h * 60;
 }
 
+// Channel n (0 red, 8 green, 4 blue) of the fully saturated hue h, from -1 to 1.
+double HueWheel(double n, double h) {
+  const double k = std::fmod(n + h / 30, 12.0);
+  return std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
+}
+
 std::optional<TColor> HslToUnit(double h, double s, double l) {
   h = WrapHue(h);
   s /= 100;
   l /= 100;
-  auto f = [&](double n) {
-    const double k = std::fmod(n + h / 30, 12.0);
-    const double a = s * std::min(l, 1 - l);
-    return l - a * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
-  };
+  auto f = [&](double n) { return l - s * std::min(l, 1 - l) * HueWheel(n, h); };
   return UnitRgbToColor({f(0), f(8), f(4)});
 }
 
@@ -198,11 +193,7 @@ std::optional<TColor> HwbToUnit(double h, double w, double b) {
     return UnitRgbToColor({grey, grey, grey});
   }
   h = WrapHue(h);
-  auto f = [&](double n) {
-    const double k = std::fmod(n + h / 30, 12.0);
-    const double pure = 0.5 - 0.5 * std::max(-1.0, std::min({k - 3, 9 - k, 1.0}));
-    return pure * (1 - w - b) + w;
-  };
+  auto f = [&](double n) { return (0.5 - 0.5 * HueWheel(n, h)) * (1 - w - b) + w; };
   return UnitRgbToColor({f(0), f(8), f(4)});
 }
 
@@ -271,7 +262,7 @@ std::optional<TComponent> ReadComponent(std::string_view t) {
   if (unit == "%") return TComponent{value, TUnit::Percent};
   if (unit == "deg") return TComponent{value, TUnit::Angle};
   if (unit == "grad") return TComponent{value * 0.9, TUnit::Angle};
-  if (unit == "rad") return TComponent{value * 180 / 3.14159265358979323846, TUnit::Angle};
+  if (unit == "rad") return TComponent{value * 180 / Pi, TUnit::Angle};
   if (unit == "turn") return TComponent{value * 360, TUnit::Angle};
   return std::nullopt;
 }
@@ -371,9 +362,7 @@ std::optional<TColor> ReadFunction(std::string_view name, std::string_view args)
   const auto chroma = Scaled(b, 0.4);
   const auto h = Hue(c);
   if (!chroma || !h) return std::nullopt;
-  const double radians = WrapHue(*h) * 3.14159265358979323846 / 180;
-  const double cc = std::max(*chroma, 0.0);
-  return OklabToUnit(lightness, cc * std::cos(radians), cc * std::sin(radians));
+  return OklchToUnit(lightness, std::max(*chroma, 0.0), *h);
 }
 
 }  // namespace
@@ -408,17 +397,14 @@ TCssOklchValues ColorToOklchValues(TColor color) {
   const double c = std::hypot(lab[1], lab[2]);
   // Below the last printed decimal a colour has no hue: greys read 0 0.
   if (c < 0.000005) return {RoundTo(lab[0] * 100, 2), 0, 0};
-  const double h = std::atan2(lab[2], lab[1]) * 180 / 3.14159265358979323846;
+  const double h = std::atan2(lab[2], lab[1]) * 180 / Pi;
   return {RoundTo(lab[0] * 100, 2), RoundTo(c, 5), WrapHue(RoundTo(WrapHue(h), 2))};
 }
 
 TColor HslToColor(double h, double s, double l) { return HslToUnit(h, s, l).value_or(clBlack); }
 TColor HwbToColor(double h, double w, double b) { return HwbToUnit(h, w, b).value_or(clBlack); }
 TColor OklabToColor(double l, double a, double b) { return OklabToUnit(l, a, b).value_or(clBlack); }
-TColor OklchToColor(double l, double c, double h) {
-  const double radians = WrapHue(h) * 3.14159265358979323846 / 180;
-  return OklabToColor(l, c * std::cos(radians), c * std::sin(radians));
-}
+TColor OklchToColor(double l, double c, double h) { return OklchToUnit(l, c, h).value_or(clBlack); }
 
 String ColorToCss(TColor color, TCssFormat format) {
   color &= 0xFFFFFF;
@@ -475,12 +461,11 @@ std::optional<TColor> CssTextToColor(std::string_view text) {
 // ---- contrast
 
 namespace {
+// WCAG's 0.03928 threshold and sRGB's 0.04045 fall between the same two
+// channel bytes (10 and 11), so the one sRGB decoding serves both.
 double RelativeLuminance(TColor c) {
-  auto channel = [](uint8_t v) {
-    const double x = v / 255.0;
-    return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+  return 0.2126 * SrgbToLinear(GetRValue(c)) + 0.7152 * SrgbToLinear(GetGValue(c)) +
+         0.0722 * SrgbToLinear(GetBValue(c));
 }
 // Rounding noise of the luminance sums must not drop 21:1 to 20.99:1.
 constexpr double RatioSlack = 1e-9;

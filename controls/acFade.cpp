@@ -243,9 +243,13 @@ void StartStateChange(TsFadeTimer*& timer, TsCommonData* link, bool clicked, boo
   ShowLinkGlow(link, clicked, nullptr);
 }
 
-TBitmap* FadeFrameOf(TsFadeTimer* timer, int width, int height) {
-  if (!timer || !timer->Enabled() || timer->Frame.Width() != width || timer->Frame.Height() != height) return nullptr;
-  return &timer->Frame;
+bool PaintFadeFrame(TsFadeTimer* timer, HDC dc, int width, int height) {
+  if (!timer || !timer->Enabled() || timer->Frame.Width() != width || timer->Frame.Height() != height) return false;
+  TCanvas* fc = timer->Frame.Canvas();
+  fc->Lock();
+  BitBlt(dc, 0, 0, width, height, fc->Handle(), 0, 0, SRCCOPY);
+  fc->Unlock();
+  return true;
 }
 
 void StopFade(TsFadeTimer*& timer, TsCommonData*) {

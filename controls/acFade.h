@@ -46,8 +46,9 @@ private:
   bool FDestroying = false;
 };
 
-// The step a control under a running fade shows, or nil.
-TBitmap* FadeFrameOf(TsFadeTimer* timer, int width, int height);
+// Copies the step a control under a running fade shows onto `dc`; false
+// when no fade of this size is running.
+bool PaintFadeFrame(TsFadeTimer* timer, HDC dc, int width, int height);
 
 // Same stepping for controls that keep their own state pictures: each step
 // goes to TmpBmp and the control repaints (commands 8 and 18).

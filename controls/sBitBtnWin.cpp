@@ -152,13 +152,7 @@ void TsBitBtn::PaintTo(HDC dc) {
   if (!dc || acFormAnimating || link->CheckUpdating(false)) return;
   UpdateRegion();
   const bool animating = FadeTimer && FadeTimer->Enabled();
-  if (TBitmap* frame = FadeFrameOf(FadeTimer, Width(), Height())) {
-    TCanvas* fc = frame->Canvas();
-    fc->Lock();
-    BitBlt(dc, 0, 0, Width(), Height(), fc->Handle(), 0, 0, SRCCOPY);
-    fc->Unlock();
-    return;
-  }
+  if (PaintFadeFrame(FadeTimer, dc, Width(), Height())) return;
   // Only a stale cache is rebuilt: the system's own redraws around a press
   // must not replace the picture a fade is about to start from.
   const TPixelView cache = link->CacheView();

@@ -207,10 +207,15 @@ bool TsEdit::PrepareCache() {
 
 bool TsEdit::SystemPaintsClient() { return Enabled() && FCommonData->IsHot(); }
 
+namespace {
+UINT DrawTextAlignment(TAlignment align) {
+  return align == taRightJustify ? DT_RIGHT : align == taCenter ? DT_CENTER : DT_LEFT;
+}
+}  // namespace
+
 void TsEdit::DrawCacheText(const String& text, const TRect& r, UINT flags) {
   TsCommonData* link = FCommonData.get();
-  const TAlignment align = PaintedAlignment();
-  flags |= align == taRightJustify ? DT_RIGHT : align == taCenter ? DT_CENTER : DT_LEFT;
+  flags |= DrawTextAlignment(PaintedAlignment());
   WriteText32(link->FCacheBmp.get(), text, Enabled(), link->SkinManager(), link->IsHot() != 0, link->SkinIndex, flags,
               r, Font());
 }
@@ -232,9 +237,7 @@ void TsEdit::PaintText() {
     canvas->Font()->SetColor(hint);
     canvas->Brush()->SetStyle(TBrushStyle::bsClear);
     TRect r = tr;
-    const TAlignment align = PaintedAlignment();
-    flags |= align == taRightJustify ? DT_RIGHT : align == taCenter ? DT_CENTER : DT_LEFT;
-    canvas->DrawText(FTextHint, r, flags);
+    canvas->DrawText(FTextHint, r, flags | DrawTextAlignment(PaintedAlignment()));
     canvas->Brush()->SetStyle(TBrushStyle::bsSolid);
     // GDI leaves alpha 0 under the text; the cache is opaque.
     const TPixelView v = link->CacheView();

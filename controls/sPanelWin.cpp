@@ -170,9 +170,22 @@ void TsPanel::PaintWindow(HDC dc) {
     c.SetHandle(dc);
     PaintPicture(&c);
     c.SetHandle(nullptr);
-    return;
+  } else {
+    OurPaint(dc, true);
   }
-  OurPaint(dc, true);
+  if (Focused() && WantsFocusFrame()) PaintFocusFrame(dc);
+}
+
+// Over the picture, never in the cache: the focus comes and goes without a rebuild.
+void TsPanel::PaintFocusFrame(HDC dc) {
+  HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  SetBkColor(dc, RGB(255, 255, 255));
+  Rectangle(dc, 0, 0, Width(), Height());
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
 }
 
 void TsPanel::PaintPicture(TCanvas* canvas) {
@@ -258,6 +271,8 @@ bool TsPanel::TCommands::OnGetBackground(TMessage& m, TBGRequest* p) {
 }
 
 void TsPanel::WndProc(TMessage& m) {
+  if ((m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) && ShowFocusFrame && HandleAllocated())
+    InvalidateRect(Handle(), nullptr, FALSE);
   TsCommonData* link = FCommonData.get();
   if (!link) {
     TCustomControl::WndProc(m);

@@ -30,6 +30,8 @@ public:
   TAlignment Alignment = taCenter;
   TacVerticalAlignment VerticalAlignment = TacVerticalAlignment::taVerticalCenter;
   TacPaintEvent OnPaint;
+  // A dotted frame round the whole panel shows that it has the focus.
+  bool ShowFocusFrame = false;
 
   void Loaded() override;
   bool PrepareCache();
@@ -42,6 +44,7 @@ protected:
   void PaintWindow(HDC dc) override;
   // The picture over the background and caption: OnPaint by default.
   virtual void PaintPicture(TCanvas* canvas);
+  virtual bool WantsFocusFrame() const { return ShowFocusFrame; }
 
   std::unique_ptr<TsCommonData> FCommonData;
 
@@ -50,6 +53,7 @@ private:
   bool UsesCache() const;
   bool CacheMatchesSize() const;
   void PaintFast(HDC dc);
+  void PaintFocusFrame(HDC dc);
   TacBevelCut FBevelOuter = TacBevelCut::bvRaised;
   TacBevelCut FBevelInner = TacBevelCut::bvNone;
   TacBevelCut FOldBevel = TacBevelCut::bvRaised;
@@ -101,6 +105,8 @@ protected:
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void PaintWindow(HDC dc) override;
   void PaintPicture(TCanvas* canvas) override;
+  // A selected cell is framed instead.
+  bool WantsFocusFrame() const override { return ShowFocusFrame && FGrid.ItemIndex() < 0; }
 
 private:
   void PaintSelection(HDC dc);

@@ -149,11 +149,7 @@ void TsSpeedButton::Paint() {
     }
   }
   FPainting = true;
-  if (TBitmap* frame = FadeFrameOf(FadeTimer, Width(), Height())) {
-    TCanvas* fc = frame->Canvas();
-    fc->Lock();
-    BitBlt(Canvas()->Handle(), 0, 0, Width(), Height(), fc->Handle(), 0, 0, SRCCOPY);
-    fc->Unlock();
+  if (PaintFadeFrame(FadeTimer, Canvas()->Handle(), Width(), Height())) {
     FPainting = false;
     return;
   }

@@ -40,22 +40,25 @@ LRESULT CALLBACK FillProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
-// A borderless window filled with one colour.
-HWND FillWindow(const TRect& r, TColor color) {
-  static const bool registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = FillProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"QnPickTestFill";
-    return RegisterClassW(&wc) != 0;
-  }();
-  if (!registered) return nullptr;
-  HWND w = CreateWindowExW(0, L"QnPickTestFill", L"", WS_POPUP, r.Left, r.Top, r.Width(), r.Height(), nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(w, GWLP_USERDATA, LONG_PTR(color));
+// A borderless window of class `name`, shown without taking the
+// activation; `data` is what its procedure paints from.
+HWND ShowTestWindow(const wchar_t* name, WNDPROC proc, const TRect& r, LONG_PTR data) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = name;
+  if (!RegisterClassW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+  HWND w = CreateWindowExW(0, name, L"", WS_POPUP, r.Left, r.Top, r.Width(), r.Height(), nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  SetWindowLongPtrW(w, GWLP_USERDATA, data);
   ShowWindow(w, SW_SHOWNOACTIVATE);
   UpdateWindow(w);
   return w;
+}
+
+// A borderless window filled with one colour.
+HWND FillWindow(const TRect& r, TColor color) {
+  return ShowTestWindow(L"QnPickTestFill", FillProc, r, LONG_PTR(color));
 }
 
 // A borderless window showing a picture given per pixel (0x00RRGGBB).
@@ -78,20 +81,8 @@ LRESULT CALLBACK PictureProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(wnd, msg, wParam, lParam);
 }
 HWND PictureWindow(TPoint at, const TPicture& picture) {
-  static const bool registered = [] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = PictureProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"QnPickTestPicture";
-    return RegisterClassW(&wc) != 0;
-  }();
-  if (!registered) return nullptr;
-  HWND w = CreateWindowExW(0, L"QnPickTestPicture", L"", WS_POPUP, at.X, at.Y, picture.Width, picture.Height, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
-  SetWindowLongPtrW(w, GWLP_USERDATA, LONG_PTR(&picture));
-  ShowWindow(w, SW_SHOWNOACTIVATE);
-  UpdateWindow(w);
-  return w;
+  return ShowTestWindow(L"QnPickTestPicture", PictureProc,
+                        Rect(at.X, at.Y, at.X + picture.Width, at.Y + picture.Height), LONG_PTR(&picture));
 }
 
 uint32_t ScreenPixel(int x, int y) {

@@ -565,6 +565,14 @@ TEST_F(SkinnedControls, ButtonCaptionGlowsWhenHotAndMixesWhenDisabled) {
   EXPECT_EQ(Rgb(MixColors(gd.FontColor.Color, Manager->GetGlobalColor(), 40)), most->first);
 }
 
+// An 8 x 8 glyph: a black 6 x 6 square on the transparent magenta.
+void SetSquareGlyph(TBitmap32& glyph) {
+  glyph.SetSize(8, 8);
+  glyph.Fill(0xFFFF00FF);
+  for (int y = 1; y < 7; ++y)
+    for (int x = 1; x < 7; ++x) glyph.SetPixel(x, y, 0xFF000000);
+}
+
 // A glyph is part of the button's picture: every frame of a fade shows it.
 TEST_F(SkinnedControls, SpeedButtonGlyphShowsInEveryFadeFrame) {
   auto* b = new TsSpeedButton(Owner.get());
@@ -572,10 +580,7 @@ TEST_F(SkinnedControls, SpeedButtonGlyphShowsInEveryFadeFrame) {
   b->SetBounds(170, 60, 37, 33);
   b->ShowCaption = false;
   // A black 6 x 6 square on a magenta background.
-  b->Glyph.SetSize(8, 8);
-  b->Glyph.Fill(0xFFFF00FF);
-  for (int y = 1; y < 7; ++y)
-    for (int x = 1; x < 7; ++x) b->Glyph.SetPixel(x, y, 0xFF000000);
+  SetSquareGlyph(b->Glyph);
   Pump(100);
   const TPoint o = Form->ClientToScreen(Point(b->Left(), b->Top()));
   const TRect r = Rect(o.X, o.Y, o.X + b->Width(), o.Y + b->Height());
@@ -600,10 +605,7 @@ TEST_F(SkinnedControls, BitBtnGlyphBesideItsCaptionMovesWhenPressed) {
   b->SetParent(Form);
   b->SetBounds(170, 60, 90, 30);
   b->SetCaption("OK");
-  b->Glyph.SetSize(8, 8);
-  b->Glyph.Fill(0xFFFF00FF);
-  for (int y = 1; y < 7; ++y)
-    for (int x = 1; x < 7; ++x) b->Glyph.SetPixel(x, y, 0xFF000000);
+  SetSquareGlyph(b->Glyph);
   Pump(100);
   TsCommonData* link = b->SkinData();
   ASSERT_TRUE(b->PrepareCache());
