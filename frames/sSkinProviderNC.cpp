@@ -98,7 +98,7 @@ void TsSkinProvider::RepaintCaptionButton(int code) {
   // User buttons are not faded.
   if (TacSBAnimation* t = sm && sm->Effects.AllowGlowing && !Form->Parent() ? Animation(code, true) : nullptr) {
     t->MaxIterations = b->State == 2 ? 1 : 10;
-    t->StartAnimation(b->State, b->State != 0);
+    t->StartAnimation(b->State);
   }
   if (b->Rect.Left < FLayout.FIconRect.Right) return;
   FPainter.RepaintCaptionButton(FLayout, *b, FSkinData->CacheView(), Hooks(),
