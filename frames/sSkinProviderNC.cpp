@@ -45,8 +45,11 @@ void TsSkinProvider::SetHotHT(int code, bool repaint) {
     HideTitleHint();
     if (TsCaptionButton* old = ButtonByHT(FLayout.CurrentHT); old && old->State != 0) {
       old->State = 0;
-      UpdateButtonGlow(FLayout.CurrentHT, *old);
-      if (repaint) RepaintCaptionButton(FLayout.CurrentHT);
+      // The repaint drops the glow too; without one it must go all the same.
+      if (repaint)
+        RepaintCaptionButton(FLayout.CurrentHT);
+      else
+        UpdateButtonGlow(FLayout.CurrentHT, *old);
     }
   }
   FLayout.CurrentHT = code;
