@@ -61,32 +61,26 @@ bool ParseHotKey(const String& text, UINT& modifiers, UINT& key) {
   key = 0;
   const String t = UpperCase(Trim(text));
   size_t start = 0;
-  while (start <= t.size()) {
-    const size_t plus = t.find('+', start);
-    const String part = Trim(t.substr(start, plus == String::npos ? String::npos : plus - start));
-    const bool last = plus == String::npos;
-    if (!last) {
-      if (part == "CTRL" || part == "CONTROL") modifiers |= MOD_CONTROL;
-      else if (part == "ALT") modifiers |= MOD_ALT;
-      else if (part == "SHIFT") modifiers |= MOD_SHIFT;
-      else if (part == "WIN") modifiers |= MOD_WIN;
-      else return false;
-      start = plus + 1;
-      continue;
-    }
-    if (part.size() == 1 && ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= '0' && part[0] <= '9'))) {
-      key = UINT(part[0]);
-    } else if (part.size() >= 2 && part.size() <= 3 && part[0] == 'F' &&
-               part.find_first_not_of("0123456789", 1) == String::npos) {
-      const int n = std::stoi(part.substr(1));
-      if (n < 1 || n > 24) return false;
-      key = UINT(VK_F1 + n - 1);
-    } else {
-      return false;
-    }
+  // Every part before the last "+" is a modifier.
+  for (size_t plus; (plus = t.find('+', start)) != String::npos; start = plus + 1) {
+    const String part = Trim(t.substr(start, plus - start));
+    if (part == "CTRL" || part == "CONTROL") modifiers |= MOD_CONTROL;
+    else if (part == "ALT") modifiers |= MOD_ALT;
+    else if (part == "SHIFT") modifiers |= MOD_SHIFT;
+    else if (part == "WIN") modifiers |= MOD_WIN;
+    else return false;
+  }
+  const String part = Trim(t.substr(start));
+  if (part.size() == 1 && ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= '0' && part[0] <= '9'))) {
+    key = UINT(part[0]);
     return true;
   }
-  return false;
+  if (part.size() < 2 || part.size() > 3 || part[0] != 'F' || part.find_first_not_of("0123456789", 1) != String::npos)
+    return false;
+  const int n = std::stoi(part.substr(1));
+  if (n < 1 || n > 24) return false;
+  key = UINT(VK_F1 + n - 1);
+  return true;
 }
 
 TMForm::TMForm(TComponent* owner) : TForm(owner) {
@@ -209,6 +203,8 @@ std::optional<TColor> TMForm::EditColor() const {
   }
 }
 
+TColor TMForm::CurrentColor() const { return EditColor().value_or(CD->Color()); }
+
 void TMForm::IClick(TObject* sender) {
   if (FPicking) return;
   TFlagScope picking(FPicking);
@@ -247,7 +243,7 @@ void TMForm::HotKeyPick() {
   TColor picked = clBlack;
   const TPoint origin = I->ClientToScreen(Point(0, 0));
   const TRect preview = Rect(origin.X, origin.Y, origin.X + I->Width(), origin.Y + I->Height());
-  if (!PickScreenColor(Handle(), preview, EditColor().value_or(CD->Color()), picked)) return;
+  if (!PickScreenColor(Handle(), preview, CurrentColor(), picked)) return;
   CD->SetColor(picked);
   TakeColor(picked);
 }
@@ -299,7 +295,7 @@ HMENU TMForm::BuildSwatchMenu(const std::vector<String>& skinNames) const {
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   HMENU copyAs = CreatePopupMenu();
   HMENU afterPick = CreatePopupMenu();
-  const TColor current = EditColor().value_or(CD->Color());
+  const TColor current = CurrentColor();
   for (TCssFormat f : CssFormats) {
     AppendMenuW(copyAs, MF_STRING, CopyAsCommand + UINT(f), ToWide(ColorToCss(current, f)).c_str());
     AppendMenuW(afterPick, MF_STRING, FormatCommand + UINT(f), ToWide(CssFormatKey(f)).c_str());
@@ -326,7 +322,7 @@ void TMForm::ChooseCopyFormat(TCssFormat format) {
 }
 
 void TMForm::CopyAs(TCssFormat format) {
-  SetClipboardText(Handle(), ColorToCss(EditColor().value_or(CD->Color()), format));
+  SetClipboardText(Handle(), ColorToCss(CurrentColor(), format));
 }
 
 std::vector<String> TMForm::SkinMenuItems() const {

@@ -44,6 +44,8 @@ public:
   void CopyAs(TCssFormat format);
   // The colour the edit box shows (CSS text or the old code rule), if any.
   std::optional<TColor> EditColor() const;
+  // That colour, else the dialog's last one.
+  TColor CurrentColor() const;
   // The eyedropper started by the hot key: a pick is taken at once.
   void HotKeyPick();
   bool HotKeyRegistered() const { return FHotKeyRegistered; }

@@ -133,7 +133,7 @@ void TacSBAnimation::CheckMouseLeave() {
   SendMessageW(FormHandle, WM_MOUSELEAVE, 0, 0);
 }
 
-void TacSBAnimation::StartAnimation(int newState, bool toUp) {
+void TacSBAnimation::StartAnimation(int newState) {
   struct TSyncAtEnd {
     TacSBAnimation* A;
     ~TSyncAtEnd() { A->Sync(); }
@@ -152,26 +152,20 @@ void TacSBAnimation::StartAnimation(int newState, bool toUp) {
   CurrentState = newState;
   if (newState != 0) {
     MakeImg(newState);
+  } else if (!AForm || MaxIterations <= 1) {
+    // Nothing shown, or one step: the cache's own picture at once.
+    Finish();
+    return;
   } else {
-    if (!AForm) {
-      Finish();
-      return;
-    }
     FTo = std::move(base);  // the fade out ends at the cache's own picture
   }
-  Up = newState != 0 && toUp;
+  CurrentLevel = 1;
   if (MaxIterations <= 1) {
     // One step: the new picture at once, no timer.
-    CurrentLevel = 1;
-    if (newState == 0) {
-      Finish();
-      return;
-    }
     UpdateForm(255);
     StopTimer();
     return;
   }
-  CurrentLevel = 1;
   UpdateForm(Step() * CurrentLevel);
   ++CurrentLevel;
   StartTimer();
@@ -196,7 +190,7 @@ void TacSBAnimation::OnAnimTimer() {
   if (FCounted) {
     // At the top: the fade is over; the timer goes on watching the pointer.
     UpdateForm(255);
-    if (FCounted) --RunningFades;
+    --RunningFades;
     FCounted = false;
   } else {
     CheckMouseLeave();

@@ -23,7 +23,6 @@ public:
   HWND FormHandle = nullptr;
   int CurrentLevel = 0;
   int CurrentState = -1;  // -1: nothing shown
-  bool Up = false;
   int MaxIterations = 10;
   HWND AForm = nullptr;           // the layered window
   std::unique_ptr<TBitmap> ABmp;  // the frame it shows
@@ -31,7 +30,7 @@ public:
 
   // Alpha per level; never divides by zero (zero or one iteration: 255).
   int Step() const { return MaxIterations > 1 ? 255 / MaxIterations : 255; }
-  void StartAnimation(int newState, bool toUp);
+  void StartAnimation(int newState);
   void OnAnimTimer();
   // The picture is shown (fading or at full alpha).
   bool Running() const { return CurrentState >= 0; }

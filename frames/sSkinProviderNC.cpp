@@ -45,8 +45,11 @@ void TsSkinProvider::SetHotHT(int code, bool repaint) {
     HideTitleHint();
     if (TsCaptionButton* old = ButtonByHT(FLayout.CurrentHT); old && old->State != 0) {
       old->State = 0;
-      UpdateButtonGlow(FLayout.CurrentHT, *old);
-      if (repaint) RepaintCaptionButton(FLayout.CurrentHT);
+      // The repaint drops the glow too; without one it must go all the same.
+      if (repaint)
+        RepaintCaptionButton(FLayout.CurrentHT);
+      else
+        UpdateButtonGlow(FLayout.CurrentHT, *old);
     }
   }
   FLayout.CurrentHT = code;
@@ -98,7 +101,7 @@ void TsSkinProvider::RepaintCaptionButton(int code) {
   // User buttons are not faded.
   if (TacSBAnimation* t = sm && sm->Effects.AllowGlowing && !Form->Parent() ? Animation(code, true) : nullptr) {
     t->MaxIterations = b->State == 2 ? 1 : 10;
-    t->StartAnimation(b->State, b->State != 0);
+    t->StartAnimation(b->State);
   }
   if (b->Rect.Left < FLayout.FIconRect.Right) return;
   FPainter.RepaintCaptionButton(FLayout, *b, FSkinData->CacheView(), Hooks(),

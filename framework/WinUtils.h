@@ -144,10 +144,10 @@ private:
 // method (timers and other framework services). Exceptions are reported at
 // the boundary. Free with DeallocateHWnd.
 HWND AllocateHWnd(TWndMethod method);
+void DeallocateHWnd(HWND wnd);
 // Registers a plain window class of this module once; true when it is there
 // (also when someone registered it first).
 bool RegisterPlainClass(const wchar_t* name, WNDPROC proc);
-void DeallocateHWnd(HWND wnd);
 
 // Body of a window procedure whose window keeps a TWndMethod* in
 // GWLP_USERDATA: hands it the message, reporting exceptions for sender.

@@ -14,11 +14,12 @@ bool TSkinCommandTarget::DispatchSkinCommand(TMessage& m) {
   const int code = SkinCommandCode(m);
   const bool trusted = IsTrustedSkinCommand(m);
   if ((SkinCommandCarriesPointer(code) || SkinCommandAnswersAddress(code)) && !trusted) return Answer(m, 0);
+  auto address = [&m](const void* p) { return p && Answer(m, LRESULT(p)); };
   switch (code) {
     case SKC_SKINLOADED:          return OnSkinLoaded(m);
     case SKC_SKINREMOVED:         return OnSkinRemoved(m);
     case SKC_REFRESH:             return OnRefresh(m);
-    case SKC_GETPROVIDER:         if (void* p = SkinProvider()) return Answer(m, LRESULT(p)); return false;
+    case SKC_GETPROVIDER:         return address(SkinProvider());
     case SKC_PARENTREADY:         return OnParentReady(m);
     case SKC_ISSKINNED:           return OnIsSkinned(m);
     case SKC_SETUPDATING:         return OnSetUpdating(m);
@@ -36,12 +37,12 @@ bool TSkinCommandTarget::DispatchSkinCommand(TMessage& m) {
     case SKC_PREPARECACHE:        return OnPrepareCache(m);
     case SKC_FADEFRAME:           return OnFadeFrame(m, Pointer<TBitmap>(m));
     case SKC_GETSKININDEX:        return OnGetSkinIndex(m, Pointer<int32_t>(m));
-    case SKC_GETMANAGER:          if (void* p = SkinManagerAddress()) return Answer(m, LRESULT(p)); return false;
+    case SKC_GETMANAGER:          return address(SkinManagerAddress());
     case SKC_MOUSELEAVE:          return OnMouseLeave(m);
     case SKC_CLEARCACHE:          return OnClearCache(m);
     case SKC_GETBACKGROUND:       return OnGetBackground(m, Pointer<TBGRequest>(m));
     case SKC_SKINSTATE:           return OnSkinState(m);
-    case SKC_GETSKINLINK:         if (TsCommonData* p = SkinLink()) return Answer(m, LRESULT(p)); return false;
+    case SKC_GETSKINLINK:         return address(SkinLink());
     case SKC_SETPRINTDC:          return OnSetPrintDC(m, reinterpret_cast<HDC>(m.LParam));
     case SKC_GETAPPLICATION:      return Answer(m, LRESULT(Application));
     case SKC_GETOFFSET:           return OnGetOffset(m);

@@ -623,11 +623,20 @@ bool RegisterFadeCoverClass() {
   return registered;
 }
 
+// A cover window over the form's rectangle r, shown just above the form.
+HWND ShowFadeCover(HWND form, const RECT& r, int width, int height, DWORD exStyle, const wchar_t* cls) {
+  if ((GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0) exStyle |= WS_EX_TOPMOST;
+  HWND cover = CreateWindowExW(exStyle | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cls, L"", WS_POPUP, r.left, r.top, width,
+                               height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!cover) return nullptr;
+  HWND above = GetWindow(form, GW_HWNDPREV);
+  SetWindowPos(cover, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  return cover;
+}
+
 // Without layered windows: the old look still on the screen and the new
 // picture mixed in a plain window over the form, then the form itself.
-void PlainSkinFade(HWND form, const TFormPicture& pic, int n, bool topmost) {
-  RECT r;
-  GetWindowRect(form, &r);
+void PlainSkinFade(HWND form, const RECT& r, const TFormPicture& pic, int n) {
   BITMAPINFO bi{};
   SetDibHeader(bi, pic.Width, pic.Height);
   void* oldBits = nullptr;
@@ -644,12 +653,8 @@ void PlainSkinFade(HWND form, const TFormPicture& pic, int n, bool topmost) {
     ReleaseDC(nullptr, screen);
   }
   GdiFlush();
-  HWND cover = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (topmost ? WS_EX_TOPMOST : 0), FadeCoverClass,
-                               L"", WS_POPUP, r.left, r.top, pic.Width, pic.Height, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+  HWND cover = ShowFadeCover(form, r, pic.Width, pic.Height, 0, FadeCoverClass);
   if (cover) {
-    HWND above = GetWindow(form, GW_HWNDPREV);
-    SetWindowPos(cover, above ? above : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     const auto* o = static_cast<const uint8_t*>(oldBits);
     const auto* p = reinterpret_cast<const uint8_t*>(pic.Bits);
     auto* f = static_cast<uint8_t*>(frameBits);
@@ -689,17 +694,12 @@ void acDefaultSkinFade(HWND form, int time, TacAnimType mode, uint8_t blend) {
   if (!RenderForm(form, pic)) return;
   RECT r;
   GetWindowRect(form, &r);
-  const bool topmost = (GetWindowLongW(form, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
   if (!SkinPlatform().LayeredWindows()) {
-    PlainSkinFade(form, pic, n, topmost);
+    PlainSkinFade(form, r, pic, n);
     return;
   }
-  HWND cover = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | (topmost ? WS_EX_TOPMOST : 0),
-                               L"STATIC", L"", WS_POPUP, r.left, r.top, pic.Width, pic.Height, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+  HWND cover = ShowFadeCover(form, r, pic.Width, pic.Height, WS_EX_LAYERED, L"STATIC");
   if (!cover) return;
-  SetWindowPos(cover, GetWindow(form, GW_HWNDPREV) ? GetWindow(form, GW_HWNDPREV) : HWND_TOP, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   TMemoryDC src, frame;
   BITMAPINFO bi{};
   SetDibHeader(bi, pic.Width, pic.Height);

@@ -102,6 +102,14 @@ void KeyUp(BYTE vk) {
 }
 bool AsyncDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
+// A script that sets the fields to r, g, b and confirms.
+TChooserScript Confirming(int r, int g, int b) {
+  TChooserScript script;
+  script.SetRgb = true;
+  script.R = r, script.G = g, script.B = b;
+  return script;
+}
+
 class ToolWindow : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -171,6 +179,17 @@ protected:
     PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(wnd, WM_LBUTTONUP, 0, at);
     Pump();
+  }
+
+  // A cancelled click on the swatch: the dialog opened once, seeded with r, g, b.
+  void ExpectClickSeeds(int r, int g, int b) {
+    TChooserScript script;
+    script.Action = TChooserScript::Cancel;
+    ClickSwatch(script);
+    ASSERT_EQ(script.Runs, 1);
+    EXPECT_EQ(script.ShownR, r);
+    EXPECT_EQ(script.ShownG, g);
+    EXPECT_EQ(script.ShownB, b);
   }
 
   TColor SwatchPixel(int x, int y) {
@@ -461,9 +480,7 @@ TEST_F(ToolWindow, ConfirmedColourGoesToSwatchEditAndClipboard) {
   CreateForm();
   ShowCancelled();
   SetClipboardText(L"before");
-  TChooserScript script;
-  script.SetRgb = true;
-  script.R = 60, script.G = 61, script.B = 61;
+  TChooserScript script = Confirming(60, 61, 61);
   ClickSwatch(script);
   ASSERT_EQ(script.Runs, 1);
   EXPECT_FALSE(script.TimedOut);
@@ -478,9 +495,7 @@ TEST_F(ToolWindow, ConfirmedColourGoesToSwatchEditAndClipboard) {
 
 TEST_F(ToolWindow, ConfirmingTheFirstChooserFillsEverything) {
   CreateForm();
-  TChooserScript script;
-  script.SetRgb = true;
-  script.R = 255, script.G = 0, script.B = 128;
+  TChooserScript script = Confirming(255, 0, 128);
   ShowForm(script);
   EXPECT_EQ(FForm->E->Text(), "#FF0080");
   EXPECT_EQ(ClipboardText(), L"#FF0080");
@@ -491,31 +506,17 @@ TEST_F(ToolWindow, EditCodeSeedsTheChooser) {
   CreateForm();
   ShowCancelled();
   FForm->E->SetText("#12345");
-  TChooserScript script;
-  script.Action = TChooserScript::Cancel;
-  ClickSwatch(script);
-  ASSERT_EQ(script.Runs, 1);
-  EXPECT_EQ(script.ShownR, 0x12);
-  EXPECT_EQ(script.ShownG, 0x34);
-  EXPECT_EQ(script.ShownB, 0x05);
+  ExpectClickSeeds(0x12, 0x34, 0x05);
 }
 
 TEST_F(ToolWindow, MalformedCodeSeedsTheLastConfirmedColour) {
   CreateForm();
   ShowCancelled();
-  TChooserScript pick;
-  pick.SetRgb = true;
-  pick.R = 1, pick.G = 2, pick.B = 3;
+  TChooserScript pick = Confirming(1, 2, 3);
   ClickSwatch(pick);
   ASSERT_EQ(FForm->E->Text(), "#010203");
   FForm->E->SetText("#zz");
-  TChooserScript again;
-  again.Action = TChooserScript::Cancel;
-  ClickSwatch(again);
-  ASSERT_EQ(again.Runs, 1);
-  EXPECT_EQ(again.ShownR, 1);
-  EXPECT_EQ(again.ShownG, 2);
-  EXPECT_EQ(again.ShownB, 3);
+  ExpectClickSeeds(1, 2, 3);
 }
 
 TEST_F(ToolWindow, CancelChangesNothing) {
@@ -523,9 +524,7 @@ TEST_F(ToolWindow, CancelChangesNothing) {
   ShowCancelled();
   TypeCode("#102030");
   SetClipboardText(L"keep me");
-  TChooserScript script;
-  script.SetRgb = true;
-  script.R = 200, script.G = 201, script.B = 202;
+  TChooserScript script = Confirming(200, 201, 202);
   script.Action = TChooserScript::Cancel;
   ClickSwatch(script);
   ASSERT_EQ(script.Runs, 1);
@@ -546,9 +545,7 @@ TEST_F(ToolWindow, FormatSettingChoosesWhatAPickCopies) {
     SCOPED_TRACE(format);
     WriteFile(SettingsFileName, String("[SYS]\r\nFORMAT=") + format + "\r\n");
     CreateForm();
-    TChooserScript script;
-    script.SetRgb = true;
-    script.R = 255, script.G = 128, script.B = 0;
+    TChooserScript script = Confirming(255, 128, 0);
     ShowForm(script);
     EXPECT_EQ(ClipboardText(), copied);
     EXPECT_EQ(FForm->E->Text(), "#FF8000");
@@ -557,9 +554,7 @@ TEST_F(ToolWindow, FormatSettingChoosesWhatAPickCopies) {
   }
   WriteFile(SettingsFileName, "[SYS]\r\nFORMAT=name\r\n");
   CreateForm();
-  TChooserScript aqua;
-  aqua.SetRgb = true;
-  aqua.R = 0, aqua.G = 255, aqua.B = 255;
+  TChooserScript aqua = Confirming(0, 255, 255);
   ShowForm(aqua);
   EXPECT_EQ(ClipboardText(), L"aqua");
 }
@@ -619,13 +614,7 @@ TEST_F(ToolWindow, CssTextInTheEditRepaintsAndSeedsTheDialog) {
   PostMessageW(FForm->E->Handle(), WM_KEYUP, 'V', 0xC0000001);
   PumpApplication();
   ExpectSwatch(Rgb(255, 128, 0));
-  TChooserScript script;
-  script.Action = TChooserScript::Cancel;
-  ClickSwatch(script);
-  ASSERT_EQ(script.Runs, 1);
-  EXPECT_EQ(script.ShownR, 255);
-  EXPECT_EQ(script.ShownG, 128);
-  EXPECT_EQ(script.ShownB, 0);
+  ExpectClickSeeds(255, 128, 0);
 }
 
 TEST_F(ToolWindow, EnterInTheEditOpensTheDialog) {
@@ -737,9 +726,7 @@ TEST_F(ToolWindow, DISABLED_HotKeyPickCopiesAtOnceInTheFormat) {
 TEST_F(ToolWindow, AutoCloseOnClosesAfterConfirming) {
   WriteFile(SettingsFileName, "[POS]\r\nX=40\r\nY=50\r\n[SYS]\r\nAUTOCLOSE=1\r\n");
   CreateForm();
-  TChooserScript script;
-  script.SetRgb = true;
-  script.R = 9, script.G = 9, script.B = 9;
+  TChooserScript script = Confirming(9, 9, 9);
   ShowForm(script);
   EXPECT_EQ(FCloseQueries, 1);
   EXPECT_EQ(QuitMessages, 1);
@@ -770,9 +757,7 @@ TEST_F(ToolWindow, AutoCloseOffStaysOpen) {
 TEST_F(ToolWindow, LeftShiftHeldKeepsTheWindowOpen) {
   WriteFile(SettingsFileName, "[SYS]\r\nAUTOCLOSE=1\r\n");
   CreateForm();
-  TChooserScript script;
-  script.SetRgb = true;
-  script.R = 0x3C, script.G = 0x3D, script.B = 0x3D;
+  TChooserScript script = Confirming(0x3C, 0x3D, 0x3D);
   bool leftSeen = false;
   script.BeforeClose = [&] {
     KeyDown(VK_LSHIFT);
@@ -836,9 +821,7 @@ TEST_F(UnwritableSettings, AutoCloseAfterConfirmReportsOnceAndCloses) {
   CreateForm();
   ShowCancelled();
   AutoClose = true;
-  TChooserScript script;
-  script.SetRgb = true;
-  script.R = 5, script.G = 6, script.B = 7;
+  TChooserScript script = Confirming(5, 6, 7);
   ClickSwatch(script);
   ASSERT_EQ(script.Runs, 1);
   EXPECT_EQ(FForm->E->Text(), "#050607");

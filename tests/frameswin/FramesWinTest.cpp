@@ -671,20 +671,20 @@ TEST_F(Frames, ButtonFadeStepsWithoutDivisionByZero) {
   TacSBAnimation* a = p->Animation(HTCLOSE, true);
   for (int iterations : {0, 1}) {
     a->MaxIterations = iterations;
-    a->StartAnimation(1, true);
+    a->StartAnimation(1);
     EXPECT_EQ(a->LastAlpha, 255) << iterations;
     EXPECT_FALSE(a->TimerActive());
-    a->StartAnimation(0, false);
+    a->StartAnimation(0);
     EXPECT_EQ(a->LastAlpha, 0);
     EXPECT_EQ(p->ButtonClose.Timer, nullptr);
   }
   a->MaxIterations = 10;
-  a->StartAnimation(1, true);
+  a->StartAnimation(1);
   EXPECT_EQ(a->LastAlpha, 25);
   EXPECT_EQ(p->ButtonClose.Timer, a);
   WaitForButtonFades(1000);
   EXPECT_EQ(a->LastAlpha, 255);
-  a->StartAnimation(0, false);
+  a->StartAnimation(0);
   WaitForButtonFades(1000);
   EXPECT_EQ(RunningButtonFades(), 0);
   EXPECT_EQ(a->LastAlpha, 0);
