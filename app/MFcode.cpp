@@ -2,6 +2,7 @@
 
 #include "colordialog/acScreenPicker.h"
 #include "colordialog/acScreenPickerMath.h"
+#include "framework/core/Placement.h"
 #include "colordialog/sColorDialog.h"
 #include "colordialog/sColorUtils.h"
 #include "colordialog/sSkinHook.h"

@@ -1,22 +1,12 @@
 #pragma once
 // Geometry and sampling of the screen picker, without a window: the sample
-// average, the magnifier's picture and place, and the rule that brings a
-// window back onto the monitors (the tool window's stored position uses it).
+// average and the magnifier's picture and place.
 #include <vector>
 
 #include "colordialog/sColorUtils.h"
 #include "framework/core/Bitmap32.h"
+#include "framework/core/Placement.h"
 #include "framework/core/Types.h"
-
-// ---- placing windows on the monitors
-
-// Where a window of rectangle `window` opens on monitors with work areas
-// `workAreas`. A window that lies wholly within the work areas keeps its
-// place; any other is moved the least distance into the work area it
-// overlaps most (with none overlapping, the nearest; ties go to the first
-// listed). A window larger than that work area keeps its left or top edge on
-// the work area's. No work areas: unchanged.
-TRect PlaceOnWorkAreas(const TRect& window, const std::vector<TRect>& workAreas);
 
 // ---- sampling
 

@@ -207,12 +207,6 @@ bool TsEdit::PrepareCache() {
 
 bool TsEdit::SystemPaintsClient() { return Enabled() && FCommonData->IsHot(); }
 
-namespace {
-UINT DrawTextAlignment(TAlignment align) {
-  return align == taRightJustify ? DT_RIGHT : align == taCenter ? DT_CENTER : DT_LEFT;
-}
-}  // namespace
-
 void TsEdit::DrawCacheText(const String& text, const TRect& r, UINT flags) {
   TsCommonData* link = FCommonData.get();
   flags |= DrawTextAlignment(PaintedAlignment());

@@ -62,7 +62,7 @@ void TsCustomLabel::SetSkinSection(const String& value) {
 
 UINT TsCustomLabel::TextFlags() const {
   UINT flags = FWordWrap ? DT_WORDBREAK : DT_SINGLELINE;
-  flags |= FAlignment == taRightJustify ? DT_RIGHT : FAlignment == taCenter ? DT_CENTER : DT_LEFT;
+  flags |= DrawTextAlignment(FAlignment);
   if (!FShowAccelChar) flags |= DT_NOPREFIX;
   return flags | DT_EXPANDTABS;
 }

@@ -83,7 +83,7 @@ void TsPanel::WriteText(const TRect& r, TCanvas* canvas, HDC dc) {
   const String caption = Caption();
   if (!ShowCaption || caption.empty() || (!canvas && !dc)) return;
   TsCommonData* link = FCommonData.get();
-  UINT flags = Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
+  UINT flags = DrawTextAlignment(Alignment);
   TRect tr = r;
   TCanvas temp;
   if (!canvas) {

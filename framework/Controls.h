@@ -51,6 +51,10 @@ using TControlState = TSet<TControlStateItem>;
 
 enum class TBorderStyle { bsNone, bsSingle };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+// The DrawText flag of a horizontal alignment.
+inline UINT DrawTextAlignment(TAlignment align) {
+  return align == taRightJustify ? DT_RIGHT : align == taCenter ? DT_CENTER : DT_LEFT;
+}
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
