@@ -13,7 +13,6 @@
 
 #include "paint/acCpuKernels.h"
 
-
 namespace {
 
 inline uint32_t Channel(uint32_t p, int shift) { return (p >> shift) & 0xFF; }

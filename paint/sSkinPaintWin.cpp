@@ -102,16 +102,13 @@ TGradientFillFunc GradientFillFunc() {
 
 inline uint32_t RgbOf(uint32_t p) { return p & 0xFFFFFF; }
 
-// A pixel's colour as a TColor and back, alpha kept.
-inline TColor PixelColor(uint32_t p) { return TColor(((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16)); }
-
 }  // namespace
 
 void ShiftHueAndSaturation(const TPixelView& view, int hue, int saturation) {
   if (!hue && !saturation) return;
   ForEachPixel(view, [&](uint32_t& p) {
     if (RgbOf(p) == 0xFF00FF) return;
-    p = (p & 0xFF000000u) | (ColorToPixel(ShiftedColor(PixelColor(p), hue, saturation)) & 0xFFFFFF);
+    p = (p & 0xFF000000u) | (ColorToPixel(ShiftedColor(PixelToColor(p), hue, saturation)) & 0xFFFFFF);
   });
 }
 
