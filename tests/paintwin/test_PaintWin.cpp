@@ -176,7 +176,7 @@ TEST_F(PaintWin, DroppingTheCacheEmptiesItAndMarksItStale) {
     link.DropCache();
     EXPECT_TRUE(link.IsStale()) << withCache;
     ASSERT_EQ(link.Cache() != nullptr, withCache);
-    if (withCache) EXPECT_TRUE(link.Cache()->Empty());
+    EXPECT_TRUE(!withCache || link.Cache()->Empty());
   }
 }
 
