@@ -151,18 +151,15 @@ public:
   int FHUEOffset = 0;
   int FSaturation = 0;
   int GlowID = -1;
-  bool FUpdating = false;
   int BorderIndex = -1;
   int SkinIndex = -1;
   int Texture = -1;
   int HotTexture = -1;
   void* GraphControl = nullptr;
   bool UrgentPainting = false;
-  bool BGChanged = true;
   bool HalfVisible = true;
   TControl* FOwnerControl = nullptr;
   TObject* FOwnerObject = nullptr;
-  std::unique_ptr<TBitmap> FCacheBmp;
   HRGN FRegion = nullptr;
   int COC = 0;
   bool FFocused = false;
@@ -183,6 +180,10 @@ private:
   void SetOwnerColors(int props);
   String FSkinSection;
   TsSkinManager* FSkinManager = nullptr;
+  // The cache and its state: only through the verbs above.
+  std::unique_ptr<TBitmap> FCacheBmp;
+  bool BGChanged = true;
+  bool FUpdating = false;
   TStaleReason FStaleReason = TStaleReason::Created;
 };
 
