@@ -1,5 +1,6 @@
 #include "frames/sSkinProvider.h"
 
+#include "frames/acAnimation.h"
 #include "frames/acSBAnimation.h"
 #include "frames/sSysMenu.h"
 #include "controls/acFade.h"
@@ -845,6 +846,9 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       CallOld(m);
       if (!m.WParam) FSkinData->DropCache();
       return;
+    case CM_SHOWINGCHANGED:
+      if (AnimateShowingChange(this, [&] { CallOld(m); })) return;
+      break;
     case WM_PRINT:
       if (!FDrawNonClientArea || Form->IsLoading() || !PaintFrameCache()) break;
       {

@@ -614,6 +614,17 @@ bool RenderForm(HWND wnd, TFormPicture& pic) {
   return true;
 }
 
+}  // namespace
+
+HBITMAP acRenderForm(HWND form, void** bits) {
+  TFormPicture pic;
+  if (!RenderForm(form, pic)) return nullptr;
+  if (bits) *bits = const_cast<uint32_t*>(pic.Bits);
+  return std::exchange(pic.Bitmap, nullptr);
+}
+
+namespace {
+
 constexpr wchar_t FadeCoverClass[] = L"TacFadeCover";
 
 // A plain window that paints nothing itself: the fade draws into it.

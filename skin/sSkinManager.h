@@ -149,6 +149,11 @@ void InitSkinEngine();
 // form's blend value), unless acHooks.PlaySkinFade replaces it.
 void acDefaultSkinFade(HWND form, int time, TacAnimType mode, uint8_t blend);
 
+// The form's look, frame and children included, as the skin-change fade
+// shows it: a top-down 32-bit DIB section of the window's size with opaque
+// pixels (bits: its first pixel); nil when it cannot be made.
+HBITMAP acRenderForm(HWND form, void** bits = nullptr);
+
 // Tells a form's provider that an animation of the form ended (acHooks.AfterFormAnimation).
 enum class TacAnimEvent { aeShowing, aeHiding, aeSkinChanging };
 
@@ -164,6 +169,8 @@ public:
   static inline bool SkinChanging = false;      // a new skin is being announced
   static inline bool PreviewMode = false;       // started with "/acpreview"; a preview block was accepted
   static inline bool AnimSkinChanging = false;  // the skin-change fade owns the forms (no other fades)
+  // A form show or hide animation runs: skin command 6 stays with the form.
+  static inline bool FormAnimating = false;
   static inline bool SkinStdDialogs = false;    // standard dialogs are skinned
   static inline String ChangedSection;          // upper-cased section of the last UpdateSkinSection
 
