@@ -7,7 +7,10 @@
 #include "colordialog/sColorUtils.h"
 #include "colordialog/sSkinHook.h"
 #include "framework/IniFiles.h"
+#include "frames/sSkinProvider.h"
 #include "skin/acSkinWin.h"
+
+#include <algorithm>
 
 TMForm* MForm = nullptr;
 bool AutoClose = false;
@@ -187,6 +190,24 @@ void TMForm::FormCreate(TObject* sender) {
     if (dir != SM->SkinDirectory()) SM->SetSkinDirectory(dir);
     if (name != SM->SkinName() || dir != FormSkinDirectory) SM->SetSkinName(name);
   }
+  FRememberAnimation = ini.ValueExists(SkinSettingsSection, SkinSettingsAnimation);
+  SetAnimationTime(ini.ReadInteger(SkinSettingsSection, SkinSettingsAnimation, 0));
+}
+
+void TMForm::SetAnimationTime(int milliseconds) {
+  const uint16_t time = uint16_t(std::clamp(milliseconds, 0, 65535));
+  for (TacFormAnimation* a : {static_cast<TacFormAnimation*>(&SM->AnimEffects.FormShow),
+                              static_cast<TacFormAnimation*>(&SM->AnimEffects.FormHide),
+                              static_cast<TacFormAnimation*>(&SM->AnimEffects.DialogShow),
+                              static_cast<TacFormAnimation*>(&SM->AnimEffects.DialogHide)})
+    a->Time = time;
+  // The hook gives the main form its provider only at its first activation,
+  // in the middle of its first showing: animated, it needs one before.
+  if (time >= 12 && !ProviderOf(this)) {
+    TsSkinProvider* p = TsSkinProvider::CreateRT(this);
+    p->UseGlobalColor = false;
+    p->MakeSkinMenu = false;
+  }
 }
 
 void TMForm::FormShow(TObject* sender) {
@@ -270,6 +291,7 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
       ini.WriteString(SkinSettingsSection, SkinSettingsName, SM->SkinName());
       ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());
     }
+    if (FRememberAnimation) ini.WriteInteger(SkinSettingsSection, SkinSettingsAnimation, SM->AnimEffects.FormShow.Time);
   } catch (const std::exception&) {
     if (Application) Application->HandleException(this);
   }

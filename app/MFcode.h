@@ -33,6 +33,8 @@ public:
   // The skins the menu offers (GetSkinNames, all kinds) and a choice from it.
   std::vector<String> SkinMenuItems() const;
   void ChooseSkin(const String& name);
+  // Show and hide animations of every skinned form, in ms (0: none).
+  void SetAnimationTime(int milliseconds);
   // The swatch menu: the skins, a divider, "Copy as" and "After picking,
   // copy"; the caller destroys it. A command chosen from it is carried out.
   HMENU BuildSwatchMenu(const std::vector<String>& skinNames) const;
@@ -60,6 +62,7 @@ private:
   bool FRememberSkin = false;    // settings.ini names the skin, or the user chose one
   bool FRememberSample = false;  // settings.ini names the eyedropper's sample size
   bool FRememberFormat = false;  // settings.ini names the format, or the user chose one
+  bool FRememberAnimation = false;  // settings.ini names the animation time
   bool FHotKeyRegistered = false;
   bool FPicking = false;         // a dialog or a hot-key pick is running
   void FillSwatch(TColor color);
@@ -86,6 +89,9 @@ inline constexpr UINT WM_QUARNEL_PICK = WM_APP + 0x51;
 // The settings file; empty means "settings.ini" beside the program file.
 extern String SettingsFileName;
 String SettingsPath();
+
+// "SKIN"/"ANIMATION": show and hide time of every skinned form in ms (0: none).
+inline constexpr const char* SkinSettingsAnimation = "ANIMATION";
 
 // The form's own skin values, used when settings.ini has no [SKIN] section.
 inline constexpr const char* FormSkinName = "AlterMetro (internal)";

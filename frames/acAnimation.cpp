@@ -189,6 +189,13 @@ void StretchInto(TacPicture& dst, HDC dstDC, HDC srcDC, const TacPicture& src, c
   GdiFlush();
 }
 
+double NowMs() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return double(t.QuadPart) * 1000.0 / double(f.QuadPart);
+}
+
 void Notify(const TacAnimFrame& f) {
   if (acOnAnimFrame) acOnAnimFrame(f);
 }
@@ -256,6 +263,9 @@ void AnimShowForm(TsSkinProvider* provider, uint16_t time, uint8_t blendValue, T
     TacPicture frame;
     frame.Make(pic.Width, pic.Height);
     HGDIOBJ oldFrame = frame.Bitmap ? SelectObject(frameDC.Get(), frame.Bitmap) : nullptr;
+    // Frames keep to a 12 ms schedule: the pause after a frame is what its
+    // own drawing left of the 12 ms.
+    const double start = NowMs();
     for (int k = 1; k <= n + 1; ++k) {
       const uint8_t opacity = FadeOpacity(k, n, blendValue);
       TRect r = all;
@@ -267,7 +277,8 @@ void AnimShowForm(TsSkinProvider* provider, uint16_t time, uint8_t blendValue, T
       }
       ShowPicture(cover, OffsetRect(all, wr.Left, wr.Top), show, opacity);
       Notify({true, cover, wnd, k - 1, n, opacity, r});
-      Sleep(12);
+      const double wait = start + 12.0 * k - NowMs();
+      if (wait >= 1) Sleep(DWORD(wait + 0.5));
     }
     if (oldFrame) SelectObject(frameDC.Get(), oldFrame);
   } else {

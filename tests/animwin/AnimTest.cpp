@@ -4,6 +4,7 @@
 #include "frames/acAnimation.h"
 #include "frames/acEngineHooks.h"
 #include "frames/sSkinProvider.h"
+#include "controls/sPanelWin.h"
 #include "framework/WinUtils.h"
 #include "skin/sSkinManagerRules.h"
 #include "tests/common/TimingSupport.h"
@@ -285,6 +286,38 @@ TEST_F(Anims, ShowOfAMinimisedFormUndoesItsPreparation) {
   EXPECT_TRUE(GetWindowLongW(wnd, GWL_STYLE) & WS_VISIBLE);
   EXPECT_FALSE(Layered(wnd));
   EXPECT_FALSE(TsSkinManager::FormAnimating);
+  delete f;
+}
+
+// A windowed child that counts the parent-ready commands it hears.
+class TReadyCounter : public TWinControl {
+public:
+  using TWinControl::TWinControl;
+  void WndProc(TMessage& m) override {
+    if (m.Msg == SM_SKINCMD && SkinCommandCode(m) == SKC_PARENTREADY) ++Ready;
+    TWinControl::WndProc(m);
+  }
+  int Ready = 0;
+};
+
+// Skin command 6 stays with a container while a form animates: the form
+// redraws every child at the animation's end.
+TEST_F(Anims, ParentReadyIsWithheldFromChildrenWhileAFormAnimates) {
+  TForm* f = MakeForm();
+  auto* panel = new TsPanel(f);
+  panel->SetParent(f);
+  auto* child = new TReadyCounter(f);
+  child->SetParent(panel);
+  child->SetBounds(0, 0, 20, 20);
+  f->Show();
+  Pump(50);
+  for (bool animating : {true, false}) {
+    child->Ready = 0;
+    TsSkinManager::FormAnimating = animating;
+    SendSkinCommand(panel, SKC_PARENTREADY);
+    TsSkinManager::FormAnimating = false;
+    EXPECT_EQ(child->Ready, animating ? 0 : 1) << animating;
+  }
   delete f;
 }
 

@@ -354,6 +354,30 @@ TEST_F(ToolWindow, SampleSizeIsReadCheckedAndWrittenBack) {
   acPickSampleSize = 1;
 }
 
+TEST_F(ToolWindow, AnimationTimeIsReadAndWrittenBack) {
+  struct Case {
+    const char* Stored;
+    int Time;
+    const char* Written;
+  } cases[] = {{"100", 100, "100"}, {"0", 0, "0"}, {"-5", 0, "0"}, {"x", 0, "0"}, {nullptr, 0, "<absent>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored ? c.Stored : "absent");
+    WriteFile(SettingsFileName, c.Stored ? String("[SKIN]\r\nANIMATION=") + c.Stored + "\r\n" : String());
+    CreateForm();
+    const TacAnimEffects& e = FForm->SM->AnimEffects;
+    for (const TacFormAnimation* a : {static_cast<const TacFormAnimation*>(&e.FormShow),
+                                      static_cast<const TacFormAnimation*>(&e.FormHide),
+                                      static_cast<const TacFormAnimation*>(&e.DialogShow),
+                                      static_cast<const TacFormAnimation*>(&e.DialogHide)})
+      EXPECT_EQ(a->Time, c.Time);
+    EXPECT_EQ(e.FormShow.Mode, TacAnimType::atAero);
+    FForm->Close();
+    EXPECT_EQ(ProfileValue(SettingsFileName, "SKIN", "ANIMATION"), c.Written);
+    delete FForm;
+    FForm = nullptr;
+  }
+}
+
 // Ending the Windows session saves as closing does: the system asks every
 // top-level window, the tool window's close query runs once and the
 // program ends.
