@@ -3,10 +3,12 @@
 // real input, the skin switched off and on, windows made again), and the
 // adapters a dialog's children get by window class.
 #include "controls/sBitBtnWin.h"
+#include "controls/sLabelWin.h"
 #include "frames/acCtrlAdapter.h"
 #include "frames/acEngineHooks.h"
 #include "frames/acSBUtils.h"
 #include "frames/sSkinProvider.h"
+#include "framework/ExtCtrls.h"
 #include "framework/StdCtrls.h"
 #include "paint/sSkinPaint.h"
 #include "skin/sMessages.h"
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -327,6 +331,80 @@ TEST_F(SkinnedForm, AddedButtonIsAdoptedWhenItsWindowComes) {
   Pump(50);
   EXPECT_NE(AdapterOf(later), nullptr);
   EXPECT_EQ(Provider->Adapter->Count(), 2);
+}
+
+// Classes the gallery-like manager lists beside TButton.
+class ListedClasses : public SkinnedForm {
+protected:
+  void SetUp() override {
+    for (auto [kind, cls] : Lists) Manager->ThirdLists[size_t(kind)].Add(cls);
+    SkinnedForm::SetUp();
+  }
+  void TearDown() override {
+    SkinnedForm::TearDown();
+    for (auto [kind, cls] : Lists) {
+      TStringList& list = Manager->ThirdLists[size_t(kind)];
+      list.Delete(list.IndexOf(cls));
+    }
+  }
+  static constexpr std::pair<int, const char*> Lists[] = {
+      {3, "TCheckBox"}, {3, "TRadioButton"}, {6, "TGroupBox"}, {8, "TPanel"}};
+};
+
+TEST_F(ListedClasses, ClassListsPickAdapterAndSection) {
+  auto* check = new TCheckBox(Form.get());
+  auto* radio = new TRadioButton(Form.get());
+  auto* group = new TGroupBox(Form.get());
+  auto* raised = new TPanel(Form.get());
+  auto* sunkenRaised = new TPanel(Form.get());
+  auto* flatBordered = new TPanel(Form.get());
+  sunkenRaised->SetBevelOuter(TBevelCut::bvLowered);
+  sunkenRaised->SetBevelInner(TBevelCut::bvRaised);
+  flatBordered->SetBevelOuter(TBevelCut::bvNone);
+  flatBordered->SetBorderStyle(TBorderStyle::bsSingle);
+  const struct {
+    TWinControl* Ctrl;
+    const std::type_info& Type;
+    const char* Section;
+  } rows[] = {
+      {check, typeid(TacCheckBoxWnd), "CHECKBOX"}, {radio, typeid(TacCheckBoxWnd), "CHECKBOX"},
+      {group, typeid(TacGroupBoxWnd), "GROUPBOX"}, {raised, typeid(TacPanelWnd), "PANEL"},
+      {sunkenRaised, typeid(TacPanelWnd), "GROUPBOX"}, {flatBordered, typeid(TacPanelWnd), "PANEL_LOW"},
+  };
+  int y = 70;
+  for (const auto& r : rows) {
+    r.Ctrl->SetBounds(20, y, 120, 22);
+    r.Ctrl->SetCaption("Listed");
+    r.Ctrl->SetParent(Form.get());
+    y += 24;
+  }
+  Pump(50);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Section);
+    TacMainWnd* a = AdapterOf(r.Ctrl);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(typeid(*a), r.Type);
+    EXPECT_EQ(a->SkinData->SkinSection(), r.Section);
+  }
+  EXPECT_EQ(Provider->Adapter->Count(), 1 + int(std::size(rows)));
+}
+
+TEST_F(SkinnedForm, PlainLabelsTakeTheGlobalFontColourUntilTheSkinGoes) {
+  auto* plain = new TLabel(Form.get());
+  auto* kept = new TLabel(Form.get());
+  auto* skinned = new TsLabel(Form.get());
+  kept->Tag = 98;
+  const TColor keptColor = kept->Font()->Color(), skinnedColor = skinned->Font()->Color();
+  for (TControl* l : std::initializer_list<TControl*>{plain, kept, skinned}) l->SetParent(Form.get());
+  Provider->AdoptControls(nullptr);
+  EXPECT_FALSE(plain->ControlStyle.Contains(csOpaque));
+  EXPECT_EQ(plain->Font()->Color(), Manager->GetGlobalFontColor());
+  EXPECT_TRUE(kept->ControlStyle.Contains(csOpaque));
+  EXPECT_EQ(kept->Font()->Color(), keptColor);
+  EXPECT_EQ(skinned->Font()->Color(), skinnedColor);
+  Manager->SetActive(false);
+  EXPECT_EQ(plain->Font()->Color(), clWindowText);
+  EXPECT_EQ(kept->Font()->Color(), keptColor);
 }
 
 // ---- a dialog's children by window class
