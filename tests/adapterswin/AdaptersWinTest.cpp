@@ -309,6 +309,17 @@ TEST_F(SkinnedForm, TagMinus98IsLeftAlone) {
   EXPECT_FALSE(Provider->Adapter->IsControlSupported(kept));
 }
 
+TEST_F(SkinnedForm, AdoptCommandNamesAControlOnlyForOurOwnSenders) {
+  auto* later = AddButton<TButton>(20, 100, "Later", -98);
+  later->HandleNeeded();
+  later->Tag = 0;
+  // Raw, from anyone: the address is never read.
+  EXPECT_EQ(SendMessageW(Form->Handle(), SM_SKINCMD, WPARAM(SKC_CONTROLADDED) << 16, LPARAM(0x10)), 0);
+  EXPECT_EQ(AdapterOf(later), nullptr);
+  SendSkinCommand(Form.get(), SKC_CONTROLADDED, 0, LPARAM(static_cast<TWinControl*>(Form.get())));
+  EXPECT_NE(AdapterOf(later), nullptr);
+}
+
 TEST_F(SkinnedForm, RecreatedWindowIsAdoptedAgain) {
   const HWND old = Button->Handle();
   TacMainWnd* before = AdapterOf(Button);
