@@ -128,8 +128,21 @@ bool TacMainWnd::TCommands::OnPrepareCache(TMessage&) {
   return false;
 }
 
+// A child's background comes from our picture: brought up to date first.
 bool TacMainWnd::TCommands::OnGetBackground(TMessage& m, TBGRequest* req) {
-  if (req) Link->FillBGRequest(*req, 0, A.CtrlHandle);
+  if (!req) return Answer(m, 0);
+  A.UpdateGeometry();
+  const TBitmap* cache = Link->Cache();
+  const bool stale = Link->IsStale() || !cache || cache->Width() != A.WndSize.X || cache->Height() != A.WndSize.Y;
+  if (stale && !Link->Updating()) {
+    if (!A.PrepareCache()) {
+      req->Kind = bgNotReady;
+      return Answer(m, 0);
+    }
+    A.FPaintedState = A.CurrentState();
+    Link->MarkFresh();
+  }
+  Link->FillBGRequest(*req, A.CurrentState(), A.CtrlHandle);
   return Answer(m, 0);
 }
 

@@ -78,6 +78,31 @@ TEST_F(Adapters, AttachAndDetachOnForeignWindow) {
   EXPECT_EQ(SendSkinCommand(f.Child, SKC_ISSKINNED), 0);
 }
 
+TEST_F(Adapters, DetachLeavesALaterSubclassInPlace) {
+  TForeign f(L"BUTTON", BS_PUSHBUTTON);
+  auto a = std::make_unique<TacBtnWnd>(f.Child, nullptr, Manager, "BUTTON", true);
+  ASSERT_TRUE(a->Attach());
+  static WNDPROC below = nullptr;
+  static int seen = 0;
+  below = ProcOf(f.Child);
+  const WNDPROC later = [](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+    ++seen;
+    return CallWindowProcW(below, w, msg, wp, lp);
+  };
+  SetWindowLongPtrW(f.Child, GWLP_WNDPROC, LONG_PTR(later));
+  a->Detach();
+  a.reset();
+  // The later procedure stays on top; ours below it only passes messages on.
+  EXPECT_EQ(ProcOf(f.Child), later);
+  seen = 0;
+  EXPECT_EQ(SendSkinCommand(f.Child, SKC_ISSKINNED), 0);
+  SetWindowTextW(f.Child, L"Still works");
+  EXPECT_GT(seen, 0);
+  wchar_t text[32] = {};
+  GetWindowTextW(f.Child, text, 32);
+  EXPECT_EQ(std::wstring(text), L"Still works");
+}
+
 TEST_F(Adapters, AttachAndDetachOnFrameworkControl) {
   TForm form(nullptr);
   form.Tag = -98;  // no automatic skinning: the test attaches by hand
@@ -297,6 +322,27 @@ TEST_F(SkinnedForm, ActiveOffGivesTheSystemLookBackAndOnSkinsAgain) {
   Skinned->SetFocus();
   MoveMouse(Point(5, 5));
   EXPECT_EQ(ShownEdges(Button), ExpectedEdges(Button, 0));
+}
+
+TEST_F(SkinnedForm, PrintDrawsThePicture) {
+  Skinned->SetFocus();
+  MoveMouse(Point(5, 5));
+  const int w = Button->Width(), h = Button->Height();
+  TBitmap32 shot(w, h);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  SendMessageW(Button->Handle(), WM_PRINT, WPARAM(mem), PRF_CLIENT);
+  GdiFlush();
+  std::vector<uint32_t> printed(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(w) * size_t(h));
+  for (uint32_t& p : printed) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  EXPECT_EQ(Edges(printed, w, h), ExpectedEdges(Button, 0));
 }
 
 TEST_F(SkinnedForm, TagMinus98IsLeftAlone) {
