@@ -1,5 +1,6 @@
 #include "frames/acSBUtils.h"
 
+#include "controls/acGlow.h"
 #include "framework/Forms.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
@@ -613,8 +614,19 @@ bool TacBtnWnd::PrepareCache() {
 }
 
 void TacBtnWnd::acWndProc(TMessage& m) {
-  if (SkinActive() && !Destroyed && SkinData->Section() && (PaintMessages(m) || ButtonStateMessages(m))) return;
-  TacMainWnd::acWndProc(m);
+  if (m.Msg == WM_DESTROY || m.Msg == WM_NCDESTROY) HideGlow(SkinData->GlowID);
+  if (!SkinActive() || Destroyed || !SkinData->Section()) {
+    TacMainWnd::acWndProc(m);
+    return;
+  }
+  const bool above = FMouseAbove;
+  if (!PaintMessages(m) && !ButtonStateMessages(m)) TacMainWnd::acWndProc(m);
+  if (Destroyed) return;
+  // The glow follows the pointer, and goes while the button is held.
+  if (FMouseAbove && !above)
+    ShowLinkGlow(SkinData, false, CtrlHandle);
+  else if ((above && !FMouseAbove) || (FMouseAbove && CurrentState() == 2))
+    HideGlow(SkinData->GlowID);
 }
 
 TacButtonWnd::TacButtonWnd(HWND wnd, TsCommonData* skinData, TsSkinManager* skinManager, const String& skinSection,

@@ -2,6 +2,7 @@
 // foreign windows, a skinned form adopting its standard buttons (looks under
 // real input, the skin switched off and on, windows made again), and the
 // adapters a dialog's children get by window class.
+#include "controls/acGlow.h"
 #include "controls/sBitBtnWin.h"
 #include "controls/sLabelWin.h"
 #include "frames/acCtrlAdapter.h"
@@ -322,6 +323,25 @@ TEST_F(SkinnedForm, ActiveOffGivesTheSystemLookBackAndOnSkinsAgain) {
   Skinned->SetFocus();
   MoveMouse(Point(5, 5));
   EXPECT_EQ(ShownEdges(Button), ExpectedEdges(Button, 0));
+}
+
+TEST_F(SkinnedForm, GlowFollowsThePointer) {
+  const bool allowed = Manager->Effects.AllowGlowing;
+  Manager->Effects.AllowGlowing = true;
+  Skinned->SetFocus();
+  MoveMouse(Point(5, 5));
+  TsCommonData* link = AdapterOf(Button)->SkinData;
+  ASSERT_GT(link->Section()->GlowCount, 0);
+  MoveMouse(Centre(Button));
+  EXPECT_NE(GlowOf(link->GlowID), nullptr);
+  SendMouseInput(MOUSEEVENTF_LEFTDOWN);
+  Pump(80);
+  EXPECT_EQ(GlowOf(link->GlowID), nullptr);
+  SendMouseInput(MOUSEEVENTF_LEFTUP);
+  MoveMouse(Point(5, 5));
+  WaitUntil([this] { return !AdapterOf(Button)->FMouseAbove; }, 2000);
+  EXPECT_EQ(GlowOf(link->GlowID), nullptr);
+  Manager->Effects.AllowGlowing = allowed;
 }
 
 TEST_F(SkinnedForm, PrintDrawsThePicture) {
