@@ -155,8 +155,6 @@ TEST_F(Adapters, DestroyedWindowDetachesItsAdapter) {
   }
 }
 
-// ---- a skinned form with standard buttons
-
 TRect ScreenRect(HWND wnd) {
   RECT r{};
   GetWindowRect(wnd, &r);
@@ -485,6 +483,33 @@ TEST_F(SkinnedForm, PlainLabelsTakeTheGlobalFontColourUntilTheSkinGoes) {
 }
 
 // ---- a dialog's children by window class
+
+TEST_F(Adapters, StaticTextIsLeftAlignedInTheSectionsFontColour) {
+  TForeign f(L"Static", SS_CENTER, L"Hi");
+  MoveWindow(f.Child, 10, 10, 200, 24, TRUE);
+  TacProvider p(Manager);
+  ASSERT_NE(p.AddControl(f.Child), nullptr);
+  RedrawWindow(f.Child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  Pump(30);
+  const std::vector<uint32_t> px = WindowPixels(f.Child);
+  const uint32_t bg = px[0];
+  const TsGeneralData& gd = Manager->gd[size_t(Manager->GetSkinIndex("CHECKBOX"))];
+  const TColor c = ColorToRGB(gd.Props[0].FontColor.Color);
+  const uint32_t font = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  int left = 200, right = -1;
+  bool fontSeen = false;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const uint32_t v = px[size_t(y) * 200 + size_t(x)];
+      if (v == bg) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      fontSeen = fontSeen || v == font;
+    }
+  EXPECT_LT(left, 5);
+  EXPECT_LT(right, 40);
+  EXPECT_TRUE(fontSeen);
+}
 
 TEST_F(Adapters, AddControlPicksAdapterAndSectionByWindowClass) {
   const HINSTANCE inst = GetModuleHandleW(nullptr);
