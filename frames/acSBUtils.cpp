@@ -566,15 +566,25 @@ TRect TacBtnWnd::CaptionRect() {
   return CurrentState() == 2 ? OffsetRect(r, 1, 1) : r;
 }
 
-void DrawFocusFrame(TBitmap* bmp, const TRect& f, TColor color) {
-  TCanvas* canvas = bmp->Canvas();
-  SetTextColor(canvas->Handle(), ColorToRGB(color));
-  SetBkColor(canvas->Handle(), RGB(255, 255, 255));
-  RECT fr{f.Left, f.Top, f.Right, f.Bottom};
-  ::DrawFocusRect(canvas->Handle(), &fr);
-}
-
 namespace {
+
+// A dotted rectangle in color, every other pixel of its outline.
+void DrawFocusFrame(const TPixelView& bmp, const TRect& f, TColor color) {
+  const TRect r = IntersectRect(f, bmp.Bounds());
+  if (r.IsEmpty()) return;
+  const uint32_t pixel = ColorToPixel(ColorToRGB(color), 255);
+  auto dot = [&](int x, int y) {
+    if (((x + y) & 1) == 0) bmp.At(x, y) = pixel;
+  };
+  for (int x = r.Left; x < r.Right; ++x) {
+    dot(x, r.Top);
+    dot(x, r.Bottom - 1);
+  }
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    dot(r.Left, y);
+    dot(r.Right - 1, y);
+  }
+}
 
 bool FocusShown(TacMainWnd& a, const TsGeneralData* gd) {
   return gd && gd->ShowFocus && a.SkinManager && a.SkinManager->ButtonsOptions.ShowFocusRect &&
@@ -595,7 +605,7 @@ void TacBtnWnd::DrawCaption() {
   const TsGeneralData* gd = SkinData->Section();
   if (!FocusShown(*this, gd)) return;
   const TRect f = Rect(r.Left - 2, std::max(r.Top - 1, 3), r.Right + 2, std::min(r.Bottom + 1, WndSize.Y - 3));
-  DrawFocusFrame(SkinData->Cache(), f, StateFontColor(gd, CurrentState()));
+  DrawFocusFrame(SkinData->CacheView(), f, StateFontColor(gd, CurrentState()));
 }
 
 bool TacBtnWnd::PrepareCache() {
@@ -820,7 +830,7 @@ bool TacCheckBoxWnd::PrepareCache() {
               WindowFont());
   if (FocusShown(*this, gd)) {
     const int left = leftText ? tr.Right - measured.Width() : tr.Left;
-    DrawFocusFrame(cache, Rect(left - 2, std::max(tr.Top - 1, 0), left + measured.Width() + 2,
+    DrawFocusFrame(PixelView(*cache), Rect(left - 2, std::max(tr.Top - 1, 0), left + measured.Width() + 2,
                                std::min(tr.Top + measured.Height() + 1, WndSize.Y)),
                    StateFontColor(gd, state));
   }

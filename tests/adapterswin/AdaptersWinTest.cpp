@@ -323,6 +323,24 @@ TEST_F(SkinnedForm, ActiveOffGivesTheSystemLookBackAndOnSkinsAgain) {
   EXPECT_EQ(ShownEdges(Button), ExpectedEdges(Button, 0));
 }
 
+TEST_F(SkinnedForm, FocusedButtonShowsDotsInTheHotFontColour) {
+  MoveMouse(Point(5, 5));
+  Button->SetFocus();
+  Pump(50);
+  auto* a = dynamic_cast<TacBtnWnd*>(AdapterOf(Button));
+  ASSERT_NE(a, nullptr);
+  const TsGeneralData* gd = a->SkinData->Section();
+  ASSERT_TRUE(gd->ShowFocus);
+  const TRect r = a->CaptionRect();
+  const int top = std::max(r.Top - 1, 3), left = r.Left - 2;
+  const TColor c = ColorToRGB(gd->Props[1].FontColor.Color);
+  const uint32_t font = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  const std::vector<uint32_t> px = WindowPixels(Button->Handle());
+  const int x = left + ((left + top) & 1);  // a dot of the top edge
+  EXPECT_EQ(px[size_t(top) * size_t(Button->Width()) + size_t(x)], font);
+  EXPECT_NE(px[size_t(top) * size_t(Button->Width()) + size_t(x + 1)], font);
+}
+
 TEST_F(SkinnedForm, GlowFollowsThePointer) {
   const bool allowed = Manager->Effects.AllowGlowing;
   Manager->Effects.AllowGlowing = true;
