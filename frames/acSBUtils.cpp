@@ -22,18 +22,6 @@ std::unordered_map<HWND, TacMainWnd*>& Adapters() {
   return *map;
 }
 
-using TSetWindowTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-
-// uxtheme may be missing or inert (older systems, some Wine prefixes).
-TSetWindowTheme SetWindowThemeProc() {
-  static TSetWindowTheme proc = [] {
-    HMODULE lib = LoadLibraryW(L"uxtheme.dll");
-    return lib ? reinterpret_cast<TSetWindowTheme>(reinterpret_cast<void*>(GetProcAddress(lib, "SetWindowTheme")))
-               : nullptr;
-  }();
-  return proc;
-}
-
 String WindowCaptionText(HWND wnd) {
   const int len = GetWindowTextLengthW(wnd);
   if (len <= 0) return String();
@@ -60,13 +48,25 @@ void FillFromCacheInfo(const TPixelView& dst, const TCacheInfo& ci, TPoint pos) 
   StretchCopy(dst, to, ci.Bmp, part);
 }
 
+TacThemeApi& acTheme() {
+  static TacThemeApi api = [] {
+    TacThemeApi a;
+    // uxtheme may be missing or inert (older systems, some Wine prefixes).
+    if (HMODULE lib = LoadLibraryW(L"uxtheme.dll"))
+      a.SetWindowTheme = reinterpret_cast<decltype(a.SetWindowTheme)>(
+          reinterpret_cast<void*>(GetProcAddress(lib, "SetWindowTheme")));
+    return a;
+  }();
+  return api;
+}
+
 bool acSetWindowThemeOff(HWND wnd) {
-  TSetWindowTheme set = SetWindowThemeProc();
+  auto set = acTheme().SetWindowTheme;
   return set && SUCCEEDED(set(wnd, L"", L""));
 }
 
 bool acSetWindowThemeDefault(HWND wnd) {
-  TSetWindowTheme set = SetWindowThemeProc();
+  auto set = acTheme().SetWindowTheme;
   return set && SUCCEEDED(set(wnd, nullptr, nullptr));
 }
 

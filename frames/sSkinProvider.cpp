@@ -919,8 +919,12 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       return;
     case CM_CONTROLLISTCHANGE:
       CallOld(m);
-      if (m.LParam && Adapter)
-        if (auto* w = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(m.WParam))) Adapter->AddNewItem(w);
+      if (auto* w = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(m.WParam)); w && Adapter) {
+        if (m.LParam)
+          Adapter->AddNewItem(w);
+        else
+          Adapter->RemoveItem(Adapter->IndexOf(w));  // its window gets its own procedure back
+      }
       return;
     case WM_PARENTNOTIFY:
       CallOld(m);

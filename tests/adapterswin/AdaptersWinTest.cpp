@@ -79,6 +79,31 @@ TEST_F(Adapters, AttachAndDetachOnForeignWindow) {
   EXPECT_EQ(SendSkinCommand(f.Child, SKC_ISSKINNED), 0);
 }
 
+// The theme calls an adapter makes, as "wnd:off" and "wnd:default".
+std::vector<std::pair<HWND, bool>> ThemeCalls;
+HRESULT WINAPI RecordTheme(HWND wnd, LPCWSTR app, LPCWSTR ids) {
+  ThemeCalls.emplace_back(wnd, app != nullptr && ids != nullptr && !*app && !*ids);
+  return S_OK;
+}
+
+TEST_F(Adapters, ThemeGoesOffForItsPaintingAndComesBack) {
+  const auto saved = acTheme();
+  acTheme().SetWindowTheme = RecordTheme;
+  TForeign f(L"BUTTON", BS_PUSHBUTTON);
+  for (bool dialog : {false, true}) {
+    ThemeCalls.clear();
+    {
+      TacBtnWnd a(f.Child, nullptr, Manager, "BUTTON", dialog);
+      ASSERT_TRUE(a.Attach());
+      EXPECT_EQ(a.ThemeSwitchedOff(), !dialog);
+    }
+    using TCalls = std::vector<std::pair<HWND, bool>>;
+    // A dialog's adapter paints over the themed look and leaves it.
+    EXPECT_EQ(ThemeCalls, dialog ? TCalls{} : TCalls({{f.Child, true}, {f.Child, false}}));
+  }
+  acTheme() = saved;
+}
+
 TEST_F(Adapters, DetachLeavesALaterSubclassInPlace) {
   TForeign f(L"BUTTON", BS_PUSHBUTTON);
   auto a = std::make_unique<TacBtnWnd>(f.Child, nullptr, Manager, "BUTTON", true);
@@ -416,6 +441,18 @@ TEST_F(SkinnedForm, RecreatedWindowIsAdoptedAgain) {
   EXPECT_EQ(after->CtrlHandle, now);
   EXPECT_EQ(Provider->Adapter->Count(), 1);
   EXPECT_EQ(SendSkinCommand(now, SKC_ISSKINNED), 1);
+}
+
+TEST_F(SkinnedForm, ButtonTakenOffTheFormIsLetGo) {
+  const HWND h = Button->Handle();
+  ASSERT_NE(AdapterOf(Button), nullptr);
+  TForm other(nullptr);
+  other.Tag = -98;
+  Button->SetParent(&other);
+  EXPECT_EQ(Provider->Adapter->IndexOf(Button), -1);
+  EXPECT_EQ(TacMainWnd::AdapterOf(h), nullptr);
+  Button->SetParent(nullptr);
+  delete Button;
 }
 
 TEST_F(SkinnedForm, AddedButtonIsAdoptedWhenItsWindowComes) {
