@@ -67,20 +67,24 @@ bool SameData(const TacScrollData& a, const TacScrollData& b) {
 }
 
 // A style change of our own making stays unseen by the window.
+// While the bits are off the system neither reserves room for its bars nor
+// draws them; `stripped` tells the size calculation which bits the window has.
 class TStyleBitsOff {
 public:
-  TStyleBitsOff(HWND wnd, bool& flag) : FWnd(wnd), FFlag(flag) {
+  TStyleBitsOff(HWND wnd, bool& flag, LONG_PTR& stripped) : FWnd(wnd), FFlag(flag), FStripped(stripped) {
     const LONG_PTR style = GetWindowLongPtrW(wnd, GWL_STYLE);
     FBits = style & (WS_HSCROLL | WS_VSCROLL);
     if (!FBits) return;
     FFlag = true;
+    FStripped |= FBits;
     SetWindowLongPtrW(wnd, GWL_STYLE, style & ~FBits);
   }
   ~TStyleBitsOff() {
     if (!FBits) return;
     // Only our bits go back: the procedure may have changed others meanwhile.
     if (IsWindow(FWnd)) SetWindowLongPtrW(FWnd, GWL_STYLE, GetWindowLongPtrW(FWnd, GWL_STYLE) | FBits);
-    FFlag = false;
+    FStripped &= ~FBits;
+    FFlag = FStripped != 0;
   }
   TStyleBitsOff(const TStyleBitsOff&) = delete;
   TStyleBitsOff& operator=(const TStyleBitsOff&) = delete;
@@ -88,6 +92,7 @@ public:
 private:
   HWND FWnd;
   bool& FFlag;
+  LONG_PTR& FStripped;
   LONG_PTR FBits = 0;
 };
 
@@ -264,7 +269,7 @@ TacBarLook TacScrollWnd::BarLook(TacScrollBar& bar, int length) {
   return look;
 }
 
-void TacScrollWnd::PaintBars() {
+void TacScrollWnd::PaintBars(bool withFrame) {
   if (!SkinnedNow() || FSuppressPaint || bPreventStyleChange || !IsWindowVisible(CtrlHandle)) return;
   if (!SkinData || LinkUpdating(SkinData)) return;
   const TacScrollFrame f = Frame();
@@ -280,7 +285,7 @@ void TacScrollWnd::PaintBars() {
   ci.X += WndPos.X, ci.Y += WndPos.Y;
   HDC dc = GetWindowDC(CtrlHandle);
   if (!dc) return;
-  PaintFrame(dc, view);
+  if (withFrame) PaintFrame(dc, view);
   TRect painted[3];
   int count = 0;
   for (TacScrollBar* bar : {&sBarHorz, &sBarVert}) {
@@ -325,12 +330,12 @@ void TacScrollWnd::RepaintIfScrolled() {
 }
 
 void TacScrollWnd::CallPrevWithoutBars(TMessage& m) {
-  TStyleBitsOff off(CtrlHandle, bPreventStyleChange);
+  TStyleBitsOff off(CtrlHandle, bPreventStyleChange, FStrippedBits);
   CallPrevWndProc(m);
 }
 
 bool TacScrollWnd::PhantomBars() const {
-  const LONG_PTR style = GetWindowLongPtrW(CtrlHandle, GWL_STYLE);
+  const LONG_PTR style = GetWindowLongPtrW(CtrlHandle, GWL_STYLE) | FStrippedBits;
   if (!(style & (WS_HSCROLL | WS_VSCROLL))) return false;
   if (Thickness() != GetSystemMetrics(SM_CXVSCROLL)) return true;
   return ((style & WS_HSCROLL) && !sBarHorz.fScrollVisible) || ((style & WS_VSCROLL) && !sBarVert.fScrollVisible);
@@ -343,7 +348,7 @@ void TacScrollWnd::NCCalcSize(TMessage& m) {
     return;
   }
   const RECT proposed = *rc;
-  const LONG_PTR style = GetWindowLongPtrW(CtrlHandle, GWL_STYLE);
+  const LONG_PTR style = GetWindowLongPtrW(CtrlHandle, GWL_STYLE) | FStrippedBits;
   fLeftScrollbar = (GetWindowLongPtrW(CtrlHandle, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR) != 0;
   // The flags start again from the style at every size calculation.
   sBarHorz.fScrollFlags = (style & WS_HSCROLL) ? sfHasBar : 0;
@@ -514,7 +519,10 @@ void TacScrollWnd::SendScroll(TacScrollBar& bar, int code, int thumbPos) {
   }
   const int pos = thumb && thumbPos >= 0 ? thumbPos : bar.ScrollInfo.nPos;
   {
+    // The window's own scroll-data update would draw the system's bar (and
+    // slowly, under Wine): it runs with the bars' style bits off.
     TSuppress quiet(FSuppressPaint);
+    TStyleBitsOff off(CtrlHandle, bPreventStyleChange, FStrippedBits);
     SendMessageW(CtrlHandle, msg, MAKEWPARAM(WORD(std::clamp(code, 0, 0xFFFF)), WORD(std::clamp(pos, 0, 0xFFFF))), 0);
   }
   SendSkinCommand(CtrlHandle, SKC_ENDSCROLL, 0, lp);
@@ -569,7 +577,7 @@ void TacScrollWnd::acWndProc(TMessage& m) {
       return;
     case WM_NCPAINT:
       CallPrevWithoutBars(m);
-      PaintBars();
+      PaintBars(true);
       return;
     case WM_NCHITTEST: {
       const int code = HitTest(Point(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)));

@@ -100,9 +100,9 @@ public:
   bool AtGripPosition() const;
   // The window hit code of a screen point (acHTPASS: not ours).
   int HitTest(TPoint screen);
-  // Paints the visible bars and the corner box into the cache and copies
-  // each to the window.
-  void PaintBars();
+  // Paints the visible bars and the corner box (withFrame: the family's
+  // border first) into the cache and copies each to the window.
+  void PaintBars(bool withFrame = false);
   // The bar's paint look as it would be painted now.
   TacBarLook BarLook(TacScrollBar& bar, int length);
 
@@ -131,6 +131,7 @@ private:
   bool PhantomBars() const;
 
   int FSuppressPaint = 0;
+  LONG_PTR FStrippedBits = 0;  // style bits taken off for a call below us
   TacScrollData FPainted[2];
   bool FPaintedValid = false;
 };

@@ -1,10 +1,11 @@
 // Scroll timing: two list boxes of 200 items side by side on a skinned form,
 // one with skinned bars and one with the system's. 200 arrow steps (the
-// skinned one through its own arrow, pressed and released as the mouse
-// would; the plain one by the same scroll messages) and 200 thumb-track
-// steps each; prints medians and the skinned/plain ratio, then the time of
-// one skinned bar repaint. Fails only when the skinned bar is not there or
-// windows are left over.
+// skinned one pressed and released on its arrow as the mouse would; the
+// plain one by the scroll messages the system's arrow sends) and 200
+// thumb-track steps (the skinned thumb dragged a pixel a step; the plain one
+// by SB_THUMBTRACK as the system's tracking sends it); prints medians and the
+// skinned/plain ratio, then the time of one skinned bar repaint. Fails only
+// when the skinned bar is not there or windows or GDI objects are left over.
 #include "frames/acEngineHooks.h"
 #include "frames/acScrollWnd.h"
 #include "frames/sSkinProvider.h"
@@ -56,11 +57,16 @@ POINT DownArrow(HWND list) {
   return POINT{r.right - edge - s / 2, r.bottom - edge - s / 2};
 }
 
+LONG WndTop(HWND wnd) {
+  RECT r{};
+  GetWindowRect(wnd, &r);
+  return r.top;
+}
+
 }  // namespace
 
 int main() {
   InstallSkinEngineHooks();
-  const int windowsBefore = ThreadWindows();
   auto* manager = new TsSkinManager(nullptr);
   AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
   manager->SetSkinName("AlterMetro (internal)");
@@ -72,6 +78,8 @@ int main() {
   new TsSkinProvider(form);
   form->Show();
   Pump();
+  const int windowsBefore = ThreadWindows();
+  const long gdiBefore = LiveGdiObjects();
   HWND plain = MakeList(form->Handle(), 10);
   HWND skinned = MakeList(form->Handle(), 230);
   std::unique_ptr<TacScrollWnd> sw(dynamic_cast<TacScrollWnd*>(
@@ -82,6 +90,9 @@ int main() {
   }
   Pump();
   const POINT arrow = DownArrow(skinned);
+  // The thumb at the top: its middle, one arrow and half the least thumb down.
+  const POINT thumb{arrow.x, int(WndTop(skinned)) + GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CXVSCROLL) +
+                                 acMinThumbSize / 2};
   const LPARAM at = MAKELPARAM(arrow.x, arrow.y);
   auto resetBoth = [&] {
     SendMessageW(plain, LB_SETTOPINDEX, 0, 0);
@@ -112,18 +123,23 @@ int main() {
          SendMessageW(plain, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, i % 190), 0);
        },
        [&](int i) {
-         SCROLLINFO si{sizeof(si), SIF_POS, 0, 0, 0, i % 190, 0};
-         SetScrollInfo(skinned, SB_VERT, &si, FALSE);
-         SendMessageW(skinned, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, i % 190), 0);
+         // The thumb held and dragged one pixel a step, down and back.
+         if (!sw->fThumbTracking) SendMessageW(skinned, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(thumb.x, thumb.y));
+         const int k = i % 200, y = thumb.y + (k < 100 ? k : 200 - k);
+         POINT p{thumb.x, y};
+         ScreenToClient(skinned, &p);
+         SendMessageW(skinned, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
        }},
   };
   std::printf("%-22s %14s %14s %8s\n", "operation (200, us)", "plain median", "skinned median", "ratio");
   for (const TRow& row : rows) {
     resetBoth();
     for (int i = 0; i < 20; ++i) row.Plain(i), row.Skinned(i);  // warm up
+    if (sw->fThumbTracking) SendMessageW(skinned, WM_LBUTTONUP, 0, 0);
     resetBoth();
     const double a = Median(200, row.Plain);
     const double b = Median(200, row.Skinned);
+    if (sw->fThumbTracking) SendMessageW(skinned, WM_LBUTTONUP, 0, 0);
     std::printf("%-22s %14.1f %14.1f %8.2f\n", row.Name, a, b, a > 0 ? b / a : 0.0);
   }
   const double repaint = Median(200, [&](int) { sw->PaintBars(); });
@@ -131,11 +147,13 @@ int main() {
   sw.reset();
   DestroyWindow(skinned);
   DestroyWindow(plain);
+  Pump();
+  const int windowsLeft = ThreadWindows() - windowsBefore;
+  const long gdiLeft = LiveGdiObjects() - gdiBefore;
   delete form;
   delete manager;
-  Pump();
-  if (ThreadWindows() > windowsBefore) {
-    std::printf("scroll_timing: %d windows left over\n", ThreadWindows() - windowsBefore);
+  if (windowsLeft > 0 || gdiLeft > 0) {
+    std::printf("scroll_timing: %d windows and %ld GDI objects left over\n", windowsLeft, gdiLeft);
     return 1;
   }
   return 0;
