@@ -278,25 +278,38 @@ TEST_F(Scroll, HoveredArrowIsPaintedHot) {
   EXPECT_EQ(WindowPixel(List, at), normal);
 }
 
-// The list box's own scrolling (keys) makes the system draw its bar: the
-// skinned one is what stays on the window.
-TEST_F(Scroll, SystemBarsNeverStayAfterTheWindowScrollsItself) {
+// The list box's own scrolling (keys) and a program setting its scroll data
+// directly: the window shows the skinned bar for the new data, not the
+// system's bar nor the old thumb.
+TEST_F(Scroll, BarFollowsTheWindowsOwnScrolling) {
+  auto shows = [](const char* when) {
+    SCOPED_TRACE(when);
+    const TRect bar = ListSW->Frame().VertBar();
+    ListSW->sBarVert.ReadInfo();
+    TBitmap32 expected(bar.Width(), bar.Height());
+    TCacheInfo ci;  // the form's background under the bar
+    GetWindowCacheInfo(List, ci);
+    ListSW->UpdateGeometry();
+    ci.X += ListSW->WndPos.X + bar.Left, ci.Y += ListSW->WndPos.Y + bar.Top;
+    ASSERT_TRUE(PaintScrollBar(*Manager, ListSW->BarLook(ListSW->sBarVert, bar.Height()), TPixelView(expected), ci));
+    HDC dc = GetWindowDC(List);
+    int differ = 0;
+    for (int y = 0; y < bar.Height(); ++y)
+      for (int x = 0; x < bar.Width(); ++x) {
+        const uint32_t px = expected.Pixel(x, y);
+        differ += GetPixel(dc, bar.Left + x, bar.Top + y) != RGB((px >> 16) & 255, (px >> 8) & 255, px & 255);
+      }
+    ReleaseDC(List, dc);
+    EXPECT_EQ(differ, 0);
+  };
   SetFocus(List);
   for (int i = 0; i < 5; ++i) SendKey(VK_NEXT);
   Pump(100);
-  ASSERT_GT(TopIndex(List), 0);
-  const TBitmap* cache = ListSW->SkinData->FCacheBmp.get();
-  ASSERT_NE(cache, nullptr);
-  const TRect bar = ListSW->Frame().VertBar();
-  HDC dc = GetWindowDC(List);
-  int differ = 0;
-  for (int y = bar.Top; y < bar.Bottom; y += 3)
-    for (int x = bar.Left; x < bar.Right; x += 3) {
-      const uint32_t px = const_cast<TBitmap*>(cache)->ScanLine(y)[x];
-      differ += GetPixel(dc, x, y) != RGB((px >> 16) & 255, (px >> 8) & 255, px & 255);
-    }
-  ReleaseDC(List, dc);
-  EXPECT_EQ(differ, 0);
+  ASSERT_GT(TopIndex(List), 20);
+  shows("after keys");
+  SendMessageW(List, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(100, 100));
+  Pump(60);
+  shows("after the wheel");
 }
 
 TEST_F(Scroll, DetachingGivesTheSystemsBarsBack) {
@@ -318,6 +331,73 @@ TEST_F(Scroll, DetachingGivesTheSystemsBarsBack) {
   EXPECT_NE(GetWindowLongPtrW(extra, GWL_STYLE) & WS_VSCROLL, 0);
   EXPECT_EQ(TacMainWnd::AdapterOf(extra), nullptr);
   DestroyWindow(extra);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scroll, LeftScrollBarSitsAtTheLeftEdge) {
+  HWND left = CreateWindowExW(WS_EX_CLIENTEDGE | WS_EX_LEFTSCROLLBAR, L"listbox", L"",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 40, 200, 120, 80,
+                              Form->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  for (int i = 0; i < 30; ++i) SendMessageW(left, LB_ADDSTRING, 0, LPARAM(L"left"));
+  std::unique_ptr<TacScrollWnd> a(Adapt(TacScrollKind::ListBox, left));
+  const TRect w = WndRect(left);
+  EXPECT_TRUE(a->fLeftScrollbar);
+  EXPECT_EQ(a->Frame().VertBar().Left, a->cxLeftEdge);
+  EXPECT_EQ(Hit(left, Point(w.Left + a->cxLeftEdge + S / 2, w.Top + 40)), HTVSCROLL);
+  EXPECT_EQ(Hit(left, Point(w.Right - a->cxRightEdge - S / 2, w.Top + 40)), HTCLIENT);
+  a.reset();
+  DestroyWindow(left);
+}
+
+// A stand-alone scroll-bar control is painted whole from the bar sections
+// and follows the data the program sets.
+TEST_F(Scroll, ScrollBarControlPaintsFromTheBarSections) {
+  HWND sb = CreateWindowExW(0, L"scrollbar", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_VERT, 180, 200, S, 100,
+                            Form->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  SCROLLINFO si{sizeof(si), SIF_ALL, 0, 99, 10, 0, 0};
+  SetScrollInfo(sb, SB_CTL, &si, TRUE);
+  std::unique_ptr<TacMainWnd> a(CreateScrollAdapter(TacScrollKind::ScrollBar, sb, nullptr, Manager, String(), false));
+  ASSERT_TRUE(a && a->Attach());
+  auto* c = dynamic_cast<TacSBWnd*>(a.get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(sb, GWL_STYLE) & WS_TABSTOP, 0);
+  UpdateWindow(sb);
+  Pump(60);
+  const TsGeneralData& track = Manager->gd[size_t(Manager->ConstData.IndexScrollBar2V)];
+  const COLORREF expected = RGB(track.Color & 255, (track.Color >> 8) & 255, (track.Color >> 16) & 255);
+  EXPECT_EQ(WindowPixel(sb, Point(S / 2, 80)), expected);  // the track after the thumb
+  const int thumbTop = c->FSliderRect.Top;
+  si.fMask = SIF_POS;
+  si.nPos = 80;
+  SetScrollInfo(sb, SB_CTL, &si, TRUE);
+  Pump(60);
+  EXPECT_EQ(c->FSI.nPos, 80);
+  EXPECT_GT(c->FSliderRect.Top, thumbTop);
+  a.reset();
+  DestroyWindow(sb);
+}
+
+TEST_F(Scroll, ComboBoxListGetsSkinnedBars) {
+  HWND combo = CreateWindowExW(0, L"combobox", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 240, 200,
+                               150, 200, Form->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  for (int i = 1; i <= 40; ++i)
+    SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(ToWide("Choice " + std::to_string(i)).c_str()));
+  std::unique_ptr<TacMainWnd> a(CreateScrollAdapter(TacScrollKind::ComboBox, combo, nullptr, Manager, String(), false));
+  ASSERT_TRUE(a && a->Attach());
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+  EXPECT_NE(dynamic_cast<TacEditWnd*>(TacMainWnd::AdapterOf(info.hwndList)), nullptr);
+  // The combo box itself keeps no room for bars.
+  RECT client{};
+  GetClientRect(combo, &client);
+  EXPECT_EQ(client.right, WndRect(combo).Width());
+  a.reset();
+  EXPECT_EQ(TacMainWnd::AdapterOf(info.hwndList), nullptr);
+  DestroyWindow(combo);
 }
 
 }  // namespace
