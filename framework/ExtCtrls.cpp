@@ -152,3 +152,87 @@ void TTimer::WndProc(TMessage& m) {
   }
   m.Result = DefWindowProcW(FWindow, m.Msg, m.WParam, m.LParam);
 }
+
+// ---- TPanel --------------------------------------------------------------
+
+TPanel::TPanel(TComponent* owner) : TCustomControl(owner) {
+  FWidth = 185;
+  FHeight = 41;
+  FColor = clBtnFace;
+  FParentColor = true;
+  ControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks};
+}
+
+void TPanel::CreateParams(TCreateParams& p) {
+  TCustomControl::CreateParams(p);
+  p.Style |= WS_CLIPCHILDREN;
+  if (FBorderStyle == TBorderStyle::bsSingle) p.Style |= WS_BORDER;
+}
+
+void TPanel::SetBevelOuter(TBevelCut value) {
+  if (value == FBevelOuter) return;
+  FBevelOuter = value;
+  Invalidate();
+}
+
+void TPanel::SetBevelInner(TBevelCut value) {
+  if (value == FBevelInner) return;
+  FBevelInner = value;
+  Invalidate();
+}
+
+void TPanel::SetBevelWidth(int value) {
+  if (value < 1) value = 1;
+  if (value == FBevelWidth) return;
+  FBevelWidth = value;
+  Invalidate();
+}
+
+void TPanel::SetBorderStyle(TBorderStyle value) {
+  if (value == FBorderStyle) return;
+  FBorderStyle = value;
+  RecreateWnd();
+  Perform(CM_BORDERCHANGED);
+}
+
+void TPanel::SetAlignment(TAlignment value) {
+  if (value == FAlignment) return;
+  FAlignment = value;
+  Invalidate();
+}
+
+namespace {
+
+// Draws one bevel of the given width inside r and moves r inside it.
+void DrawBevel(HDC dc, RECT& r, TBevelCut cut, int width) {
+  if (cut == TBevelCut::bvNone) return;
+  for (int i = 0; i < width; ++i) {
+    if (cut != TBevelCut::bvSpace)
+      DrawEdge(dc, &r, cut == TBevelCut::bvRaised ? BDR_RAISEDINNER : BDR_SUNKENOUTER, BF_RECT);
+    InflateRect(&r, -1, -1);
+  }
+}
+
+}  // namespace
+
+void TPanel::Paint() {
+  TCanvas* c = Canvas();
+  TRect client = ClientRect();
+  c->Brush()->SetColor(FColor);
+  c->FillRect(client);
+  RECT r{client.Left, client.Top, client.Right, client.Bottom};
+  DrawBevel(c->Handle(), r, FBevelOuter, FBevelWidth);
+  DrawBevel(c->Handle(), r, FBevelInner, FBevelWidth);
+  const String caption = Caption();
+  if (caption.empty()) return;
+  c->SetFont(Font());
+  if (!FEnabled) c->Font()->SetColor(clGrayText);
+  SetBkMode(c->Handle(), TRANSPARENT);
+  TRect text = Rect(r.left, r.top, r.right, r.bottom);
+  c->DrawText(caption, text, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | DrawTextAlignment(FAlignment));
+}
+
+void TPanel::WndProc(TMessage& m) {
+  if (m.Msg == CM_TEXTCHANGED || m.Msg == CM_ENABLEDCHANGED) Invalidate();
+  TCustomControl::WndProc(m);
+}

@@ -1,4 +1,4 @@
-// Image control and timer.
+// Image, shape, panel and timer.
 #pragma once
 #include "framework/Controls.h"
 
@@ -74,4 +74,38 @@ private:
   bool FEnabled = true;
   UINT FInterval = 1000;
   bool FRunning = false;
+};
+
+enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+// A container with an outer and an inner bevel, an optional single border
+// and a centred caption.
+class TPanel : public TCustomControl {
+public:
+  explicit TPanel(TComponent* owner);
+  const char* ClassName() const override { return "TPanel"; }
+
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut value);
+  TBevelCut BevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut value);
+  int BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(int value);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle value);
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment value);
+
+  void WndProc(TMessage& message) override;
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+  void Paint() override;
+
+private:
+  TBevelCut FBevelOuter = TBevelCut::bvRaised;
+  TBevelCut FBevelInner = TBevelCut::bvNone;
+  int FBevelWidth = 1;
+  TBorderStyle FBorderStyle = TBorderStyle::bsNone;
+  TAlignment FAlignment = taCenter;
 };
