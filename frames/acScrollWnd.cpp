@@ -19,11 +19,11 @@ TacScrollTracking& Tracking() {
   return t;
 }
 
-// The link's cache state, read through one place.
-bool LinkUpdating(TsCommonData* link) { return link->FUpdating; }
+// The link's cache at the given size (the bars are painted into their own
+// rectangles of it; nothing else of it is read here).
 TBitmap* CacheOfSize(TsCommonData* link, int w, int h) {
   link->EnsureCacheBitmap();
-  TBitmap* cache = link->FCacheBmp.get();
+  TBitmap* cache = link->Cache();
   if (cache && (cache->Width() != w || cache->Height() != h)) cache->SetSize(w, h);
   return cache;
 }
@@ -271,7 +271,7 @@ TacBarLook TacScrollWnd::BarLook(TacScrollBar& bar, int length) {
 
 void TacScrollWnd::PaintBars(bool withFrame) {
   if (!SkinnedNow() || FSuppressPaint || bPreventStyleChange || !IsWindowVisible(CtrlHandle)) return;
-  if (!SkinData || LinkUpdating(SkinData)) return;
+  if (!SkinData || SkinData->Updating()) return;
   const TacScrollFrame f = Frame();
   const TacSkinModel& sm = *SkinManager;
   TBitmap* cache = CacheOfSize(SkinData, f.Window.Width(), f.Window.Height());

@@ -5,6 +5,7 @@
 #include "frames/acEngineHooks.h"
 #include "frames/acScrollWnd.h"
 #include "frames/sSkinProvider.h"
+#include "framework/StdCtrls.h"
 #include "framework/WinUtils.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
@@ -398,6 +399,49 @@ TEST_F(Scroll, ComboBoxListGetsSkinnedBars) {
   a.reset();
   EXPECT_EQ(TacMainWnd::AdapterOf(info.hwndList), nullptr);
   DestroyWindow(combo);
+}
+
+}  // namespace
+
+namespace {
+
+// The framework's list box and memo: the adapter joins the control's own
+// window-procedure chain and the bars work as on the raw windows.
+TEST_F(Scroll, FrameworkListBoxAndMemoGetTheSameBars) {
+  auto* lb = new TListBox(Form);
+  lb->SetParent(Form);
+  lb->SetBounds(240, 200, 150, 90);
+  TStringList items;  // set at once: 200 single adds take about a second
+  for (int i = 1; i <= 200; ++i) items.Add("Item " + std::to_string(i));
+  lb->SetItems(&items);
+  auto* memo = new TMemo(Form);
+  memo->SetParent(Form);
+  memo->SetBounds(60, 200, 160, 90);
+  memo->SetWordWrap(false);
+  memo->SetScrollBars(TScrollStyle::ssBoth);
+  TStringList lines;
+  for (int i = 1; i <= 200; ++i) lines.Add("Line " + std::to_string(i) + ": a line much wider than the memo that shows it");
+  memo->SetLines(&lines);
+  Pump(60);
+  std::unique_ptr<TacScrollWnd> a(Adapt(TacScrollKind::ListBox, lb->Handle()));
+  std::unique_ptr<TacScrollWnd> b(Adapt(TacScrollKind::Edit, memo->Handle()));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->Control(), lb);
+  EXPECT_EQ(Hit(lb->Handle(), Centre(ScreenBar(a.get(), sbVert))), HTVSCROLL);
+  EXPECT_EQ(Hit(memo->Handle(), Centre(ScreenBar(b.get(), sbHorz))), HTHSCROLL);
+  MoveMouse(DownArrow(a.get()));
+  Button(true, 0);
+  Button(false);
+  EXPECT_EQ(lb->TopIndex(), 1);
+  const TRect h = ScreenBar(b.get(), sbHorz);
+  MoveMouse(Point(h.Right - S / 2, (h.Top + h.Bottom) / 2));
+  Button(true, 0);
+  Button(false);
+  EXPECT_GT(GetScrollPos(memo->Handle(), SB_HORZ), 0);
+  a.reset();
+  b.reset();
+  delete lb;
+  delete memo;
 }
 
 }  // namespace
