@@ -7,7 +7,6 @@
 #include "skin/sMessages.h"
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 
 #include <windowsx.h>

@@ -445,3 +445,34 @@ TEST_F(Scroll, FrameworkListBoxAndMemoGetTheSameBars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Scroll, DisabledBarAnswersNowhereAndTakesNoPress) {
+  EnableScrollBar(List, SB_VERT, ESB_DISABLE_BOTH);
+  const TPoint down = DownArrow(ListSW.get());
+  EXPECT_EQ(Hit(List, down), HTNOWHERE);
+  MoveMouse(down);
+  Button(true, 0);
+  Button(false);
+  EXPECT_EQ(TopIndex(List), 0);
+  EnableScrollBar(List, SB_VERT, ESB_ENABLE_BOTH);
+  EXPECT_EQ(Hit(List, down), HTVSCROLL);
+}
+
+// Another window taking the mouse ends the press: no repeat runs on.
+TEST_F(Scroll, LosingTheMouseEndsThePress) {
+  MoveMouse(DownArrow(ListSW.get()));
+  Button(true, 0);
+  Pump(100);
+  ASSERT_EQ(ScrollTracking().PressedWnd, List);
+  SetCapture(Form->Handle());
+  EXPECT_EQ(ScrollTracking().PressedWnd, nullptr);
+  const int top = TopIndex(List);
+  Pump(500);
+  EXPECT_EQ(TopIndex(List), top);
+  ReleaseCapture();
+  Button(false);
+}
+
+}  // namespace
