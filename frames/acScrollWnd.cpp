@@ -23,7 +23,10 @@ TacScrollTracking& Tracking() {
 TBitmap* CacheOfSize(TsCommonData* link, int w, int h) {
   link->EnsureCacheBitmap();
   TBitmap* cache = link->Cache();
-  if (cache && (cache->Width() != w || cache->Height() != h)) cache->SetSize(w, h);
+  if (cache && (cache->Width() != w || cache->Height() != h)) {
+    cache->SetSize(w, h);
+    link->MarkStale(TStaleReason::Size);
+  }
   return cache;
 }
 
@@ -699,11 +702,17 @@ void TacEditWnd::PaintFrame(HDC dc, const TPixelView& cache) {
   if (f.LeftEdge <= 0 && f.TopEdge <= 0 && f.RightEdge <= 0 && f.BottomEdge <= 0) return;
   const TacSkinModel* sm = SkinManager;
   if (!sm || !sm->IsValidSkinIndex(SkinData->SkinIndex)) return;
-  TCacheInfo ci;
-  GetWindowCacheInfo(CtrlHandle, ci);
-  ci.X += WndPos.X, ci.Y += WndPos.Y;
+  // The border changes with the size, the skin, the background and focus
+  // only: a current cache is copied as it is.
   const int state = GetFocus() == CtrlHandle ? 1 : 0;
-  PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, state, f.Window, Point(0, 0), cache, sm);
+  if (SkinData->IsStale() || state != FFrameState) {
+    TCacheInfo ci;
+    GetWindowCacheInfo(CtrlHandle, ci);
+    ci.X += WndPos.X, ci.Y += WndPos.Y;
+    PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, state, f.Window, Point(0, 0), cache, sm);
+    FFrameState = state;
+    SkinData->MarkFresh();
+  }
   const TRect& w = f.Window;
   const TRect bands[4] = {Rect(0, 0, w.Right, f.TopEdge), Rect(0, w.Bottom - f.BottomEdge, w.Right, w.Bottom),
                           Rect(0, f.TopEdge, f.LeftEdge, w.Bottom - f.BottomEdge),

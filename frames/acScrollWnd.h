@@ -157,6 +157,9 @@ public:
 
 protected:
   void PaintFrame(HDC dc, const TPixelView& cache) override;
+
+private:
+  int FFrameState = -1;  // the state the border in the cache was painted in
 };
 
 // Combo boxes: border and button from the section; the bars of its list.

@@ -5,6 +5,7 @@
 #include "frames/acEngineHooks.h"
 #include "frames/acScrollWnd.h"
 #include "frames/sSkinProvider.h"
+#include "paint/sGraphUtils.h"
 #include "framework/StdCtrls.h"
 #include "framework/WinUtils.h"
 #include "tests/framework/TestSupport.h"
@@ -473,6 +474,29 @@ TEST_F(Scroll, LosingTheMouseEndsThePress) {
   EXPECT_EQ(TopIndex(List), top);
   ReleaseCapture();
   Button(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The edit family's border comes from its section, hot while focused.
+TEST_F(Scroll, BorderFromTheSectionHotWhileFocused) {
+  SetFocus(Form->Handle());
+  Pump(60);
+  const TPoint edge = Point(0, WndRect(List).Height() / 2);
+  const COLORREF normal = WindowPixel(List, edge);
+  const TsMaskData& mask = Manager->ma[size_t(ListSW->SkinData->BorderIndex)];
+  ASSERT_GE(ListSW->SkinData->BorderIndex, 0);
+  const uint32_t left = Manager->MaskPicture(ListSW->SkinData->BorderIndex)
+                            .Pixel(mask.R.Left, mask.R.Top + ImageHeight(mask) / 2);
+  EXPECT_EQ(normal, RGB((left >> 16) & 255, (left >> 8) & 255, left & 255));
+  SetFocus(List);
+  Pump(60);
+  EXPECT_NE(WindowPixel(List, edge), normal);
+  SetFocus(Form->Handle());
+  Pump(60);
+  EXPECT_EQ(WindowPixel(List, edge), normal);
 }
 
 }  // namespace
