@@ -73,7 +73,8 @@ bool SameData(const TacScrollData& a, const TacScrollData& b) {
 // draws them; `stripped` tells the size calculation which bits the window has.
 class TStyleBitsOff {
 public:
-  TStyleBitsOff(HWND wnd, bool& flag, LONG_PTR& stripped) : FWnd(wnd), FFlag(flag), FStripped(stripped) {
+  TStyleBitsOff(HWND wnd, bool& flag, LONG_PTR& stripped)
+      : FWnd(wnd), FFlag(flag), FStripped(stripped), FOuter(stripped) {
     const LONG_PTR style = GetWindowLongPtrW(wnd, GWL_STYLE);
     FBits = style & (WS_HSCROLL | WS_VSCROLL);
     if (!FBits) return;
@@ -85,8 +86,10 @@ public:
     if (!FBits) return;
     // Only our bits go back: the procedure may have changed others meanwhile.
     if (IsWindow(FWnd)) SetWindowLongPtrW(FWnd, GWL_STYLE, GetWindowLongPtrW(FWnd, GWL_STYLE) | FBits);
-    FStripped &= ~FBits;
-    FFlag = FStripped != 0;
+    // An outer strip (this one nested inside a call it made) keeps its bits off.
+    FStripped = FOuter;
+    FFlag = FOuter != 0;
+    if (FOuter && IsWindow(FWnd)) SetWindowLongPtrW(FWnd, GWL_STYLE, GetWindowLongPtrW(FWnd, GWL_STYLE) & ~FOuter);
   }
   TStyleBitsOff(const TStyleBitsOff&) = delete;
   TStyleBitsOff& operator=(const TStyleBitsOff&) = delete;
@@ -95,6 +98,7 @@ private:
   HWND FWnd;
   bool& FFlag;
   LONG_PTR& FStripped;
+  LONG_PTR FOuter;
   LONG_PTR FBits = 0;
 };
 
