@@ -500,3 +500,32 @@ TEST_F(Scroll, BorderFromTheSectionHotWhileFocused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list box class the manager lists among its edits is adopted by the
+// form's adapter through the factory and gets the same bars.
+TEST_F(Scroll, ListedListBoxIsAdoptedWithSkinnedBars) {
+  TStringList& edits = Manager->ThirdLists[0];
+  edits.Add("TListBox");
+  auto* lb = new TListBox(Form);
+  TStringList items;
+  for (int i = 1; i <= 200; ++i) items.Add("Item " + std::to_string(i));
+  lb->SetItems(&items);
+  lb->SetBounds(240, 200, 150, 90);
+  lb->SetParent(Form);
+  lb->HandleNeeded();
+  Pump(60);
+  auto* a = dynamic_cast<TacEditWnd*>(TacMainWnd::AdapterOf(lb->Handle()));
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->sBarVert.fScrollVisible);
+  MoveMouse(DownArrow(a));
+  Button(true, 0);
+  Button(false);
+  EXPECT_EQ(lb->TopIndex(), 1);
+  delete lb;
+  edits.Delete(edits.IndexOf("TListBox"));
+  Pump(20);
+}
+
+}  // namespace
