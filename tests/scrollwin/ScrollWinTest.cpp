@@ -251,7 +251,7 @@ TEST_F(Scroll, DraggingTheThumbPastTheEndReachesTheLastItem) {
   EXPECT_EQ(TopIndex(List), 0);
 }
 
-TEST_F(Scroll, MemoScrollsSidewaysByItsHorizontalBar) {
+TEST_F(Scroll, MemoScrollsSidewaysByItsHorizontalBarClickedHeldAndDragged) {
   SetScrollPos(Memo, SB_HORZ, 0, TRUE);
   SendMessageW(Memo, WM_HSCROLL, SB_LEFT, 0);
   const TRect bar = ScreenBar(MemoSW.get(), sbHorz);
@@ -259,7 +259,24 @@ TEST_F(Scroll, MemoScrollsSidewaysByItsHorizontalBar) {
   MoveMouse(Point(bar.Right - S / 2, (bar.Top + bar.Bottom) / 2));
   Button(true, 0);
   Button(false);
-  EXPECT_GT(GetScrollPos(Memo, SB_HORZ), 0);
+  const int once = GetScrollPos(Memo, SB_HORZ);
+  EXPECT_GT(once, 0);
+  // Held, it repeats.
+  Button(true, 0);
+  Pump(600);
+  Button(false);
+  EXPECT_GT(GetScrollPos(Memo, SB_HORZ), 2 * once);
+  // The thumb dragged past the right end reaches the last position.
+  MemoSW->sBarHorz.ReadInfo();
+  const TacThumb t = CalcThumb(bar.Width(), MemoSW->ArrowLength(MemoSW->sBarHorz), MemoSW->sBarHorz.Data(),
+                               acMinThumbSize, true);
+  const TPoint grab = Point(bar.Left + t.Start + t.Size / 2, (bar.Top + bar.Bottom) / 2);
+  MoveMouse(grab);
+  Button(true);
+  MoveMouse(Point(bar.Right + 300, grab.Y));
+  Button(false);
+  MemoSW->sBarHorz.ReadInfo();
+  EXPECT_EQ(GetScrollPos(Memo, SB_HORZ), MemoSW->sBarHorz.Data().LastPos());
   SendMessageW(Memo, WM_HSCROLL, SB_LEFT, 0);
   EXPECT_EQ(GetScrollPos(Memo, SB_HORZ), 0);
 }
