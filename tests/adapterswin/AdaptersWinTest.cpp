@@ -8,6 +8,7 @@
 #include "frames/acCtrlAdapter.h"
 #include "frames/acEngineHooks.h"
 #include "frames/acSBUtils.h"
+#include "frames/acScrollWnd.h"
 #include "frames/sSkinProvider.h"
 #include "framework/ExtCtrls.h"
 #include "framework/StdCtrls.h"
@@ -593,6 +594,10 @@ TEST_F(Adapters, AddControlPicksAdapterAndSectionByWindowClass) {
       {L"#32770", 0, 0, &typeid(TacTransPanelWnd), "CHECKBOX"},
       {L"ScrollBar", SBS_SIZEGRIP, 0, &typeid(TacSizerWnd), "CHECKBOX"},
       {L"ScrollBar", SBS_HORZ, 0, nullptr, ""},
+      {L"Edit", ES_LEFT, 0, &typeid(TacEditWnd), "EDIT"},
+      {L"ListBox", LBS_NOTIFY, 0, &typeid(TacEditWnd), "EDIT"},
+      {L"ComboBox", CBS_DROPDOWNLIST, 0, &typeid(TacComboBoxWnd), "COMBOBOX"},
+      {L"SysListView32", 0, 0, nullptr, ""},
   };
   int y = 0;
   for (TRow& r : rows) {
