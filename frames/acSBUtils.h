@@ -32,8 +32,8 @@ public:
   // window is gone or already has an adapter.
   bool Attach();
   // Gives the window back: control style, procedure (a foreign window's
-  // only while our stub is still on top), theme, colours. Unless the whole
-  // skin is being removed in one sweep.
+  // only while our stub is still on top), theme, colours; also while the
+  // whole skin goes, as a stub left behind would call a freed adapter.
   void Detach();
 
   // The live adapter of a window in this process (nil: none). The window
