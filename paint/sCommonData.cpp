@@ -275,6 +275,11 @@ void TsCommonData::EnsureCacheBitmap() {
   }
 }
 
+void TsCommonData::DropCache() {
+  if (FCacheBmp) FCacheBmp->SetSize(0, 0);
+  MarkStale(TStaleReason::Cleared);
+}
+
 int TsCommonData::IsHot() const {
   TControl* c = FOwnerControl;
   if (!c || OwnerGone() || !c->Enabled() || Designing(c)) return 0;

@@ -8,11 +8,13 @@
 //   Loaded / first showing: SkinData->Loaded();
 //   WndProc:      if (SM_SKINCMD) { if (HandleSkinCommand(m, link)) return; ...own codes... }
 //                 else if (HandleWindowMessage(m, link)) return; then its own handling;
+//   change:       link->MarkStale(TStaleReason::...) and invalidate;
 //   paint:        if (link->CheckUpdating(false)) return;
-//                 if (link->BGChanged && !link->UrgentPainting) { rebuild the cache with
+//                 if (link->IsStale() && !link->UrgentPainting) { rebuild link->Cache() with
 //                   PaintSectionFromParent(link, parent, link->IsHot(), ...) and the content;
-//                   link->BGChanged = false; }
+//                   link->MarkFresh(); }
 //                 CopyCacheToDC(...); PaintGraphicChildren(...) for windowed owners.
+// The cache reaches the screen only through CopyCacheToDC / CopyCacheToWindowDC.
 #pragma once
 #include "framework/Controls.h"
 #include "framework/Graphics.h"
@@ -58,6 +60,23 @@ struct TacSectionInfo {
 };
 
 constexpr uint8_t bgNone = 0, bgColor = 1, bgBitmap = 2, bgNotReady = 3;
+
+// Why a link's cache went stale. Kept (the last one) for diagnostics only:
+// every reason asks for the same rebuild.
+enum class TStaleReason : uint8_t {
+  Created,  // never built
+  Size,     // the owner was resized or its cache size no longer fits
+  State,    // hot, pressed, down, active or enabled state changed
+  Skin,     // skin loaded, refreshed, section or colours changed
+  Content,  // the owner's own picture (glyph, caption, value) changed
+  Parent,   // the background under the owner moved or changed
+  Text,     // caption text or font changed
+  Focus,    // focus came or went
+  Fade,     // a fade needs the next picture
+  Visible,  // shown or hidden
+  Updating, // painting resumed after waiting
+  Cleared,  // the cache was dropped
+};
 
 class TsCommonData : public TPersistent {
 public:
@@ -108,6 +127,23 @@ public:
   int PropsOf(int state) const;
   TPixelView CacheView() const { return FCacheBmp ? PixelView(*FCacheBmp) : TPixelView(); }
 
+  // ---- the cache state: the paint code rebuilds the cache while it is stale
+  void MarkStale(TStaleReason reason) {
+    BGChanged = true;
+    FStaleReason = reason;
+  }
+  bool IsStale() const { return BGChanged; }
+  // The cache was rebuilt.
+  void MarkFresh() { BGChanged = false; }
+  TStaleReason StaleReason() const { return FStaleReason; }
+  // Frees the cache's pixels (the bitmap object stays, 0 x 0) and marks it stale.
+  void DropCache();
+  // Painting waits: the background under the owner cannot be built yet.
+  void SetUpdating(bool value) { FUpdating = value; }
+  bool Updating() const { return FUpdating; }
+  // The cache bitmap, or nil for a link created without one.
+  TBitmap* Cache() const { return FCacheBmp.get(); }
+
   // ---- fields (read and set by the owner's paint code)
   bool FCustomFont = false;
   bool FCustomColor = false;
@@ -147,6 +183,7 @@ private:
   void SetOwnerColors(int props);
   String FSkinSection;
   TsSkinManager* FSkinManager = nullptr;
+  TStaleReason FStaleReason = TStaleReason::Created;
 };
 
 // A link that publishes per-control colour shifts.

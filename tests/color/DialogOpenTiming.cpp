@@ -110,7 +110,7 @@ int main() {
 
   TsColorDialog skinned(nullptr), system(nullptr);
   system.SetStandardDlg(true);
-  constexpr int Runs = 10;
+  const int Runs = TimingCount(10);
   int lost = 0;
   // Warm-up: class registration, the skin's first cache builds, the system dialog's template.
   lost += TimeOneOpen(skinned) < 0;

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace timing {
 
 inline void Pump() {
@@ -20,6 +23,14 @@ inline int ThreadWindows() {
   EnumThreadWindows(GetCurrentThreadId(), [](HWND, LPARAM p) { ++*reinterpret_cast<int*>(p); return TRUE; },
                     LPARAM(&n));
   return n;
+}
+
+// How many times to repeat a measurement: full, or a tenth (at least 3) when
+// QN_QUICK_TIMING is set, as the test run does: there a timing program only
+// has to finish without leftovers; its figures are not read.
+inline int TimingCount(int full) {
+  const char* quick = std::getenv("QN_QUICK_TIMING");
+  return quick && *quick && *quick != '0' ? std::max(3, full / 10) : full;
 }
 
 inline long LiveGdiObjects() { return GdiCounters().Created - GdiCounters().Deleted; }

@@ -49,7 +49,7 @@ size_t Resident() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int cycles = argc > 1 ? std::max(std::atoi(argv[1]), 20) : 1000;
+  const int cycles = argc > 1 ? std::max(std::atoi(argv[1]), 20) : TimingCount(1000);
   InstallSkinEngineHooks(false);
   auto* manager = new TsSkinManager(nullptr);
   AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");

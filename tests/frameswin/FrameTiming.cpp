@@ -73,7 +73,8 @@ int main() {
       {"activation", [](HWND w, int i) { SendMessageW(w, WM_NCACTIVATE, i % 2, 0); }},
       {"ncpaint (current cache)", [](HWND w, int) { SendMessageW(w, WM_NCPAINT, 1, 0); }},
   };
-  std::printf("%-26s %12s %12s %12s %12s %8s\n", "operation (200 each, us)", "plain med", "plain p95", "skinned med",
+  const String heading = "operation (" + std::to_string(TimingCount(200)) + " each, us)";
+  std::printf("%-26s %12s %12s %12s %12s %8s\n", heading.c_str(), "plain med", "plain p95", "skinned med",
               "skinned p95", "ratio");
   for (const TRow& row : rows) {
     const HWND p = plain->Handle(), s = skinned->Handle();
@@ -81,13 +82,13 @@ int main() {
     SetWindowPos(p, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(s, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     Pump();
-    const TFigures a = Measure(200, [&](int i) { row.Step(p, i); });
-    const TFigures b = Measure(200, [&](int i) { row.Step(s, i); });
+    const TFigures a = Measure(TimingCount(200), [&](int i) { row.Step(p, i); });
+    const TFigures b = Measure(TimingCount(200), [&](int i) { row.Step(s, i); });
     std::printf("%-26s %12.1f %12.1f %12.1f %12.1f %8.2f\n", row.Name, a.Median, a.P95, b.Median, b.P95,
                 a.Median > 0 ? b.Median / a.Median : 0.0);
   }
   // The skinned form's own work: the whole-window cache painted again.
-  const TFigures c = Measure(200, [&](int) {
+  const TFigures c = Measure(TimingCount(200), [&](int) {
     provider->SkinData()->BGChanged = true;
     provider->PaintFrameCache();
   });

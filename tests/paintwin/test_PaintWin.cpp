@@ -168,6 +168,18 @@ TEST_F(PaintWin, ACacheTooLargeForABitmapStaysEmptyWithoutAnError) {
                                big.Link->FCacheBmp.get(), true));
 }
 
+TEST_F(PaintWin, DroppingTheCacheEmptiesItAndMarksItStale) {
+  for (const bool withCache : {true, false}) {
+    TsCommonData link(nullptr, withCache);
+    if (withCache) link.Cache()->SetSize(4, 4);
+    link.MarkFresh();
+    link.DropCache();
+    EXPECT_TRUE(link.IsStale()) << withCache;
+    ASSERT_EQ(link.Cache() != nullptr, withCache);
+    if (withCache) EXPECT_TRUE(link.Cache()->Empty());
+  }
+}
+
 TEST_F(PaintWin, ParentBackgroundReachesAChildThroughATransparentPanel) {
   TLinkCtl* base = Add(Form, "TESTBASE", 51, true, Rect(0, 0, 120, 90));
   base->Rebuild();
