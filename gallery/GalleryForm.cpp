@@ -212,6 +212,12 @@ std::vector<TControl*> TGalleryForm::ShownControls() const {
   return all;
 }
 
+String TGalleryForm::SkinArgument(const std::vector<String>& commandLine) {
+  for (size_t i = 1; i < commandLine.size(); ++i)
+    if (!commandLine[i].empty() && commandLine[i][0] != '/') return commandLine[i];
+  return {};
+}
+
 bool TGalleryForm::LoadSkin(const String& path) {
   const String trimmed = TrimSeparators(FullPath(path));
   const bool package = UpperCase(ExtractFileExt(trimmed)) == ".ASZ" && FileExists(trimmed);

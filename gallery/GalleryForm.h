@@ -31,6 +31,9 @@ public:
   // holds no skin, or a skin that fails to load, is reported in a message
   // box and the skin shown before stays; false then.
   bool LoadSkin(const String& path);
+  // The skin a command line names: its first argument after the program's
+  // name that is not a switch ("/..."); empty for none.
+  static String SkinArgument(const std::vector<String>& commandLine);
 
   TsSkinManager* SM;
 

@@ -8,13 +8,11 @@
 
 namespace {
 
-// The first argument that is not a switch of the skin engine.
-String SkinArgument() {
-  String result;
+std::vector<String> CommandLine() {
+  std::vector<String> result;
   int count = 0;
   if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 1; i < count && result.empty(); ++i)
-      if (argv[i][0] != L'/') result = FromWide(argv[i]);
+    for (int i = 0; i < count; ++i) result.push_back(FromWide(argv[i]));
     LocalFree(argv);
   }
   return result;
@@ -32,7 +30,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     TGalleryForm* form = nullptr;
     Application->CreateForm(form);
     // A skin that cannot be shown has been reported; the built-in one stays.
-    if (const String skin = SkinArgument(); !skin.empty()) form->LoadSkin(skin);
+    if (const String skin = TGalleryForm::SkinArgument(CommandLine()); !skin.empty()) form->LoadSkin(skin);
     Application->Run();
   } catch (...) {
     Application->HandleException(Application);

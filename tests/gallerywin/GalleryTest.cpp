@@ -101,6 +101,17 @@ TEST_F(Gallery, ShowsASkinFolder) {
   EXPECT_TRUE(Messages.empty());
 }
 
+TEST(GalleryCommandLine, TheSkinIsTheFirstArgumentThatIsNoSwitch) {
+  const std::pair<std::vector<String>, String> cases[] = {
+      {{"skingallery.exe"}, ""},
+      {{"skingallery.exe", "C:\\Skins\\Dark.asz"}, "C:\\Skins\\Dark.asz"},
+      {{"skingallery.exe", "/acver", "/actest", "D:\\My skin"}, "D:\\My skin"},
+      {{"skingallery.exe", "/acpreview"}, ""},
+      {{"skingallery.exe", "", "x"}, "x"},
+  };
+  for (const auto& [commandLine, skin] : cases) EXPECT_EQ(TGalleryForm::SkinArgument(commandLine), skin);
+}
+
 // A path without a skin and a package that cannot be read each give one
 // message naming the path; the built-in skin stays and the form goes on.
 TEST_F(Gallery, APathWithoutASkinIsReportedAndTheBuiltInSkinStays) {
