@@ -1,7 +1,9 @@
 // The skin gallery's form: built with the built-in skin, with a skin folder,
 // and with paths that hold no skin; every control shown, none overlapping.
 #include "frames/acEngineHooks.h"
+#include "frames/acSBUtils.h"
 #include "gallery/GalleryForm.h"
+#include "skin/sMessages.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
@@ -99,6 +101,25 @@ TEST_F(Gallery, ShowsASkinFolder) {
   EXPECT_EQ(Form->SM->SkinName(), "Folder Skin");
   EXPECT_TRUE(Form->SM->Active());
   EXPECT_TRUE(Messages.empty());
+}
+
+// The manager's lists adopt the standard controls; the engine's own
+// controls answer for themselves and are left alone.
+TEST_F(Gallery, StandardControlsAreAdoptedAndTheEnginesOwnAreNot) {
+  TWinControl* adopted[] = {Form->PlainButton, Form->CheckBox, Form->RadioButton1, Form->GroupBox,
+                            Form->ComboBox,    Form->PlainPanel, Form->ListBox,    Form->Memo};
+  for (TWinControl* c : adopted) {
+    SCOPED_TRACE(c->ClassName());
+    EXPECT_NE(TacMainWnd::AdapterOf(c->Handle()), nullptr);
+    EXPECT_EQ(SendSkinCommand(c->Handle(), SKC_ISSKINNED), 1);
+  }
+  TWinControl* own[] = {Form->SkinnedEdit, Form->BitBtn,       Form->SkinnedPanel,
+                        Form->NumEdit,     Form->CurrencyEdit, Form->MaskEdit};
+  for (TWinControl* c : own) {
+    SCOPED_TRACE(c->ClassName());
+    EXPECT_EQ(TacMainWnd::AdapterOf(c->Handle()), nullptr);
+    EXPECT_EQ(SendSkinCommand(c->Handle(), SKC_ISSKINNED), 1);
+  }
 }
 
 TEST(GalleryCommandLine, TheSkinIsTheFirstArgumentThatIsNoSwitch) {
