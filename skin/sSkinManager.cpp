@@ -750,7 +750,15 @@ void TsSkinManager::UnlockForms(bool animate) {
       BYTE alpha = 255;
       if (ex & WS_EX_LAYERED) GetLayeredWindowAttributes(wnd, nullptr, &alpha, nullptr);
       const TacSkinFadeFunc fade = acHooks.PlaySkinFade ? acHooks.PlaySkinFade : acDefaultSkinFade;
-      fade(wnd, AnimEffects.SkinChanging.Time, AnimEffects.SkinChanging.Mode, alpha);
+      // Like a show animation: the form redraws every child at the end.
+      FormAnimating = true;
+      try {
+        fade(wnd, AnimEffects.SkinChanging.Time, AnimEffects.SkinChanging.Mode, alpha);
+      } catch (...) {
+        FormAnimating = false;
+        throw;
+      }
+      FormAnimating = false;
     }
     RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     if (animate && AnimEffects.SkinChanging.Active && acHooks.AfterFormAnimation && IsWindow(wnd))

@@ -321,6 +321,23 @@ TEST_F(Anims, ParentReadyIsWithheldFromChildrenWhileAFormAnimates) {
   delete f;
 }
 
+// The skin-change fade counts as a form animation while it plays.
+TEST_F(Anims, SkinChangeFadeSetsTheFormAnimationFlag) {
+  TForm* f = MakeForm();
+  f->Show();
+  Pump(50);
+  const TacSkinFadeFunc saved = acHooks.PlaySkinFade;
+  static std::vector<bool> during;
+  during.clear();
+  acHooks.PlaySkinFade = [](HWND, int, TacAnimType, uint8_t) { during.push_back(TsSkinManager::FormAnimating); };
+  Manager->RepaintForms(true);
+  acHooks.PlaySkinFade = saved;
+  ASSERT_FALSE(during.empty());
+  for (bool d : during) EXPECT_TRUE(d);
+  EXPECT_FALSE(TsSkinManager::FormAnimating);
+  delete f;
+}
+
 // 100 show/hide cycles leave windows, GDI objects and DCs as they were.
 TEST_F(Anims, ShowHideCyclesLeaveNoHandles) {
   SetTimes(12, 12);
