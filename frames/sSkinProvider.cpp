@@ -2,6 +2,7 @@
 
 #include "frames/acSBAnimation.h"
 #include "frames/sSysMenu.h"
+#include "framework/Menus.h"
 #include "controls/acFade.h"
 #include "controls/acGlow.h"
 #include "framework/WinUtils.h"
@@ -897,6 +898,10 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       if (!m.WParam) acFadeStop = false;  // cancelled elsewhere: fades play again
       CallOld(m);
       return;
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      if (MenuMessage(m)) return;
+      break;
     case 0xBC4D:  // the region-refusal query: a skinned form accepts region changes
     case 0xB04C:
       m.Result = 0;
@@ -906,6 +911,19 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       break;
   }
   CallOld(m);
+}
+
+// ---- skinned popup menus
+
+bool TsSkinProvider::MenuMessage(TMessage& m) {
+  switch (m.Msg) {
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      // Our own owner-drawn menu items, found by menu and command; a control's items pass on.
+      return DispatchMenuMessage(m.Msg, m.WParam, m.LParam, m.Result);
+    default:
+      return false;
+  }
 }
 
 void TsSkinProvider::Activate(TMessage& m) {
