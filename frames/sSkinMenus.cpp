@@ -42,6 +42,16 @@ wchar_t SysMenuSymbol(UINT command) {
   }
 }
 
+wchar_t SysMenuFallbackSymbol(wchar_t symbol) {
+  switch (symbol) {
+    case L'0': return L'\u2013';  // en dash
+    case L'1': return L'\u25A1';  // white square
+    case L'r': return L'\u00D7';  // multiplication sign
+    case L'2': return L'\u25A3';  // square in a square
+    default: return symbol;
+  }
+}
+
 TsSkinableMenus* SkinableMenus(TsSkinManager* manager) {
   if (!manager) return nullptr;
   if (!manager->MenuEngine) manager->MenuEngine = std::make_unique<TsSkinableMenus>(manager);
@@ -131,6 +141,16 @@ TFont* TsSkinableMenus::ItemFont(TMenuItem* item) {
     FWebdings.SetName("Webdings");
     FWebdings.SetCharset(SYMBOL_CHARSET);
     FWebdings.SetSize(10);
+    // Where the system has no such font it hands out another one, whose
+    // letters would show instead of the symbols.
+    if (HDC dc = GetDC(nullptr)) {
+      HGDIOBJ old = SelectObject(dc, FWebdings.Handle());
+      wchar_t face[LF_FACESIZE] = {};
+      GetTextFaceW(dc, LF_FACESIZE, face);
+      SelectObject(dc, old);
+      ReleaseDC(nullptr, dc);
+      FHaveWebdings = _wcsicmp(face, L"Webdings") == 0;
+    }
     FFontsMade = true;
   }
   if (!item) return &FMenuFont;
@@ -304,9 +324,10 @@ void TsSkinableMenus::DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState
   const wchar_t symbol = IsSysMenuItem(item) && !item->Checked ? SysMenuSymbol(UINT(item->Tag)) : 0;
   if (symbol) {
     ItemFont(nullptr);  // the fonts exist
-    WriteTextByIndex(&work, FromWide(std::wstring(1, symbol)), enabled, FOwner, hot ? 1 : 0, index,
+    const std::wstring text(1, FHaveWebdings ? symbol : SysMenuFallbackSymbol(symbol));
+    WriteTextByIndex(&work, FromWide(text), enabled, FOwner, hot ? 1 : 0, index,
                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, Rect(4, 0, view.Width, view.Height),
-                     &FWebdings);
+                     FHaveWebdings ? &FWebdings : &FMenuFont);
   }
   // Caption (a part after a tab is a right-aligned second column), then the shortcut.
   String caption = item->Caption, column;

@@ -107,6 +107,7 @@ private:
   // Made once, freed with the engine.
   TFont FMenuFont, FBoldFont, FCaptionFont, FWebdings;
   bool FFontsMade = false;
+  bool FHaveWebdings = false;
 };
 
 // The engine of a manager, made on first use.
@@ -114,6 +115,8 @@ TsSkinableMenus* SkinableMenus(TsSkinManager* manager);
 
 // The Webdings symbol of a system-menu command, 0 for none.
 wchar_t SysMenuSymbol(UINT command);
+// A character of ordinary fonts that looks like a Webdings symbol of it.
+wchar_t SysMenuFallbackSymbol(wchar_t symbol);
 
 // The gallery's demo menu: a caption header, checked and radio items, a
 // disabled item, a divider, a sub-menu, shortcuts.
