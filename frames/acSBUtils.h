@@ -9,6 +9,7 @@
 // (Destroyed is then true); whoever created the adapter frees the object.
 #pragma once
 #include "framework/Controls.h"
+#include "framework/StdCtrls.h"
 #include "paint/sCommonData.h"
 #include "skin/sSkinManager.h"
 
@@ -77,6 +78,15 @@ public:
   virtual void RestoreStdParams();
   virtual void SetSkinParams();
   virtual void acWndProc(TMessage& m);
+  // The state the picture is painted in: 0 normal, 1 hot, 2 pressed.
+  virtual int CurrentState() const { return 0; }
+  // Rebuilds the cache (the base: the parent's background); false when it
+  // cannot yet.
+  virtual bool PrepareCache() { return FillCacheFromParent(); }
+  // The pointer is over the window.
+  bool FMouseAbove = false;
+  // The state the cache was last painted in (-1: never).
+  int PaintedState() const { return FPaintedState; }
   // The message down the chain below us; its result is in m.Result.
   void CallPrevWndProc(TMessage& m);
   LRESULT CallPrevWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -111,6 +121,32 @@ protected:
   // Sizes the cache to the window and fills it with the parent's
   // background at the window's place; false when the parent is not ready.
   bool FillCacheFromParent();
+  // The background under the window, from its parent (false: not ready).
+  bool ParentCacheInfo(TCacheInfo& ci);
+  // The font the window draws its text in: a framework control's own, else
+  // the one the window was given (WM_GETFONT), else the system's.
+  TFont* WindowFont();
+  // The cache sized to the window (UpdateGeometry first); nil when empty.
+  TBitmap* SizedCache();
+  // The cache to the window: into dc when given (printing), else inside
+  // BeginPaint/EndPaint.
+  void CopyToWindow(HDC dc);
+  // Runs the previous procedure with the window's redraw switched off, so
+  // that the system's own drawing in it does not reach the screen.
+  void CallPrevWithoutRedraw(TMessage& m);
+  // WM_PAINT, WM_PRINTCLIENT, WM_ERASEBKGND and WM_NCPAINT from the cache,
+  // rebuilt by PrepareCache when stale, resized or in another state; true
+  // when m was one of them.
+  bool PaintMessages(TMessage& m);
+  // Focus, enabling, button state, mouse and key messages of a button-like
+  // window: the system's drawing hidden, then the picture repainted; true
+  // when m was one of them.
+  bool ButtonStateMessages(TMessage& m);
+  // Marks the cache stale and repaints the visible window now.
+  void Repaint();
+  // The pointer left: normal look, the manager's active control cleared.
+  void MouseLeft();
+  int FPaintedState = -1;
 
 private:
   void Subclassed(TMessage& m);
@@ -121,8 +157,150 @@ private:
   TWinControl* FControl = nullptr;
   std::unique_ptr<TsCommonData> FOwnedSkinData;
   WNDPROC FPrevProc = nullptr;
+  TFont FFont;
   bool FThemeOff = false;
   bool FCtrlStyleSaved = false;
+};
+
+// ---- the button family
+
+// Push buttons: section states from the button's state, caption in the
+// state's font colour, focus rectangle, the default button hot.
+class TacBtnWnd : public TacMainWnd {
+public:
+  using TacMainWnd::TacMainWnd;
+  // 2 pressed, 0 disabled, 1 focused or under the mouse, else 1 for the
+  // default button and 0 for others.
+  int CurrentState() const override;
+
+  void acWndProc(TMessage& m) override;
+  void SetSkinParams() override;
+  virtual void DrawCaption();
+  virtual void DrawGlyph() {}
+  virtual TPoint GlyphSize() { return TPoint{}; }
+  // Draws the caption's text into the cache with flags (DT_CALCRECT measures).
+  virtual void DoDrawText(const String& text, TRect& r, UINT flags);
+  virtual TRect CaptionRect();
+  virtual int MaxCaptionWidth();
+  virtual TPoint TextRectSize();
+  bool PrepareCache() override;
+
+protected:
+  class TBtnCommands;
+  bool HandleSkinCommand(TMessage& m) override;
+  UINT TextFlags() const;
+};
+
+// A framework button; Btn is the control.
+class TacButtonWnd : public TacBtnWnd {
+public:
+  TacButtonWnd(HWND wnd, TsCommonData* skinData, TsSkinManager* skinManager, const String& skinSection,
+               bool dlgMode = false);
+  TButton* Btn = nullptr;
+};
+
+// A button with a glyph of its own; without one it paints as a push button.
+class TacBitBtnWnd : public TacButtonWnd {
+public:
+  using TacButtonWnd::TacButtonWnd;
+};
+
+// ---- statics, panels and the rest
+
+// Static text over the parent's background in the section's font colour,
+// always left-aligned (WS_EX_RIGHT: right-aligned); statics with an edge
+// are left to the base.
+class TacStaticWnd : public TacMainWnd {
+public:
+  using TacMainWnd::TacMainWnd;
+  void acWndProc(TMessage& m) override;
+  bool PrepareCache() override;
+  virtual void PaintText();
+
+protected:
+  // A static this family leaves to the base handling.
+  virtual bool LeftAlone() const;
+};
+
+// A static with an icon or bitmap at its natural size, top-left.
+class TacIconWnd : public TacStaticWnd {
+public:
+  TacIconWnd(HWND wnd, TsCommonData* skinData, TsSkinManager* skinManager, const String& skinSection,
+             bool dlgMode = false);
+  ~TacIconWnd() override;
+  bool IsBmp = false;
+  bool PrepareCache() override;
+
+protected:
+  bool LeftAlone() const override { return false; }
+  // The picture into the cache; false when the static has none.
+  bool DrawImage();
+  HBITMAP FBmp = nullptr;  // a copy of the static's bitmap, made once
+};
+
+// A static with an edge: the section's background and border, then its
+// picture or text.
+class TacEdgeWnd : public TacIconWnd {
+public:
+  using TacIconWnd::TacIconWnd;
+  bool PrepareCache() override;
+};
+
+// Check boxes and radio buttons: the GLOBALINFO glyph of the check state,
+// the caption beside it.
+class TacCheckBoxWnd : public TacMainWnd {
+public:
+  using TacMainWnd::TacMainWnd;
+  int CurrentState() const override;
+  void acWndProc(TMessage& m) override;
+  bool PrepareCache() override;
+  bool IsRadio() const;
+  // The mask index of the glyph for the check state (-1: none in the skin).
+  int GlyphMask() const;
+};
+
+// Group boxes: the section's frame below half the caption's height, the
+// caption over the parent's background.
+class TacGroupBoxWnd : public TacMainWnd {
+public:
+  using TacMainWnd::TacMainWnd;
+  void acWndProc(TMessage& m) override;
+  bool PrepareCache() override;
+  int CaptionHeight();
+};
+
+// Panels: the whole section, the caption centred. Panel is the control.
+class TacPanelWnd : public TacMainWnd {
+public:
+  TacPanelWnd(HWND wnd, TsCommonData* skinData, TsSkinManager* skinManager, const String& skinSection,
+              bool dlgMode = false);
+  void acWndProc(TMessage& m) override;
+  bool PrepareCache() override;
+  TWinControl* Panel = nullptr;
+};
+
+// Containers that show their parent's background.
+class TacTransPanelWnd : public TacMainWnd {
+public:
+  using TacMainWnd::TacMainWnd;
+  void acWndProc(TMessage& m) override;
+};
+
+// Framework static-text controls: their text over the parent's background.
+class TacStaticTextWnd : public TacStaticWnd {
+public:
+  using TacStaticWnd::TacStaticWnd;
+
+protected:
+  bool LeftAlone() const override { return false; }
+};
+
+// Size grips: the skin's grip picture in the bottom-right corner.
+class TacSizerWnd : public TacMainWnd {
+public:
+  using TacMainWnd::TacMainWnd;
+  void acWndProc(TMessage& m) override;
+  bool PrepareCache() override;
 };
 
 // The scroll-capable adapters (edits, list boxes, combo boxes, scroll boxes,

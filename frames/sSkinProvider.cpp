@@ -1,5 +1,6 @@
 #include "frames/sSkinProvider.h"
 
+#include "frames/acCtrlAdapter.h"
 #include "frames/acSBAnimation.h"
 #include "frames/sSysMenu.h"
 #include "framework/Menus.h"
@@ -158,6 +159,18 @@ void TsSkinProvider::LoadInit() {
     acDwm().SetWindowAttribute(Form->Handle(), 3 /* transitions force-disabled */, &off, sizeof(off));
   }
   PrepareForm();
+  if (!Adapter) InitAdapter();
+}
+
+void TsSkinProvider::InitAdapter() {
+  if (!Skinned() || (ComponentState() & csDesigning)) return;
+  AdoptControls(nullptr);
+}
+
+void TsSkinProvider::AdoptControls(TWinControl* owner) {
+  if (!Skinned() || !Form || Form->IsDestroying()) return;
+  if (!Adapter) Adapter = std::make_unique<TacCtrlAdapter>(this);
+  Adapter->AddAllItems(owner);
 }
 
 void TsSkinProvider::PrepareForm() {
@@ -173,7 +186,7 @@ void TsSkinProvider::PrepareForm() {
   FLayout.UpdateIndexes();
   FLayout.InitButtonImages();
   RgnChanged = true;
-  FSkinData->BGChanged = true;
+  FSkinData->MarkStale(TStaleReason::Skin);
   if (!Form->IsLoading() && !Form->IsDestroying() && UseGlobalColor && !FSkinData->CustomColor())
     Form->SetColor(sm->GetGlobalColor());
 }
@@ -185,7 +198,7 @@ void TsSkinProvider::SetDrawNonClientArea(bool value) {
   UpdateSysMenuStyle(value && Skinned());
   if (!value) SetWindowRgn(Form->Handle(), nullptr, TRUE), FRegionSet = false, FAppliedRgn.clear();
   RgnChanged = true;
-  FSkinData->BGChanged = true;
+  FSkinData->MarkStale(TStaleReason::Content);
   SetWindowPos(Form->Handle(), nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -331,7 +344,7 @@ void TsSkinProvider::FillWnd() {
 
 void TsSkinProvider::UpdateTitle() {
   if (RTEmpty || !FSkinData) return;
-  FSkinData->BGChanged = true;
+  FSkinData->MarkStale(TStaleReason::Text);
   if (Form && Form->HandleAllocated() && !Form->IsDestroying()) SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
 }
 
@@ -384,7 +397,7 @@ void TsTitleButtons::Changed() {
   p->FLayout.UserButtons.resize(size_t(Count()));
   if (p->FLayout.CurrentHT >= acHTUDBTN) p->FLayout.CurrentHT = 0;
   for (TacUserButton& u : p->FLayout.UserButtons) u.Data.State = 0;
-  p->SkinData()->BGChanged = true;
+  p->SkinData()->MarkStale(TStaleReason::Content);
   if (p->Form && p->Form->HandleAllocated() && !p->Form->IsDestroying())
     SendMessageW(p->Form->Handle(), WM_NCPAINT, 1, 0);
 }
@@ -456,7 +469,7 @@ TacFrameHooks TsSkinProvider::Hooks() {
       icon = ProgramFileIcon(size > 16);
     }
     if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
-    TBitmap& cache = *FSkinData->FCacheBmp;
+    TBitmap& cache = *FSkinData->Cache();
     cache.Canvas()->Lock();
     DrawIconEx(cache.Canvas()->Handle(), r.Left, r.Top, icon, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
     cache.Canvas()->Unlock();
@@ -469,7 +482,7 @@ TacFrameHooks TsSkinProvider::Hooks() {
   };
   h.PaintClient = [this](const TPixelView&, TPoint origin) {
     if (!Form->OnPaint) return;
-    TBitmap& cache = *FSkinData->FCacheBmp;
+    TBitmap& cache = *FSkinData->Cache();
     cache.Canvas()->Lock();
     PaintFormOnPaint(cache.Canvas()->Handle(), origin);
     cache.Canvas()->Unlock();
@@ -481,8 +494,8 @@ TacFrameHooks TsSkinProvider::Hooks() {
 bool TsSkinProvider::PaintFrameCache(bool* measured) {
   TsSkinManager* sm = FSkinData->SkinManager();
   if (!sm || !Skinned() || !Form->HandleAllocated()) return false;
-  TBitmap& current = *FSkinData->FCacheBmp;
-  if (!FSkinData->BGChanged && !FPainter.BGChanged && !current.Empty()) {
+  TBitmap& current = *FSkinData->Cache();
+  if (!FSkinData->IsStale() && !FPainter.BGChanged && !current.Empty()) {
     // Every child's background request lands here: a current cache of an
     // unchanged window needs no new look at the window.
     RECT wr{}, cr{};
@@ -498,12 +511,12 @@ bool TsSkinProvider::PaintFrameCache(bool* measured) {
   if (measured) *measured = true;
   const TPoint size = FLayout.CacheSize();
   if (size.X <= 0 || size.Y <= 0) return false;
-  TBitmap& cache = *FSkinData->FCacheBmp;
-  if (!FSkinData->BGChanged && !FPainter.BGChanged && cache.Width() == size.X && cache.Height() == size.Y) return true;
+  TBitmap& cache = *FSkinData->Cache();
+  if (!FSkinData->IsStale() && !FPainter.BGChanged && cache.Width() == size.X && cache.Height() == size.Y) return true;
   if (cache.Width() != size.X || cache.Height() != size.Y) cache.SetSize(size.X, size.Y);
   FPainter.BGChanged = true;
   if (!FPainter.PaintFrameCache(FLayout, FSkinData->CacheView(), Hooks())) return false;
-  FSkinData->BGChanged = false;
+  FSkinData->MarkFresh();
   RgnChanged = true;
   FirstInitialized = true;
   return true;
@@ -541,19 +554,15 @@ void TsSkinProvider::PaintNonClient(HDC dc) {
 
 // Four strips: the client area is never touched.
 void TsSkinProvider::CopyFrameToWindow(HDC dc) {
-  TBitmap& cache = *FSkinData->FCacheBmp;
+  TBitmap& cache = *FSkinData->Cache();
   if (cache.Empty()) return;
   const int w = cache.Width(), h = cache.Height();
   const TRect c = FLayout.Wnd.ClientRect;
   const int top = std::clamp(int(c.Top), 0, h), left = std::clamp(int(c.Left), 0, w);
   const int right = std::clamp(w - int(c.Right), 0, w), bottom = std::clamp(h - int(c.Bottom), 0, h);
-  HDC src = cache.Canvas()->Handle();
-  cache.Canvas()->Lock();
-  BitBlt(dc, 0, 0, w, top, src, 0, 0, SRCCOPY);
-  BitBlt(dc, 0, top, left, h - top, src, 0, top, SRCCOPY);
-  BitBlt(dc, left, h - bottom, w - left - right, bottom, src, left, h - bottom, SRCCOPY);
-  BitBlt(dc, w - right, top, right, h - top, src, w - right, top, SRCCOPY);
-  cache.Canvas()->Unlock();
+  const TRect strips[] = {Rect(0, 0, w, top), Rect(0, top, left, h), Rect(left, h - bottom, w - right, h),
+                          Rect(w - right, top, w, h)};
+  for (const TRect& s : strips) CopyCacheToWindowDC(nullptr, FSkinData.get(), s, s, dc, false);
 }
 
 // ---- region
@@ -639,7 +648,7 @@ protected:
   TsCommonData* SkinLink() override { return Link; }
   bool OnGetOffset(TMessage& m) override { return Answer(m, MAKELONG(WORD(P.OffsetX()), WORD(P.OffsetY()))); }
   bool OnBGChanged(TMessage&) override {
-    Link->BGChanged = true;
+    Link->MarkStale(TStaleReason::Parent);
     return true;
   }
   bool OnGetColor(TMessage& m) override {
@@ -654,22 +663,26 @@ protected:
   bool OnSkinLoaded(TMessage& m) override;
   bool OnSkinRemoved(TMessage& m) override;
   bool OnRefresh(TMessage& m) override;
+  bool OnControlAdded(TMessage&, TWinControl* control) override {
+    if (!P.Form->IsLoading()) P.AdoptControls(control);
+    return true;
+  }
   bool OnSetUpdating(TMessage& m) override {
-    Link->FUpdating = m.WParamLo() == 1;
-    if (Link->FUpdating) Link->BGChanged = true;
+    Link->SetUpdating(m.WParamLo() == 1);
+    if (Link->Updating()) Link->MarkStale(TStaleReason::Updating);
     return true;
   }
   // Only the frame's own updating: the cache is rebuilt for the asker on request.
-  bool OnIsUpdating(TMessage& m) override { return Answer(m, Link->FUpdating ? 1 : 0); }
+  bool OnIsUpdating(TMessage& m) override { return Answer(m, Link->Updating() ? 1 : 0); }
   bool OnParentReady(TMessage&) override {
-    if (Link->FUpdating) {
-      Link->FUpdating = false;
+    if (Link->Updating()) {
+      Link->SetUpdating(false);
       P.SendFrameRepaint();
     }
     return true;
   }
   bool OnTitleChanged(TMessage& m) override {
-    if (m.LParam == 1) Link->BGChanged = true;
+    if (m.LParam == 1) Link->MarkStale(TStaleReason::Text);
     P.SendFrameRepaint();
     return true;
   }
@@ -698,16 +711,12 @@ bool TsSkinProvider::TCommands::OnGetBackground(TMessage& m, TBGRequest* p) {
   req.Offset.X += P.OffsetX();
   req.Offset.Y += P.OffsetY();
   req.Kind = bgBitmap;
-  TBitmap& cache = *Link->FCacheBmp;
   if (req.DrawNow) {
-    if (req.TargetDC) {
-      cache.Canvas()->Lock();
-      BitBlt(req.TargetDC, req.R.Left, req.R.Top, req.R.Width(), req.R.Height(), cache.Canvas()->Handle(),
-             req.Offset.X, req.Offset.Y, SRCCOPY);
-      cache.Canvas()->Unlock();
-    }
+    if (req.TargetDC)
+      CopyCacheToDC(nullptr, Link, OffsetRect(req.R, req.Offset.X - req.R.Left, req.Offset.Y - req.R.Top), req.R,
+                    req.TargetDC, false);
   } else {
-    req.Bmp = &cache;
+    req.Bmp = Link->Cache();
   }
   return true;
 }
@@ -716,12 +725,13 @@ bool TsSkinProvider::TCommands::OnSkinLoaded(TMessage& m) {
   if (!Ours(m)) return false;
   ::HandleSkinCommand(m, Link);
   P.PrepareForm();
-  Link->BGChanged = true;
+  Link->MarkStale(TStaleReason::Skin);
   P.RgnChanged = true;
   if (P.Form->HandleAllocated()) {
     P.SendFrameRepaint();
     RedrawWindow(P.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
+  P.AdoptControls(nullptr);
   return true;
 }
 
@@ -729,6 +739,9 @@ bool TsSkinProvider::TCommands::OnSkinRemoved(TMessage& m) {
   if (!Ours(m)) return false;
   P.HideButtonGlows();
   ::HandleSkinCommand(m, Link);
+  // Every adopted window gets its procedure, theme and colours back.
+  P.Adapter.reset();
+  TacCtrlAdapter::RestoreLabels(P.Form);
   P.UpdateSysMenuStyle(false);
   if (P.Form->HandleAllocated()) {
     SetWindowRgn(P.Form->Handle(), nullptr, TRUE);
@@ -738,7 +751,7 @@ bool TsSkinProvider::TCommands::OnSkinRemoved(TMessage& m) {
     SetWindowPos(P.Form->Handle(), nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  Link->FCacheBmp->SetSize(0, 0);
+  Link->DropCache();
   return true;
 }
 
@@ -746,13 +759,15 @@ bool TsSkinProvider::TCommands::OnRefresh(TMessage& m) {
   if (!Ours(m)) return false;
   // A removed skin left the link updating, and every child waits while
   // it is: the repaint ends that, also for a form not shown now.
-  Link->FUpdating = false;
+  Link->SetUpdating(false);
   P.RgnChanged = true;
-  Link->BGChanged = true;
+  Link->MarkStale(TStaleReason::Skin);
   if (P.UseGlobalColor && !Link->CustomColor() && !P.Form->IsLoading()) P.Form->SetColor(Link->SkinManager()->GetGlobalColor());
+  P.AdoptControls(nullptr);
   if (P.Form->HandleAllocated() && IsWindowVisible(P.Form->Handle()))
     RedrawWindow(P.Form->Handle(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  if (P.Adapter) P.Adapter->WndProc(m);
   return true;
 }
 
@@ -796,12 +811,12 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
     case WM_SETTEXT:
       CallOldHidden(m);
       FPainter.DropGlows();
-      FSkinData->BGChanged = true;
+      FSkinData->MarkStale(TStaleReason::Text);
       SendFrameRepaint();
       return;
     case WM_SETICON:
       CallOldHidden(m);
-      FSkinData->BGChanged = true;
+      FSkinData->MarkStale(TStaleReason::Content);
       SendFrameRepaint();
       return;
     case WM_ACTIVATE:
@@ -847,12 +862,12 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       break;
     case CM_ENABLEDCHANGED:
       CallOld(m);
-      FSkinData->BGChanged = true;
+      FSkinData->MarkStale(TStaleReason::State);
       SendFrameRepaint();
       return;
     case CM_VISIBLECHANGED:
       CallOld(m);
-      if (!m.WParam) FSkinData->FCacheBmp->SetSize(0, 0);
+      if (!m.WParam) FSkinData->DropCache();
       return;
     case WM_PRINT:
       if (!FDrawNonClientArea || Form->IsLoading() || !PaintFrameCache()) break;
@@ -902,6 +917,20 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
     case WM_DRAWITEM:
       if (MenuMessage(m)) return;
       break;
+    // Standard controls are adopted when the form shows and as children come.
+    case CM_SHOWINGCHANGED:
+      if (Form->Showing()) AdoptControls(nullptr);
+      CallOld(m);
+      return;
+    case CM_CONTROLLISTCHANGE:
+      CallOld(m);
+      if (m.LParam && Adapter)
+        if (auto* w = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(m.WParam))) Adapter->AddNewItem(w);
+      return;
+    case WM_PARENTNOTIFY:
+      CallOld(m);
+      if (LOWORD(m.WParam) == WM_CREATE && !Form->IsLoading()) AdoptControls(nullptr);
+      return;
     case 0xBC4D:  // the region-refusal query: a skinned form accepts region changes
     case 0xB04C:
       m.Result = 0;
@@ -930,7 +959,7 @@ void TsSkinProvider::Activate(TMessage& m) {
   if (!SystemMenu) PrepareForm();
   const bool active = m.WParam != 0;
   const TsGeneralData* gd = FSkinData->Section();
-  if (active != FormActive || (gd && gd->States > 1)) FSkinData->BGChanged = true;
+  if (active != FormActive || (gd && gd->States > 1)) FSkinData->MarkStale(TStaleReason::State);
   FormActive = active;
   // The system must not draw its caption: lParam -1 asks it to leave the frame alone.
   TMessage d = m;
@@ -944,11 +973,8 @@ void TsSkinProvider::Activate(TMessage& m) {
 // The client part of the whole-window cache, or the form colour without one.
 void TsSkinProvider::CopyClientBackground(HDC dc) {
   const TRect cr = Form->ClientRect();
-  if (PaintFrameCache() && !FSkinData->FCacheBmp->Empty()) {
-    TBitmap& cache = *FSkinData->FCacheBmp;
-    cache.Canvas()->Lock();
-    BitBlt(dc, 0, 0, cr.Width(), cr.Height(), cache.Canvas()->Handle(), OffsetX(), OffsetY(), SRCCOPY);
-    cache.Canvas()->Unlock();
+  if (PaintFrameCache() && !FSkinData->Cache()->Empty()) {
+    CopyCacheToDC(nullptr, FSkinData.get(), OffsetRect(cr, OffsetX(), OffsetY()), cr, dc, false);
   } else {
     FillDC(dc, cr, FLayout.FormColor());
   }
@@ -973,10 +999,10 @@ void TsSkinProvider::Resized(TMessage& m) {
   CallOld(m);
   FPainter.DropGlows();
   const TRect wr = WindowRectNow();
-  TBitmap& cache = *FSkinData->FCacheBmp;
+  TBitmap& cache = *FSkinData->Cache();
   if (cache.Width() != wr.Width() || cache.Height() != wr.Height() || m.WParam == SIZE_MAXIMIZED ||
       m.WParam == SIZE_RESTORED) {
-    FSkinData->BGChanged = true;
+    FSkinData->MarkStale(TStaleReason::Size);
     RgnChanged = true;
     if (Form->Showing() && IsWindowVisible(Form->Handle())) {
       // The size change itself brings the frame paint; the client follows the new cache.
