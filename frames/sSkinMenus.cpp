@@ -233,7 +233,7 @@ TacMenuInfo* TsSkinableMenus::PrepareMenuBG(TMenuItem* item, int width, int heig
   TacMenuBG bg;
   bg.GlyphWidth = GlyphSize(item).X;
   bg.RightAligned = wnd && (GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_RIGHT);
-  bg.RightToLeft = wnd && (GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+  bg.RightToLeft = info.RightToLeft = wnd && (GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
   if (!FOwner->MenuSupport.IcoLineSkin.empty()) bg.IcoLineSection = FOwner->MenuSupport.IcoLineSkin;
   PaintMenuBackground(FOwner, PixelView(*info.Bmp), bg, LayoutMetrics());
   ArOR = MenuCornerRects(FOwner, width, height);
@@ -287,7 +287,7 @@ void TsSkinableMenus::DrawCaption(TBitmap& work, TMenuItem* item) {
 }
 
 void TsSkinableMenus::DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState state, const TPixelView& bg,
-                                 TPoint at) {
+                                 TPoint at, bool rtl) {
   const bool enabled = item->Enabled && !state.Contains(odDisabled) && !state.Contains(odGrayed);
   const bool hot = state.Contains(odSelected) && enabled;
   const int index = FOwner->GetSkinIndex("MENUITEM");
@@ -299,7 +299,6 @@ void TsSkinableMenus::DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState
   const TPixelView view = PixelView(work);
   if (FOwner->IsValidSkinIndex(index))
     PaintSectionByIndex(index, "MENUITEM", ci, hot ? 1 : 0, view.Bounds(), TPoint(), view, FOwner);
-  const bool rtl = false;
   const TacMenuMetrics metrics = LayoutMetrics();
   // The check or radio glyph of the global section.
   int glyph = -1;
@@ -336,20 +335,23 @@ void TsSkinableMenus::DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState
     column = caption.substr(tab + 1);
     caption = caption.substr(0, tab);
   }
-  UINT flags = DT_VCENTER | DT_EXPANDTABS | (caption.find('\r') == String::npos ? DT_SINGLELINE : 0);
+  UINT flags = DT_VCENTER | DT_EXPANDTABS | (caption.find('\r') == String::npos ? DT_SINGLELINE : 0) |
+               (rtl ? DT_RTLREADING : 0);
   if (!caption.empty() && caption[0] == '\b') {
     caption.erase(0, 1);
     flags |= DT_RIGHT;
   } else {
-    flags |= DrawTextAlignment(FAlignment);
+    const TAlignment a = rtl && FAlignment != taCenter ? (FAlignment == taLeftJustify ? taRightJustify : taLeftJustify)
+                                                       : FAlignment;
+    flags |= DrawTextAlignment(a);
   }
   TFont* font = ItemFont(item);
   const int state01 = hot ? 1 : 0;
   WriteTextByIndex(&work, caption, enabled, FOwner, state01, index, flags, l.Text, font);
   const String right = !column.empty() ? column : item->ShortCut;
   if (!right.empty())
-    WriteTextByIndex(&work, right, enabled, FOwner, state01, index, DT_RIGHT | DT_VCENTER | DT_SINGLELINE, l.ShortCut,
-                     font);
+    WriteTextByIndex(&work, right, enabled, FOwner, state01, index,
+                     (rtl ? DT_LEFT | DT_RTLREADING : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE, l.ShortCut, font);
 }
 
 void TsSkinableMenus::sAdvancedDrawItem(TObject* sender, TCanvas* canvas, const TRect& rect, TOwnerDrawState state) {
@@ -374,7 +376,7 @@ void TsSkinableMenus::sAdvancedDrawItem(TObject* sender, TCanvas* canvas, const 
       DrawCaption(*work, item);
       break;
     default:
-      DrawNormal(*work, item, state, bg, at);
+      DrawNormal(*work, item, state, bg, at, info->RightToLeft);
       break;
   }
   if (FOnDrawItem) FOnDrawItem(item, work.get(), it, state, rect);

@@ -28,6 +28,7 @@ struct TacMenuInfo {
   HWND Wnd = nullptr;
   TPoint ClientOffset;  // the client area's place in the window
   bool HaveExtraLine = false;
+  bool RightToLeft = false;  // the window lays out right to left: items are mirrored
 };
 
 // The adapter of a popup menu window.
@@ -97,7 +98,7 @@ private:
   TPoint MeasureText(TMenuItem* item, HDC dc);
   void DrawDivider(TBitmap& work, const TRect& r);
   void DrawCaption(TBitmap& work, TMenuItem* item);
-  void DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState state, const TPixelView& bg, TPoint at);
+  void DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState state, const TPixelView& bg, TPoint at, bool rtl);
   void AdapterGone(TacMnuWnd* adapter);
   bool IsSysMenuItem(TMenuItem* item) const;
 

@@ -242,6 +242,34 @@ TEST_F(Menus, EveryItemKindIsMeasuredAndChosenItemsRun) {
   EXPECT_TRUE(own->OnAdvancedDrawItem);
 }
 
+TEST_F(Menus, AlphaBlendMakesThePopupTranslucentAndPopupsCanBeSwitchedOff) {
+  Activate(Tool);
+  struct {
+    uint8_t alpha;
+    bool skinned;
+  } cases[] = {{200, true}, {255, true}, {255, false}};
+  for (const auto& c : cases) {
+    Manager->MenuSupport.AlphaBlend = c.alpha;
+    Manager->SetSkinnedPopups(c.skinned);
+    bool layered = false;
+    BYTE alpha = 0;
+    int popups = -1;
+    ASSERT_TRUE(WithOpenMenu([] { RightClickCaption(Tool); },
+                             [&](HWND w) {
+                               layered = (GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+                               DWORD flags = 0;
+                               if (layered) GetLayeredWindowAttributes(w, nullptr, &alpha, &flags);
+                               popups = Engine()->OpenPopupCount();
+                               SendKey(VK_ESCAPE);
+                             }));
+    EXPECT_EQ(layered, c.alpha < 255) << int(c.alpha);
+    if (layered) EXPECT_EQ(alpha, c.alpha);
+    EXPECT_EQ(popups, c.skinned ? 1 : 0) << "an unskinned menu is the system's own";
+  }
+  Manager->MenuSupport.AlphaBlend = 255;
+  Manager->SetSkinnedPopups(true);
+}
+
 TEST_F(Menus, ItemsAreFoundByMenuAndCommandNeverByItemData) {
   TPopupMenu menu(nullptr);
   BuildDemoMenu(menu);
