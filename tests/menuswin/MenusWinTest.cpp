@@ -311,6 +311,14 @@ TEST_F(Menus, ItemsAreFoundByMenuAndCommandNeverByItemData) {
   EXPECT_EQ(ShownMenuCount(), 0);
 }
 
+TEST_F(Menus, ANewSkinForgetsTheMenuBorderWidth) {
+  EXPECT_EQ(Engine()->SkinBorderWidth(), 3);  // the built-in skin's "MAINMENU" mask
+  Engine()->FSkinBorderWidth = 7;             // as read from an earlier skin
+  EXPECT_EQ(Engine()->SkinBorderWidth(), 7);  // read once
+  Manager->UpdateSkin(false);
+  EXPECT_EQ(Engine()->SkinBorderWidth(), 3);
+}
+
 TEST_F(Menus, TwentyOpenCloseCyclesLeaveNoHandles) {
   Activate(Tool);
   auto cycle = [] { return WithOpenMenu([] { RightClickCaption(Tool); }, [](HWND) { SendKey(VK_ESCAPE); }); };
