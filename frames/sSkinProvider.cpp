@@ -4,6 +4,7 @@
 #include "frames/acCtrlAdapter.h"
 #include "frames/acSBAnimation.h"
 #include "frames/sSysMenu.h"
+#include "framework/Menus.h"
 #include "controls/acFade.h"
 #include "controls/acGlow.h"
 #include "framework/WinUtils.h"
@@ -913,6 +914,10 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       if (!m.WParam) acFadeStop = false;  // cancelled elsewhere: fades play again
       CallOld(m);
       return;
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      if (MenuMessage(m)) return;
+      break;
     // Standard controls are adopted when the form shows and as children come;
     // the show animation then plays, a hide animation starts before the form goes.
     case CM_SHOWINGCHANGED:
@@ -941,6 +946,19 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       break;
   }
   CallOld(m);
+}
+
+// ---- skinned popup menus
+
+bool TsSkinProvider::MenuMessage(TMessage& m) {
+  switch (m.Msg) {
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      // Our own owner-drawn menu items, found by menu and command; a control's items pass on.
+      return DispatchMenuMessage(m.Msg, m.WParam, m.LParam, m.Result);
+    default:
+      return false;
+  }
 }
 
 void TsSkinProvider::Activate(TMessage& m) {
