@@ -201,3 +201,34 @@ unsigned TacCalcLogic::DoKey(char32_t key) {
   }
   return ceNone;
 }
+
+std::vector<TRect> CalcCornerCuts(const TBitmap32& picture, const TRect& cell, int wl, int wt, int wr, int wb,
+                                  int width, int height) {
+  std::vector<TRect> cuts;
+  const TRect pic{0, 0, picture.Width(), picture.Height()};
+  // One corner: the area (x, y, w, h) of the cell lands at (dx, dy).
+  const auto scan = [&](int x, int y, int w, int h, int dx, int dy) {
+    for (int row = 0; row < h; ++row) {
+      const int py = cell.Top + y + row;
+      if (py < pic.Top || py >= pic.Bottom || py >= cell.Bottom) continue;
+      int runStart = -1;
+      for (int col = 0; col <= w; ++col) {
+        const int px = cell.Left + x + col;
+        const bool key = col < w && px >= pic.Left && px < pic.Right && px < cell.Right &&
+                         (picture.Pixel(px, py) & 0xFFFFFFu) == 0xFF00FFu;
+        if (key && runStart < 0) runStart = col;
+        if (!key && runStart >= 0) {
+          cuts.push_back(TRect{dx + runStart, dy + row, dx + col, dy + row + 1});
+          runStart = -1;
+        }
+      }
+    }
+  };
+  const int cw = cell.Width(), ch = cell.Height();
+  if (cw <= 0 || ch <= 0 || width <= 0 || height <= 0) return cuts;
+  scan(0, 0, wl, wt, 0, 0);
+  scan(cw - wr, 0, wr, wt, width - wr, 0);
+  scan(0, ch - wb, wl, wb, 0, height - wb);
+  scan(cw - wr, ch - wb, wr, wb, width - wr, height - wb);
+  return cuts;
+}

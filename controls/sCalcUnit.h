@@ -4,9 +4,12 @@
 // access, beeps and the hand-over to its numeric edit.
 #pragma once
 #include "controls/sCurrEdit.h"
+#include "framework/core/Bitmap32.h"
+#include "framework/core/Types.h"
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 enum class TsCalcState { csFirst, csValid, csError };
 
@@ -79,3 +82,10 @@ private:
 String CalcFloatToText(double value, int precision, const String& decimalSep);
 // Every occurrence of what removed; an empty what removes nothing.
 String RemoveAllOccurrences(String text, const String& what);
+
+// The pixels cut out of a window of width x height shaped by a border mask:
+// every horizontal run of exactly 0xFF00FF in the corner areas (wl/wr wide,
+// wt/wb high) of the mask cell, one pixel high each; top corners at row 0,
+// bottom ones ending at the window's bottom, right ones at its right edge.
+std::vector<TRect> CalcCornerCuts(const TBitmap32& picture, const TRect& cell, int wl, int wt, int wr, int wb,
+                                  int width, int height);

@@ -164,3 +164,27 @@ TEST(CalcDisplay, PrecisionAndLocaleSeparator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CalcRegion, CornerRunsOfTheKeyColourOnly) {
+  // A 6 x 6 cell at (2, 0) of the picture; 2-pixel corners; key pixels in
+  // three corners, a near-key pixel in the fourth.
+  TBitmap32 pic(8, 6);
+  const uint32_t key = 0xFFFF00FF;
+  pic.SetPixel(2, 0, key), pic.SetPixel(3, 0, key), pic.SetPixel(2, 1, key);  // top left
+  pic.SetPixel(7, 0, 0x00FF00FF);                                            // top right, alpha ignored
+  pic.SetPixel(2, 5, key);                                                    // bottom left
+  pic.SetPixel(7, 5, 0xFFFE00FF);                                             // not the key
+  const std::vector<TRect> cuts = CalcCornerCuts(pic, TRect{2, 0, 8, 6}, 2, 2, 2, 2, 20, 10);
+  const std::vector<TRect> want = {{0, 0, 2, 1}, {0, 1, 1, 2}, {19, 0, 20, 1}, {0, 9, 1, 10}};
+  ASSERT_EQ(cuts.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(cuts[i].Left, want[i].Left) << i;
+    EXPECT_EQ(cuts[i].Top, want[i].Top) << i;
+    EXPECT_EQ(cuts[i].Right, want[i].Right) << i;
+    EXPECT_EQ(cuts[i].Bottom, want[i].Bottom) << i;
+  }
+}
+
+}  // namespace
