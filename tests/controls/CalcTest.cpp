@@ -188,3 +188,24 @@ TEST(CalcRegion, CornerRunsOfTheKeyColourOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CalcDropDown, PlacementUnderAboveAndOnScreen) {
+  const TRect desk{0, 0, 800, 600};
+  struct { TRect edit; bool right; int x, y; } cases[] = {
+      {{300, 100, 380, 121}, true, 167, 121},   // right edges lined up, under the edit
+      {{300, 100, 380, 121}, false, 300, 121},  // left edges
+      {{300, 500, 380, 521}, true, 167, 351},   // near the bottom: above
+      {{10, 100, 90, 121}, true, 10, 121},      // would pass the left: starts at the edit
+      {{700, 100, 780, 121}, false, 567, 121},  // would pass the right: ends at the edit
+      {{-50, 100, 30, 121}, false, 0, 121},     // kept inside the desktop
+  };
+  for (auto c : cases) {
+    const TPoint p = ComboPopupPos(c.edit, 213, 149, c.right, desk);
+    EXPECT_EQ(p.X, c.x) << c.edit.Left << "," << c.edit.Top;
+    EXPECT_EQ(p.Y, c.y) << c.edit.Left << "," << c.edit.Top;
+  }
+}
+
+}  // namespace
