@@ -190,6 +190,14 @@ void TsCalcForm::CreateParams(TCreateParams& params) {
   params.WinClassName = L"TsCalcForm";
 }
 
+// The main panel fills the form; the calculator panel keeps to its bottom
+// (so it moves up when the form loses the drag bar's height).
+void TsCalcForm::Layout() {
+  const int w = ClientWidth(), h = ClientHeight();
+  FMainPanel->SetBounds(0, 0, w, h);
+  FCalculatorPanel->SetBounds(3, std::max(h - 172 + 25, 0), FCalculatorPanel->Width(), FCalculatorPanel->Height());
+}
+
 void TsCalcForm::FormCreate() { FLogic.SetText("0"); }
 
 void TsCalcForm::SetEditor(TsCustomNumEdit* editor) {
@@ -299,6 +307,18 @@ void TsCalcForm::WndProc(TMessage& m) {
     case WM_NCPAINT:
       if (HandleAllocated()) UpdateRegion();
       break;
+    case CM_SHOWINGCHANGED:
+      // Dropped down, it shows without taking the activation from the edit's form.
+      if (FEditor && Showing() && HandleAllocated()) {
+        ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+        DoShow();
+        return;
+      }
+      break;
+    case WM_SIZE:
+      TForm::WndProc(m);
+      Layout();
+      return;
     case WM_MOUSEACTIVATE:
       // Dropped down from an edit, the edit keeps the focus and the keys.
       if (FEditor) {

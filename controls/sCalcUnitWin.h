@@ -50,6 +50,7 @@ protected:
 
 private:
   TsPanel* MakePanel(TWinControl* parent, const char* name, int l, int t, int w, int h, const char* section);
+  void Layout();
   void FormCreate();
   void FormShow();
   void FormKeyPress(wchar_t& key);

@@ -167,8 +167,7 @@ bool TsCustomComboEdit::DroppedDown() const {
 
 void TsCustomComboEdit::PopupWindowShow() {
   if (!FPopupWindow || ReadOnly() || DroppedDown() || !HandleAllocated()) return;
-  const HWND popup = FPopupWindow->Handle();
-  ShowWindow(popup, SW_HIDE);
+  FPopupWindow->SetVisible(false);
   RECT wr{};
   GetWindowRect(Handle(), &wr);
   const TRect desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
@@ -178,13 +177,14 @@ void TsCustomComboEdit::PopupWindowShow() {
                                   PopupWindowAlign != taLeftJustify, desktop);
   FPopupWindow->SetBounds(at.X, at.Y, PopupWidth, PopupHeight);
   if (CanFocus() && GetFocus() != Handle()) SetFocus();
-  // Placed top-most and shown without taking the activation from the edit's form.
-  SetWindowPos(popup, HWND_TOPMOST, at.X, at.Y, PopupWidth, PopupHeight, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  // Top-most at that place; the popup shows itself without activation.
+  SetWindowPos(FPopupWindow->Handle(), HWND_TOPMOST, at.X, at.Y, PopupWidth, PopupHeight,
+               SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  FPopupWindow->SetVisible(true);
 }
 
 void TsCustomComboEdit::ClosePopup(bool focusEdit) {
-  if (DroppedDown()) SetWindowPos(FPopupWindow->Handle(), nullptr, 0, 0, 0, 0,
-                                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+  if (FPopupWindow) FPopupWindow->SetVisible(false);
   if (focusEdit && HandleAllocated() && CanFocus() && GetFocus() != Handle()) SetFocus();
 }
 
