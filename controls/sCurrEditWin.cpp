@@ -432,6 +432,11 @@ void TsCustomNumEdit::DropDownCalculator(char32_t key) {
   if (DroppedDown()) FCalc->CalcKey(key);
 }
 
+void TsCustomNumEdit::BeforeDestruction() {
+  if (FCalc) FCalc->SetEditor(nullptr);
+  TsCustomComboEdit::BeforeDestruction();
+}
+
 void TsCustomNumEdit::AcceptPopupValue(const String& text) {
   double v = 0;
   if (!TryTextToFloat(text, FNum.Separators.Decimal, v)) return;  // never a text the field cannot hold

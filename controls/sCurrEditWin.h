@@ -131,6 +131,8 @@ public:
   // The calculator's result: the value, the focus, all selected, the
   // change event, and the calculator closes.
   void AcceptPopupValue(const String& text);
+  // The calculator goes with the edit and forgets it first.
+  void BeforeDestruction() override;
   void WndProc(TMessage& message) override;
 
 protected:

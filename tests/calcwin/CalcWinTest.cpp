@@ -191,7 +191,7 @@ TEST_F(CalcPopup, DivisionByZeroShowsErrorAndTheFieldKeepsItsValue) {
   });
 }
 
-TEST_F(CalcPopup, EscClearsThenClosesAndAClickElsewhereCloses) {
+TEST_F(CalcPopup, EnterEvaluatesThenHandsOverEscClearsThenClosesAClickElsewhereCloses) {
   Run([&](TsColorDialogForm& f, TsCurrencyEdit& red) {
     Type(L"+5");
     Key(VK_ESCAPE);
@@ -204,10 +204,21 @@ TEST_F(CalcPopup, EscClearsThenClosesAndAClickElsewhereCloses) {
     EXPECT_EQ(f.ModalResult(), mrNone);
 
     Type(L"+4");
+    Key(VK_RETURN);  // the first Enter evaluates and keeps the calculator open
+    ASSERT_TRUE(red.DroppedDown());
+    EXPECT_EQ(red.Calculator()->Text(), "64");
+    EXPECT_EQ(red.Text(), "60");
+    Key(VK_RETURN);  // the second one hands the result to the field
+    EXPECT_FALSE(red.DroppedDown());
+    EXPECT_EQ(red.Text(), "64");
+    EXPECT_EQ(f.Model().FieldText(TColorEditField::R), "64");
+    EXPECT_EQ(f.ModalResult(), mrNone);  // not the dialog's default button
+
+    Type(L"+4");
     ASSERT_TRUE(red.DroppedDown());
     Click(f.sHEdit, 10, 8);  // the green field lies under the calculator
     EXPECT_FALSE(red.DroppedDown());
-    EXPECT_EQ(red.Text(), "60");
+    EXPECT_EQ(red.Text(), "64");
   });
 }
 
