@@ -231,6 +231,21 @@ TEST_F(CalcPopup, CopyAndPasteThroughTheClipboard) {
     Chord(VK_CONTROL, 'V');
     ASSERT_TRUE(red.DroppedDown());
     EXPECT_EQ(red.Calculator()->Text(), "17.5");
+    // The display's menu: Copy and Paste by their mnemonics.
+    const auto menu = [&](WORD mnemonic) {
+      SendMouseInput(MOUSEEVENTF_MOVE, red.Calculator()->FDisplayPanel->ClientToScreen(Point(20, 8)));
+      SendMouseInput(MOUSEEVENTF_RIGHTDOWN);
+      SendMouseInput(MOUSEEVENTF_RIGHTUP);
+      SendKey(mnemonic);  // queued now: the menu's own loop reads it
+      Pump(400);
+    };
+    SetClipboardText(L"8");
+    menu('P');
+    EXPECT_EQ(red.Calculator()->Text(), "8");
+    SetClipboardText(L"");
+    Type(L"3");
+    menu('C');
+    EXPECT_EQ(ClipboardText(), "83");
     SetClipboardText(L"no number");
     red.Calculator()->Paste();
     EXPECT_EQ(red.Calculator()->Text(), "0");
