@@ -146,9 +146,9 @@ TsCalcForm::TsCalcForm(TComponent* owner) : TForm(owner), FLogic(LocaleSeparator
     FButtons[size_t(i)] = b;
   }
   FButtons[ReciprocalButton]->SetVisible(false);
-  FButtons[MC]->OnClick = [this](TObject*) { FLogic.MemoryClear(), UpdateMemoryLabel(); };
-  FButtons[MS]->OnClick = [this](TObject*) { FLogic.MemoryStore(), UpdateMemoryLabel(); };
-  FButtons[MP]->OnClick = [this](TObject*) { FLogic.MemoryAdd(), UpdateMemoryLabel(); };
+  FButtons[MC]->OnClick = [this](TObject*) { FLogic.MemoryClear(); UpdateMemoryLabel(); };
+  FButtons[MS]->OnClick = [this](TObject*) { FLogic.MemoryStore(); UpdateMemoryLabel(); };
+  FButtons[MP]->OnClick = [this](TObject*) { FLogic.MemoryAdd(); UpdateMemoryLabel(); };
   FButtons[MR]->OnClick = [this](TObject*) { FLogic.MemoryRecall(); };
 
   // A right click on the frame or the display offers Copy and Paste.

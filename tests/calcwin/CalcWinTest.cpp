@@ -222,6 +222,26 @@ TEST_F(CalcPopup, EnterEvaluatesThenHandsOverEscClearsThenClosesAClickElsewhereC
   });
 }
 
+TEST_F(CalcPopup, ButtonsWorkByMouseWhileTheFieldKeepsTheFocus) {
+  Run([&](TsColorDialogForm&, TsCurrencyEdit& red) {
+    Type(L"+");
+    TsCalcForm* calc = red.Calculator();
+    ASSERT_TRUE(red.DroppedDown());
+    Click(calc->FButtons[9], 15, 10);  // "4"
+    EXPECT_EQ(calc->Text(), "4");
+    EXPECT_EQ(GetFocus(), red.Handle());
+    Click(calc->FButtons[25], 15, 10);  // "="
+    EXPECT_FALSE(red.DroppedDown());
+    EXPECT_EQ(red.Text(), "64");
+    Type(L"+");
+    Click(calc->FButtons[14], 15, 10);  // "MS"
+    EXPECT_EQ(calc->FCalcPanel->Caption(), "M");
+    EXPECT_EQ(calc->Logic().Memory(), 64);
+    Click(calc->FButtons[2], 15, 10);  // "MC"
+    EXPECT_EQ(calc->FCalcPanel->Caption(), "");
+  });
+}
+
 TEST_F(CalcPopup, CopyAndPasteThroughTheClipboard) {
   Run([&](TsColorDialogForm&, TsCurrencyEdit& red) {
     Type(L"+42");
