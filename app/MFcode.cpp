@@ -6,6 +6,7 @@
 #include "colordialog/sColorDialog.h"
 #include "colordialog/sColorUtils.h"
 #include "colordialog/sSkinHook.h"
+#include "frames/sSkinMenus.h"
 #include "framework/IniFiles.h"
 #include "skin/acSkinWin.h"
 
@@ -278,34 +279,36 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
 void TMForm::IMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   if (button != mbRight) return;
   const std::vector<String> names = SkinMenuItems();
-  HMENU menu = BuildSwatchMenu(names);
-  if (!menu) return;
+  TPopupMenu menu(nullptr);
+  BuildSwatchMenu(menu, names);
+  if (SM->SkinnedPopups() && SM->Active()) SkinableMenus(SM)->HookPopupMenu(&menu, true);
   POINT p{I->Left() + x, I->Top() + y};
   ::ClientToScreen(Handle(), &p);
-  const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, Handle(), nullptr));
-  DestroyMenu(menu);  // the sub-menus go with it
-  SwatchMenuCommand(chosen, names);
+  menu.Popup(p.x, p.y, Handle());
 }
 
-HMENU TMForm::BuildSwatchMenu(const std::vector<String>& skinNames) const {
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return nullptr;
+void TMForm::BuildSwatchMenu(TPopupMenu& menu, const std::vector<String>& skinNames) {
+  TMenuItem* root = menu.Items();
+  root->Clear();
+  // Each item carries out its old command; the names are copied, the menu may outlive a skin switch.
+  auto add = [this, &skinNames](TMenuItem* parent, const String& caption, UINT command) {
+    TMenuItem* item = parent->Add(caption);
+    item->Tag = intptr_t(command);
+    item->OnClick = [this, command, skinNames](TObject*) { SwatchMenuCommand(command, skinNames); };
+    return item;
+  };
   for (size_t i = 0; i < skinNames.size(); ++i)
-    AppendMenuW(menu, MF_STRING | (skinNames[i] == SM->SkinName() ? MF_CHECKED : 0), i + 1,
-                ToWide(skinNames[i]).c_str());
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  HMENU copyAs = CreatePopupMenu();
-  HMENU afterPick = CreatePopupMenu();
+    add(root, skinNames[i], UINT(i + 1))->Checked = skinNames[i] == SM->SkinName();
+  root->Add("-");
+  TMenuItem* copyAs = root->Add("Copy as");
+  TMenuItem* afterPick = root->Add("After picking, copy");
   const TColor current = CurrentColor();
   for (TCssFormat f : CssFormats) {
-    AppendMenuW(copyAs, MF_STRING, CopyAsCommand + UINT(f), ToWide(ColorToCss(current, f)).c_str());
-    AppendMenuW(afterPick, MF_STRING, FormatCommand + UINT(f), ToWide(CssFormatKey(f)).c_str());
+    add(copyAs, ColorToCss(current, f), CopyAsCommand + UINT(f));
+    TMenuItem* format = add(afterPick, CssFormatKey(f), FormatCommand + UINT(f));
+    format->RadioItem = true;
+    format->Checked = f == CopyFormat;
   }
-  CheckMenuRadioItem(afterPick, FormatCommand, FormatCommand + CssFormatCount - 1, FormatCommand + UINT(CopyFormat),
-                     MF_BYCOMMAND);
-  AppendMenuW(menu, MF_POPUP, UINT_PTR(copyAs), L"Copy as");
-  AppendMenuW(menu, MF_POPUP, UINT_PTR(afterPick), L"After picking, copy");
-  return menu;
 }
 
 void TMForm::SwatchMenuCommand(UINT command, const std::vector<String>& skinNames) {

@@ -4,6 +4,7 @@
 #include "colordialog/sDialogs.h"
 #include "framework/ExtCtrls.h"
 #include "framework/Forms.h"
+#include "framework/Menus.h"
 #include "controls/sEditWin.h"
 #include "framework/StdCtrls.h"
 #include "skin/acSkinPack.h"
@@ -34,8 +35,8 @@ public:
   std::vector<String> SkinMenuItems() const;
   void ChooseSkin(const String& name);
   // The swatch menu: the skins, a divider, "Copy as" and "After picking,
-  // copy"; the caller destroys it. A command chosen from it is carried out.
-  HMENU BuildSwatchMenu(const std::vector<String>& skinNames) const;
+  // copy"; choosing an item carries out its command.
+  void BuildSwatchMenu(TPopupMenu& menu, const std::vector<String>& skinNames);
   void SwatchMenuCommand(UINT command, const std::vector<String>& skinNames);
   static constexpr UINT CopyAsCommand = 1000, FormatCommand = 2000;
   // The format copied after a pick; a choice from the menu is remembered.

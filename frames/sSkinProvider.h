@@ -16,6 +16,7 @@
 
 class TsSystemMenu;
 class TacSBAnimation;
+class TacCtrlAdapter;
 
 // The desktop window manager calls, looked up at run time; tests replace
 // them to run both branches (composition on and off).
@@ -206,6 +207,13 @@ public:
   // The window-procedure link; passes what it leaves on to OldWndProc.
   void NewWndProc(TMessage& m);
 
+  // The form's standard controls, skinned from outside (nil until adopted).
+  std::unique_ptr<TacCtrlAdapter> Adapter;
+  // Creates the adapter and lets it adopt the form's controls.
+  virtual void InitAdapter();
+  // Adopts the controls under owner (the whole form when nil).
+  void AdoptControls(TWinControl* owner);
+
   // Measures the real window into FLayout.Wnd.
   void FillWnd();
 
@@ -225,6 +233,8 @@ private:
   class TCommands;  // the provider's answers to skin commands
   void CallOld(TMessage& m);
   bool HandleSkinCommand(TMessage& m);
+  // Owner-drawn items of our popup menus; true when done.
+  bool MenuMessage(TMessage& m);
   // Non-client mouse: one handler per message; true when the message is done.
   bool HandleMouse(TMessage& m);
   bool NCHitTest(TMessage& m);

@@ -93,6 +93,7 @@ TsSkinManager::~TsSkinManager() {
     // Nothing may escape a destructor; the skin is gone either way.
   }
   UnInstallHook();
+  MenuEngine.reset();
   if (FActiveGraphControl) FActiveGraphControl->RemoveFreeNotification(this);
   if (DefaultManager == this) {
     UnhookApplication();
@@ -348,6 +349,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
   FreeGlows(true);
   if (!Designing() && repaint) LockForms();
   CommonSkinData.Active = false;
+  if (MenuEngine) MenuEngine->SkinChanged();
   {
     TFlagScope changing(SkinChanging, true);
     InitConstantIndexes();
@@ -472,6 +474,16 @@ LRESULT CALLBACK TsSkinManager::CBTProc(int code, WPARAM wParam, LPARAM lParam) 
     if (code == HCBT_ACTIVATE && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&
         !Application->IsDestroying() && DefaultManager->Active())
       acHooks.AutoSkinForm(DefaultManager, HWND(wParam));
+    if (code == HCBT_CREATEWND && result == 0 && DefaultManager && DefaultManager->Active() &&
+        DefaultManager->SkinnedPopups() && DefaultManager->MenuEngine) {
+      const auto* cw = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+      const CREATESTRUCTW* cs = cw ? cw->lpcs : nullptr;
+      // Popup menu windows are of the system class "#32768" (atom 0x8000).
+      if (cs && cs->lpszClass &&
+          (IS_INTRESOURCE(cs->lpszClass) ? reinterpret_cast<ULONG_PTR>(cs->lpszClass) == 0x8000
+                                         : std::wcscmp(cs->lpszClass, L"#32768") == 0))
+        DefaultManager->MenuEngine->MenuWindowCreated(HWND(wParam));
+    }
     // A new top-level form is skinned before it is first shown, so its
     // system frame never flashes. System dialogs are left to activation.
     if (code == HCBT_CREATEWND && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&

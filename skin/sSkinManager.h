@@ -130,6 +130,17 @@ enum TacSkinningRule { srStdForms, srStdDialogs, srThirdParty };
 using TacSkinningRules = TSet<TacSkinningRule>;
 enum class TShowAction { saIgnore, saRestore, saMinimize, saMaximize };
 
+// The skinned popup-menu engine of a manager (the frames layer makes it on
+// first use); the manager tells it of new skins and of new menu windows.
+class TacMenuEngine {
+public:
+  virtual ~TacMenuEngine() = default;
+  // A new skin: cached measures and pictures are stale.
+  virtual void SkinChanged() = 0;
+  // The window-creation hook saw a popup menu window being made.
+  virtual void MenuWindowCreated(HWND wnd) = 0;
+};
+
 // ---- process-wide state
 
 // The manager used by every control that names none; nil when there is none.
@@ -206,6 +217,8 @@ public:
   bool NonAutoUpdate = false;
   TShowAction ShowState = TShowAction::saIgnore;
   bool GlobalHookInstalled = false;
+  // The popup-menu engine (SkinableMenus in the frames layer); nil until made.
+  std::unique_ptr<TacMenuEngine> MenuEngine;
 
   // ---- methods
   void ReloadSkin();

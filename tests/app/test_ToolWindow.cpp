@@ -571,7 +571,9 @@ TEST_F(ToolWindow, SwatchMenuOffersEveryFormatAndRemembersTheChoice) {
   ShowCancelled();
   TypeCode("#FF8000");
   const std::vector<String> skins = FForm->SkinMenuItems();
-  HMENU menu = FForm->BuildSwatchMenu(skins);
+  TPopupMenu popup(nullptr);
+  FForm->BuildSwatchMenu(popup, skins);
+  HMENU menu = popup.CreateHandle();
   ASSERT_TRUE(menu);
   const int n = GetMenuItemCount(menu);
   ASSERT_EQ(n, int(skins.size()) + 3);
@@ -591,7 +593,7 @@ TEST_F(ToolWindow, SwatchMenuOffersEveryFormatAndRemembersTheChoice) {
     EXPECT_EQ(text(afterPick, i), CssFormatKey(CssFormats[size_t(i)]));
     EXPECT_EQ((GetMenuState(afterPick, UINT(i), MF_BYPOSITION) & MF_CHECKED) != 0, i == 0) << i;
   }
-  DestroyMenu(menu);
+  popup.DestroyHandle();
 
   FForm->SwatchMenuCommand(TMForm::CopyAsCommand + UINT(TCssFormat::Hsl), skins);
   EXPECT_EQ(ClipboardText(), L"hsl(30.1 100% 50%)");
