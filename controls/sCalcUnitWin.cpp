@@ -64,20 +64,6 @@ void WriteClipboardText(HWND owner, const String& text) {
   CloseClipboard();
 }
 
-enum { cmCopy = 1, cmPaste = 2 };
-
-// The menu with Copy and Paste; returns the chosen command or 0.
-int TrackCopyPasteMenu(HWND owner, TPoint screen) {
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return 0;
-  AppendMenuW(menu, MF_STRING, cmCopy, L"&Copy\tCtrl+Ins");
-  AppendMenuW(menu, MF_STRING | (ClipboardHasText() ? 0 : MF_GRAYED), cmPaste, L"&Paste\tShift+Ins");
-  const int cmd = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, screen.X, screen.Y, 0,
-                                     owner, nullptr));
-  DestroyMenu(menu);
-  return cmd;
-}
-
 }  // namespace
 
 TsCalcForm::TsCalcForm(TComponent* owner) : TForm(owner), FLogic(LocaleSeparators()) {
@@ -150,6 +136,22 @@ TsCalcForm::TsCalcForm(TComponent* owner) : TForm(owner), FLogic(LocaleSeparator
   FButtons[MS]->OnClick = [this](TObject*) { FLogic.MemoryStore(); UpdateMemoryLabel(); };
   FButtons[MP]->OnClick = [this](TObject*) { FLogic.MemoryAdd(); UpdateMemoryLabel(); };
   FButtons[MR]->OnClick = [this](TObject*) { FLogic.MemoryRecall(); };
+
+  PopupMenu1 = new TPopupMenu(this);
+  PopupMenu1->SetName("PopupMenu1");
+  N1 = PopupMenu1->Items()->Add("&Copy", [this](TObject*) { Copy(); });
+  N1->ShortCut = "Ctrl+Ins";
+  N2 = PopupMenu1->Items()->Add("&Paste", [this](TObject*) { Paste(); });
+  N2->ShortCut = "Shift+Ins";
+  OK1 = PopupMenu1->Items()->Add("OK", [this](TObject*) { OK1Click(); });
+  OK1->ShortCut = "Enter";
+  OK1->Visible = false;
+  Cancel1 = PopupMenu1->Items()->Add("Cancel", [this](TObject*) {
+    if (FOnCancel) FOnCancel(this);
+  });
+  Cancel1->ShortCut = "Esc";
+  Cancel1->Visible = false;
+  PopupMenu1->OnPopup = [this](TObject*) { N2->Enabled = ClipboardHasText(); };
 
   // A right click on the frame or the display offers Copy and Paste.
   for (TsPanel* p : {FMainPanel, FDisplayPanel}) {
@@ -239,11 +241,16 @@ void TsCalcForm::Paste() {
 void TsCalcForm::ShowContextMenu(TPoint screen) {
   // The owner is the edit's form, which keeps the activation.
   HWND owner = FEditor && GetParentForm(FEditor) ? GetParentForm(FEditor)->Handle() : Handle();
-  switch (TrackCopyPasteMenu(owner, screen)) {
-    case cmCopy: Copy(); break;
-    case cmPaste: Paste(); break;
-    default: break;
+  PopupMenu1->Popup(screen.X, screen.Y, owner);
+}
+
+void TsCalcForm::OK1Click() {
+  if (FLogic.Status() == TsCalcState::csError) {
+    if (FLogic.FBeepOnError) MessageBeep(MB_OK);
+    return;
   }
+  FLogic.SetDisplay(FLogic.GetDisplay());
+  if (FOnOk) FOnOk(this);
 }
 
 void TsCalcForm::CalcKey(char32_t key) { Finish(FLogic.CalcKey(key)); }

@@ -6,6 +6,7 @@
 #include "controls/sPanelWin.h"
 #include "controls/sSpeedButtonWin.h"
 #include "framework/Forms.h"
+#include "framework/Menus.h"
 
 #include <array>
 
@@ -24,6 +25,11 @@ public:
   TsPanel* FDisplayPanel;
   TsPanel* FCalcPanel;
   std::array<TsSpeedButton*, 26> FButtons{};  // sSpeedButton1 .. sSpeedButton26
+  // Copy and Paste on a right click; OK and Cancel stay hidden (Enter and
+  // Esc reach CalcKey first).
+  TPopupMenu* PopupMenu1;
+  TMenuItem *N1, *N2, *OK1, *Cancel1;
+  TNotifyEvent FOnOk, FOnCancel;
 
   TacCalcLogic& Logic() { return FLogic; }
   // The edit that owns the popup, or nil; results go back into it.
@@ -37,7 +43,7 @@ public:
   void Paste();
   void SetText(const String& s) { FLogic.SetText(s); }
   const String& Text() const { return FLogic.Text(); }
-  // Shows Copy and Paste at a screen point; the command is run at once.
+  // Shows the menu at a screen point; the chosen command runs when it closes.
   void ShowContextMenu(TPoint screen);
   // How often the window region was applied (it must not be on every
   // non-client paint).
@@ -51,6 +57,7 @@ protected:
 private:
   TsPanel* MakePanel(TWinControl* parent, const char* name, int l, int t, int w, int h, const char* section);
   void Layout();
+  void OK1Click();
   void FormCreate();
   void FormShow();
   void FormKeyPress(wchar_t& key);
