@@ -193,20 +193,28 @@ void TsCustomComboEdit::WndProc(TMessage& m) {
       TsMaskEdit::WndProc(m);
       if (SkinData()->FMouseAbove && GetMouseControl() != this) Perform(CM_MOUSELEAVE, 0, LPARAM(this));
       return;
-    case SM_SKINCMD:
-      if (SkinCommandCode(m) == SKC_GETBACKGROUND) {
-        TsMaskEdit::WndProc(m);
-        // The cache covers the window; the asker's origin is in the client.
-        if (const LPARAM p = TrustedSkinPointer(m)) {
-          auto& req = *reinterpret_cast<TBGRequest*>(p);
-          if (req.Kind == bgBitmap && !req.DrawNow) {
-            req.Offset.X += ClientShift();
-            req.Offset.Y += ClientShift();
+    case SM_SKINCMD: {
+      // The cache covers the window; the asker's origin is in the client.
+      class TClientBackground : public TSkinCommandTarget {
+      public:
+        explicit TClientBackground(TsCustomComboEdit& e) : E(e) {}
+
+      protected:
+        bool OnGetBackground(TMessage& m, TBGRequest* req) override {
+          E.TsMaskEdit::WndProc(m);
+          if (req && req->Kind == bgBitmap && !req->DrawNow) {
+            req->Offset.X += E.ClientShift();
+            req->Offset.Y += E.ClientShift();
           }
+          return true;
         }
-        return;
-      }
+
+      private:
+        TsCustomComboEdit& E;
+      };
+      if (TClientBackground(*this).DispatchSkinCommand(m)) return;
       break;
+    }
     default:
       break;
   }

@@ -184,9 +184,27 @@ void TsCustomLabel::WndProc(TMessage& m) {
         return;
       }
       break;
-    case SM_SKINCMD:
-      if (SkinCommandCode(m) == SKC_SKINREMOVED || SkinCommandCode(m) == SKC_REFRESH) Invalidate();
+    case SM_SKINCMD: {
+      // A new or removed skin repaints the label; the command goes on unanswered.
+      class TRepaintOnSkin : public TSkinCommandTarget {
+      public:
+        explicit TRepaintOnSkin(TsCustomLabel& l) : L(l) {}
+
+      protected:
+        bool OnSkinRemoved(TMessage&) override { return Repaint(); }
+        bool OnRefresh(TMessage&) override { return Repaint(); }
+
+      private:
+        bool Repaint() {
+          L.Invalidate();
+          return false;
+        }
+        TsCustomLabel& L;
+      };
+      TMessage seen = m;
+      TRepaintOnSkin(*this).DispatchSkinCommand(seen);
       break;
+    }
     default:
       break;
   }

@@ -388,9 +388,24 @@ void TsDragBar::WndProc(TMessage& m) {
     m.Result = 0;
     return;
   }
-  if (m.Msg == SM_SKINCMD && SkinCommandCode(m) == SKC_SKINREMOVED) {
-    SetColor(clActiveCaption);
-    ControlStyle.Exclude(csParentBackground);
+  if (m.Msg == SM_SKINCMD) {
+    // Without a skin the bar looks like a system caption; the panel answers the command.
+    class TUnskinnedLook : public TSkinCommandTarget {
+    public:
+      explicit TUnskinnedLook(TsDragBar& b) : B(b) {}
+
+    protected:
+      bool OnSkinRemoved(TMessage&) override {
+        B.SetColor(clActiveCaption);
+        B.ControlStyle.Exclude(csParentBackground);
+        return false;
+      }
+
+    private:
+      TsDragBar& B;
+    };
+    TMessage seen = m;
+    TUnskinnedLook(*this).DispatchSkinCommand(seen);
   }
   TsPanel::WndProc(m);
 }
