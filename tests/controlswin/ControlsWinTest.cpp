@@ -1272,6 +1272,8 @@ TEST_F(SkinnedControls, ComboEditAnswersFromItsClientAndDragBarLosesTheSkin) {
   auto* bar = new TsDragBar(Owner.get());
   bar->SetParent(Form);
   bar->SetBounds(0, 0, 320, 20);
+  bar->SetColor(clRed);
+  bar->ControlStyle.Include(csParentBackground);
   SendSkinCommand(bar, SKC_SKINREMOVED, 0, LPARAM(Manager));
   EXPECT_EQ(clActiveCaption, bar->Color());
   EXPECT_FALSE(bar->ControlStyle.Contains(csParentBackground));
