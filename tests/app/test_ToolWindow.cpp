@@ -132,6 +132,13 @@ protected:
     FForm = nullptr;
     MForm = nullptr;
     Application->OnException = nullptr;
+    // A case that closed the main form ended the application: the next one
+    // starts with a fresh one, as a new run of the program would.
+    if (Application->Terminated()) {
+      delete Application;
+      Application = new TApplication(nullptr);
+      Application->Initialize();
+    }
     MSG msg;
     while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
     }
@@ -675,15 +682,7 @@ TEST_F(ToolWindow, HotKeyFromTheSettingsIsRegistered) {
   EXPECT_FALSE(RegisterHotKey(nullptr, 7, MOD_CONTROL | MOD_ALT, VK_F9));
 }
 
-// Passes run alone (--gtest_also_run_disabled_tests --gtest_filter=*HotKeyPick*).
-// After a case that closed the main form the application stays terminated, so
-// the eyedropper ends at its first message and the clicker's click opens the
-// dialog, which nothing closes. Starting the application afresh here mends that
-// but makes LeftShiftHeldKeepsTheWindowOpen fail: it too runs on the stale
-// state, and under Wine the left Shift the test presses is gone again once the
-// focus comes back from the dialog. Both wait for a fixture that resets the
-// application and a Shift press that survives the focus change.
-TEST_F(ToolWindow, DISABLED_HotKeyPickCopiesAtOnceInTheFormat) {
+TEST_F(ToolWindow, HotKeyPickCopiesAtOnceInTheFormat) {
   WriteFile(SettingsFileName, "[SYS]\r\nFORMAT=hsl\r\n");
   CreateForm();
   ShowCancelled();
