@@ -167,6 +167,25 @@ void TsCustomComboEdit::PaintButton() {
   ReleaseDC(Handle(), dc);
 }
 
+class TsCustomComboEdit::TCommands : public TSkinCommandTarget {
+public:
+  explicit TCommands(TsCustomComboEdit& e) : E(e) {}
+
+protected:
+  // The cache covers the window; the asker's origin is in the client.
+  bool OnGetBackground(TMessage& m, TBGRequest* req) override {
+    E.TsMaskEdit::WndProc(m);
+    if (req && req->Kind == bgBitmap && !req->DrawNow) {
+      req->Offset.X += E.ClientShift();
+      req->Offset.Y += E.ClientShift();
+    }
+    return true;
+  }
+
+private:
+  TsCustomComboEdit& E;
+};
+
 void TsCustomComboEdit::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_SYSKEYDOWN:
@@ -193,28 +212,9 @@ void TsCustomComboEdit::WndProc(TMessage& m) {
       TsMaskEdit::WndProc(m);
       if (SkinData()->FMouseAbove && GetMouseControl() != this) Perform(CM_MOUSELEAVE, 0, LPARAM(this));
       return;
-    case SM_SKINCMD: {
-      // The cache covers the window; the asker's origin is in the client.
-      class TClientBackground : public TSkinCommandTarget {
-      public:
-        explicit TClientBackground(TsCustomComboEdit& e) : E(e) {}
-
-      protected:
-        bool OnGetBackground(TMessage& m, TBGRequest* req) override {
-          E.TsMaskEdit::WndProc(m);
-          if (req && req->Kind == bgBitmap && !req->DrawNow) {
-            req->Offset.X += E.ClientShift();
-            req->Offset.Y += E.ClientShift();
-          }
-          return true;
-        }
-
-      private:
-        TsCustomComboEdit& E;
-      };
-      if (TClientBackground(*this).DispatchSkinCommand(m)) return;
+    case SM_SKINCMD:
+      if (TCommands(*this).DispatchSkinCommand(m)) return;
       break;
-    }
     default:
       break;
   }

@@ -173,6 +173,25 @@ void TsCustomLabel::Paint() {
   FPainting = false;
 }
 
+namespace {
+// A new or removed skin repaints the label.
+class TRepaintOnSkin : public TSkinCommandTarget {
+public:
+  explicit TRepaintOnSkin(TControl& c) : C(c) {}
+
+protected:
+  bool OnSkinRemoved(TMessage&) override { return Repaint(); }
+  bool OnRefresh(TMessage&) override { return Repaint(); }
+
+private:
+  bool Repaint() {
+    C.Invalidate();
+    return false;
+  }
+  TControl& C;
+};
+}  // namespace
+
 void TsCustomLabel::WndProc(TMessage& m) {
   switch (m.Msg) {
     case CM_FONTCHANGED:
@@ -185,23 +204,7 @@ void TsCustomLabel::WndProc(TMessage& m) {
       }
       break;
     case SM_SKINCMD: {
-      // A new or removed skin repaints the label; the command goes on unanswered.
-      class TRepaintOnSkin : public TSkinCommandTarget {
-      public:
-        explicit TRepaintOnSkin(TsCustomLabel& l) : L(l) {}
-
-      protected:
-        bool OnSkinRemoved(TMessage&) override { return Repaint(); }
-        bool OnRefresh(TMessage&) override { return Repaint(); }
-
-      private:
-        bool Repaint() {
-          L.Invalidate();
-          return false;
-        }
-        TsCustomLabel& L;
-      };
-      TMessage seen = m;
+      TMessage seen = m;  // watched, not answered
       TRepaintOnSkin(*this).DispatchSkinCommand(seen);
       break;
     }

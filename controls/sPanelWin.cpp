@@ -378,6 +378,24 @@ void TsDragBar::Loaded() {
   }
 }
 
+namespace {
+// Without a skin the bar looks like a system caption.
+class TCaptionLookWithoutSkin : public TSkinCommandTarget {
+public:
+  explicit TCaptionLookWithoutSkin(TControl& c) : C(c) {}
+
+protected:
+  bool OnSkinRemoved(TMessage&) override {
+    C.SetColor(clActiveCaption);
+    C.ControlStyle.Exclude(csParentBackground);
+    return false;
+  }
+
+private:
+  TControl& C;
+};
+}  // namespace
+
 void TsDragBar::WndProc(TMessage& m) {
   if (m.Msg == WM_LBUTTONDOWN && FDraggedControl && FDraggedControl->HandleAllocated()) {
     ReleaseCapture();
@@ -389,23 +407,8 @@ void TsDragBar::WndProc(TMessage& m) {
     return;
   }
   if (m.Msg == SM_SKINCMD) {
-    // Without a skin the bar looks like a system caption; the panel answers the command.
-    class TUnskinnedLook : public TSkinCommandTarget {
-    public:
-      explicit TUnskinnedLook(TsDragBar& b) : B(b) {}
-
-    protected:
-      bool OnSkinRemoved(TMessage&) override {
-        B.SetColor(clActiveCaption);
-        B.ControlStyle.Exclude(csParentBackground);
-        return false;
-      }
-
-    private:
-      TsDragBar& B;
-    };
-    TMessage seen = m;
-    TUnskinnedLook(*this).DispatchSkinCommand(seen);
+    TMessage seen = m;  // watched: the panel answers
+    TCaptionLookWithoutSkin(*this).DispatchSkinCommand(seen);
   }
   TsPanel::WndProc(m);
 }
