@@ -196,6 +196,25 @@ void TsCustomComboEdit::PaintButton() {
   ReleaseDC(Handle(), dc);
 }
 
+class TsCustomComboEdit::TCommands : public TSkinCommandTarget {
+public:
+  explicit TCommands(TsCustomComboEdit& e) : E(e) {}
+
+protected:
+  // The cache covers the window; the asker's origin is in the client.
+  bool OnGetBackground(TMessage& m, TBGRequest* req) override {
+    E.TsMaskEdit::WndProc(m);
+    if (req && req->Kind == bgBitmap && !req->DrawNow) {
+      req->Offset.X += E.ClientShift();
+      req->Offset.Y += E.ClientShift();
+    }
+    return true;
+  }
+
+private:
+  TsCustomComboEdit& E;
+};
+
 void TsCustomComboEdit::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_SYSKEYDOWN:
@@ -223,18 +242,7 @@ void TsCustomComboEdit::WndProc(TMessage& m) {
       if (SkinData()->FMouseAbove && GetMouseControl() != this) Perform(CM_MOUSELEAVE, 0, LPARAM(this));
       return;
     case SM_SKINCMD:
-      if (SkinCommandCode(m) == SKC_GETBACKGROUND) {
-        TsMaskEdit::WndProc(m);
-        // The cache covers the window; the asker's origin is in the client.
-        if (const LPARAM p = TrustedSkinPointer(m)) {
-          auto& req = *reinterpret_cast<TBGRequest*>(p);
-          if (req.Kind == bgBitmap && !req.DrawNow) {
-            req.Offset.X += ClientShift();
-            req.Offset.Y += ClientShift();
-          }
-        }
-        return;
-      }
+      if (TCommands(*this).DispatchSkinCommand(m)) return;
       break;
     default:
       break;

@@ -95,6 +95,7 @@ protected:
   void CreateWnd() override;
 
 private:
+  class TCommands;  // the background answer moved to the client
   void ApplyMargin();
   int ClientShift() const;
   void PlaceButton();

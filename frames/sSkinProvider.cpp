@@ -463,7 +463,7 @@ TacFrameHooks TsSkinProvider::Hooks() {
     HICON icon = HICON(SendMessageW(Form->Handle(), WM_GETICON, ICON_SMALL, 0));
     if (!icon) icon = HICON(SendMessageW(Form->Handle(), WM_GETICON, ICON_BIG, 0));
     if (!icon && Application && Application->Handle())
-      icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, 2 /* ICON_SMALL2 */, 0));
+      icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, ICON_SMALL2, 0));
     if (!icon) {
       const int size = TitleIcon.Width > 0 && TitleIcon.Height > 0 ? std::max(TitleIcon.Width, TitleIcon.Height)
                                                                     : FLayout.CaptionHeight() - r.Top;
@@ -937,8 +937,8 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       CallOld(m);
       if (LOWORD(m.WParam) == WM_CREATE && !Form->IsLoading()) AdoptControls(nullptr);
       return;
-    case 0xBC4D:  // the region-refusal query: a skinned form accepts region changes
-    case 0xB04C:
+    case WM_QUERYREGIONCHANGE:  // a skinned form accepts region changes
+    case WM_QUERYREGIONCHANGE_OLD:
       m.Result = 0;
       return;
     default:
