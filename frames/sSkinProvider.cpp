@@ -1,5 +1,6 @@
 #include "frames/sSkinProvider.h"
 
+#include "frames/acCtrlAdapter.h"
 #include "frames/acSBAnimation.h"
 #include "frames/sSysMenu.h"
 #include "controls/acFade.h"
@@ -157,6 +158,18 @@ void TsSkinProvider::LoadInit() {
     acDwm().SetWindowAttribute(Form->Handle(), 3 /* transitions force-disabled */, &off, sizeof(off));
   }
   PrepareForm();
+  if (!Adapter) InitAdapter();
+}
+
+void TsSkinProvider::InitAdapter() {
+  if (!Skinned() || (ComponentState() & csDesigning)) return;
+  AdoptControls(nullptr);
+}
+
+void TsSkinProvider::AdoptControls(TWinControl* owner) {
+  if (!Skinned() || !Form || Form->IsDestroying()) return;
+  if (!Adapter) Adapter = std::make_unique<TacCtrlAdapter>(this);
+  Adapter->AddAllItems(owner);
 }
 
 void TsSkinProvider::PrepareForm() {
@@ -653,6 +666,10 @@ protected:
   bool OnSkinLoaded(TMessage& m) override;
   bool OnSkinRemoved(TMessage& m) override;
   bool OnRefresh(TMessage& m) override;
+  bool OnControlAdded(TMessage&, TWinControl* control) override {
+    if (!P.Form->IsLoading()) P.AdoptControls(control);
+    return true;
+  }
   bool OnSetUpdating(TMessage& m) override {
     Link->FUpdating = m.WParamLo() == 1;
     if (Link->FUpdating) Link->BGChanged = true;
@@ -721,6 +738,7 @@ bool TsSkinProvider::TCommands::OnSkinLoaded(TMessage& m) {
     P.SendFrameRepaint();
     RedrawWindow(P.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
+  P.AdoptControls(nullptr);
   return true;
 }
 
@@ -728,6 +746,9 @@ bool TsSkinProvider::TCommands::OnSkinRemoved(TMessage& m) {
   if (!Ours(m)) return false;
   P.HideButtonGlows();
   ::HandleSkinCommand(m, Link);
+  // Every adopted window gets its procedure, theme and colours back.
+  P.Adapter.reset();
+  TacCtrlAdapter::RestoreLabels(P.Form);
   P.UpdateSysMenuStyle(false);
   if (P.Form->HandleAllocated()) {
     SetWindowRgn(P.Form->Handle(), nullptr, TRUE);
@@ -749,9 +770,11 @@ bool TsSkinProvider::TCommands::OnRefresh(TMessage& m) {
   P.RgnChanged = true;
   Link->BGChanged = true;
   if (P.UseGlobalColor && !Link->CustomColor() && !P.Form->IsLoading()) P.Form->SetColor(Link->SkinManager()->GetGlobalColor());
+  P.AdoptControls(nullptr);
   if (P.Form->HandleAllocated() && IsWindowVisible(P.Form->Handle()))
     RedrawWindow(P.Form->Handle(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  if (P.Adapter) P.Adapter->WndProc(m);
   return true;
 }
 
@@ -896,6 +919,20 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
     case WM_ENDSESSION:
       if (!m.WParam) acFadeStop = false;  // cancelled elsewhere: fades play again
       CallOld(m);
+      return;
+    // Standard controls are adopted when the form shows and as children come.
+    case CM_SHOWINGCHANGED:
+      if (Form->Showing()) AdoptControls(nullptr);
+      CallOld(m);
+      return;
+    case CM_CONTROLLISTCHANGE:
+      CallOld(m);
+      if (m.LParam && Adapter)
+        if (auto* w = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(m.WParam))) Adapter->AddNewItem(w);
+      return;
+    case WM_PARENTNOTIFY:
+      CallOld(m);
+      if (LOWORD(m.WParam) == WM_CREATE && !Form->IsLoading()) AdoptControls(nullptr);
       return;
     case 0xBC4D:  // the region-refusal query: a skinned form accepts region changes
     case 0xB04C:

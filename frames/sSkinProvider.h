@@ -16,6 +16,7 @@
 
 class TsSystemMenu;
 class TacSBAnimation;
+class TacCtrlAdapter;
 
 // The desktop window manager calls, looked up at run time; tests replace
 // them to run both branches (composition on and off).
@@ -205,6 +206,13 @@ public:
   HMENU SystemMenuHandle();
   // The window-procedure link; passes what it leaves on to OldWndProc.
   void NewWndProc(TMessage& m);
+
+  // The form's standard controls, skinned from outside (nil until adopted).
+  std::unique_ptr<TacCtrlAdapter> Adapter;
+  // Creates the adapter and lets it adopt the form's controls.
+  virtual void InitAdapter();
+  // Adopts the controls under owner (the whole form when nil).
+  void AdoptControls(TWinControl* owner);
 
   // Measures the real window into FLayout.Wnd.
   void FillWnd();

@@ -50,7 +50,8 @@ constexpr int SKC_TITLECHANGED = 62;      // LParam 1 = background changed too
 // Codes whose LParam is a pointer or handle: honoured only for trusted senders.
 constexpr bool SkinCommandCarriesPointer(int code) {
   return code == SKC_SETSECTION || code == SKC_FADEFRAME || code == SKC_GETSKININDEX ||
-         code == SKC_GETBACKGROUND || code == SKC_DISABLEDPAINT || code == SKC_SETPRINTDC;
+         code == SKC_GETBACKGROUND || code == SKC_DISABLEDPAINT || code == SKC_SETPRINTDC ||
+         code == SKC_CONTROLADDED;
 }
 // Codes that answer an object address: 0 for untrusted senders.
 constexpr bool SkinCommandAnswersAddress(int code) {

@@ -47,6 +47,7 @@ bool TSkinCommandTarget::DispatchSkinCommand(TMessage& m) {
     case SKC_GETAPPLICATION:      return Answer(m, LRESULT(Application));
     case SKC_GETOFFSET:           return OnGetOffset(m);
     case SKC_TITLECHANGED:        return OnTitleChanged(m);
+    case SKC_CONTROLADDED:        return OnControlAdded(m, Pointer<TWinControl>(m));
     default:                      return false;
   }
 }

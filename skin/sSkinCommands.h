@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class TsCommonData;
+class TWinControl;
 class TBitmap;
 struct TBGRequest;
 struct TacSectionInfo;
@@ -49,6 +50,8 @@ protected:
   virtual bool OnSetPrintDC(TMessage&, HDC) { return false; }
   virtual bool OnGetOffset(TMessage&) { return false; }
   virtual bool OnTitleChanged(TMessage&) { return false; }
+  // control: the windowed control that was told of a new child, or nil.
+  virtual bool OnControlAdded(TMessage&, TWinControl*) { return false; }
   // Addresses handed to our own senders; nil passes the command on.
   virtual void* SkinProvider() { return nullptr; }
   virtual void* SkinManagerAddress() { return nullptr; }
