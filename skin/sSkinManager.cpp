@@ -469,9 +469,21 @@ LRESULT CALLBACK TsSkinManager::CBTProc(int code, WPARAM wParam, LPARAM lParam) 
       auto& list = DefaultManager->FAdaptedDialogs;
       list.erase(std::remove(list.begin(), list.end(), HWND(wParam)), list.end());
     }
-    if (code == HCBT_ACTIVATE && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&
-        !Application->IsDestroying() && DefaultManager->Active())
-      acHooks.AutoSkinForm(DefaultManager, HWND(wParam));
+    if (code == HCBT_DESTROYWND && acHooks.WindowDestroying) acHooks.WindowDestroying(HWND(wParam));
+    const bool skinning = result == 0 && DefaultManager && Application && !Application->IsDestroying() &&
+                          DefaultManager->Active();
+    if (code == HCBT_ACTIVATE && skinning && acHooks.AutoSkinForm) acHooks.AutoSkinForm(DefaultManager, HWND(wParam));
+    if (code == HCBT_ACTIVATE && skinning && acHooks.AutoSkinDialog)
+      acHooks.AutoSkinDialog(DefaultManager, HWND(wParam));
+    // System dialogs are skinned from their creation on (their children come later).
+    if (code == HCBT_CREATEWND && skinning && acHooks.AutoSkinDialog) {
+      const auto* cw = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+      const CREATESTRUCTW* cs = cw ? cw->lpcs : nullptr;
+      if (cs && !(cs->style & WS_CHILD) && cs->lpszClass &&
+          (IS_INTRESOURCE(cs->lpszClass) ? LOWORD(ULONG_PTR(cs->lpszClass)) == 32770
+                                         : std::wcscmp(cs->lpszClass, L"#32770") == 0))
+        acHooks.AutoSkinDialog(DefaultManager, HWND(wParam));
+    }
     // A new top-level form is skinned before it is first shown, so its
     // system frame never flashes. System dialogs are left to activation.
     if (code == HCBT_CREATEWND && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&
