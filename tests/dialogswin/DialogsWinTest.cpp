@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commdlg.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -179,6 +181,10 @@ TEST_F(Dialogs, OwnMessageBoxWearsTheSkinAndItsOkWorksByMouse) {
     for (TPoint p : {Point(wr.Width() / 3, 3), Point(1, wr.Height() / 2), Point(wr.Width() - 2, wr.Height() - 2),
                      Point(cr.Left + 2, cr.Top + 2)})
       EXPECT_EQ(ScreenPixel(Point(wr.Left + p.X, wr.Top + p.Y)), CachePixel(d, p)) << p.X << "," << p.Y;
+    // A region exactly when the frame's masks have magenta corners to cut.
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(box, rgn) != ERROR, !d->AppliedCuts().empty());
+    DeleteObject(rgn);
     // The children: text and icon statics over the skinned background, buttons from BUTTON.
     HWND ok = GetDlgItem(box, IDOK);
     ASSERT_NE(ok, nullptr);
@@ -278,6 +284,25 @@ TEST_F(Dialogs, OwnMessageBoxIsSkinnedAlsoWithAnOwnerAndOtherOwnedDialogsAreNot)
     SendKey(VK_RETURN);
   });
   EXPECT_TRUE(unowned);
+}
+
+TEST_F(Dialogs, SystemColourChooserOwnedByAWindowStaysUnskinned) {
+  TForm owner(nullptr);
+  owner.Tag = -98;
+  owner.SetBounds(50, 50, 200, 100);
+  owner.Show();
+  COLORREF custom[16] = {};
+  CHOOSECOLORW cc{};
+  cc.lStructSize = sizeof(cc);
+  cc.hwndOwner = owner.Handle();
+  cc.lpCustColors = custom;
+  bool skinned = true;
+  WithBox([&] { return int(ChooseColorW(&cc)); }, [&](HWND box) {
+    skinned = acDialogAdapterOf(box) != nullptr || SendSkinCommand(box, SKC_ISSKINNED) == 1 ||
+              TacMainWnd::AdapterOf(GetDlgItem(box, IDOK)) != nullptr;
+    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(skinned);
 }
 
 // ---- dialogs made by hand
