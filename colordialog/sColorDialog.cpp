@@ -522,8 +522,8 @@ void TsColorDialogForm::FormPaint(TObject*) {
   if (sm && sSkinProvider1->Skinned() && cache.Bits && cache.Width > 0) {
     // The frame cache also receives this paint while it is rebuilt: the
     // arrow must stay out of the background it is later erased with.
-    TCanvas* cacheCanvas = frame->FCacheBmp->Canvas();
-    if (frame->BGChanged || (cacheCanvas->HandleAllocated() && Canvas()->HandleAllocated() &&
+    TCanvas* cacheCanvas = frame->Cache()->Canvas();
+    if (frame->IsStale() || (cacheCanvas->HandleAllocated() && Canvas()->HandleAllocated() &&
                              cacheCanvas->Handle() == Canvas()->Handle()))
       return;
     const int x0 = sSkinProvider1->OffsetX() + BarRight, y0 = sSkinProvider1->OffsetY() + BarTop - 5;
@@ -573,7 +573,7 @@ void TsColorDialogForm::ShowSelectedColor(TColor c) {
 }
 
 void TsColorDialogForm::RepaintBar() {
-  GradPanel->SkinData()->BGChanged = true;
+  GradPanel->SkinData()->MarkStale(TStaleReason::Content);
   if (GradPanel->HandleAllocated()) GradPanel->Repaint();
 }
 
@@ -591,7 +591,7 @@ void TsColorDialogForm::RedrawMarkerArea() {
 }
 
 void TsColorDialogForm::RepaintField() {
-  ColorPanel->SkinData()->BGChanged = true;
+  ColorPanel->SkinData()->MarkStale(TStaleReason::Content);
   if (ColorPanel->HandleAllocated()) ColorPanel->Repaint();
 }
 

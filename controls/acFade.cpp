@@ -88,7 +88,7 @@ bool TsFadeTimer::SetOwnerData(TsCommonData* link, bool clicked, TFadeDirection 
   if (!gd || !gd->FadingEnabled) return false;
   FOwnerData = link;
   TControl* c = link->FOwnerControl;
-  if (link->BGChanged && link->CacheView().Empty() && c) SendSkinCommand(c, SKC_PREPARECACHE);
+  if (link->IsStale() && link->CacheView().Empty() && c) SendSkinCommand(c, SKC_PREPARECACHE);
   CopyCacheOf(link, BmpFrom);
   SetInterval(10);
   // Until the first step a repaint shows the old picture.
@@ -143,10 +143,8 @@ void TsFadeTimer::Change() {
   if (!tmp.Empty() && SendSkinCommand(c, SKC_FADEFRAME, 0, LPARAM(&tmp)) == 0) {
     if (auto* w = dynamic_cast<TWinControl*>(c); w && w->HandleAllocated()) {
       HDC dc = GetWindowDC(w->Handle());
-      TCanvas* canvas = tmp.Canvas();
-      canvas->Lock();
-      BitBlt(dc, 0, 0, tmp.Width(), tmp.Height(), canvas->Handle(), 0, 0, SRCCOPY);
-      canvas->Unlock();
+      const TRect all = Rect(0, 0, tmp.Width(), tmp.Height());
+      CopyCacheToDC(nullptr, FOwnerData, all, all, dc, false, 0, 0, &tmp);
       ReleaseDC(w->Handle(), dc);
     }
   }
@@ -228,9 +226,9 @@ void StartStateChange(TsFadeTimer*& timer, TsCommonData* link, bool clicked, boo
   fc.FadingEnabled = gd && gd->FadingEnabled && gd->FadingIterations > 0;
   fc.FadeStop = acFadeStop;
   fc.HasCache = !link->CacheView().Empty();
-  fc.BGChanged = link->BGChanged;
+  fc.BGChanged = link->IsStale();
   if (c && StateChangeFades(fc)) {
-    link->BGChanged = true;
+    link->MarkStale(TStaleReason::Fade);
     if (!timer) timer = new TsFadeTimer(c);
     if (timer->SetOwnerData(link, clicked, direction)) {
       ShowLinkGlow(link, clicked, nullptr);
@@ -238,17 +236,15 @@ void StartStateChange(TsFadeTimer*& timer, TsCommonData* link, bool clicked, boo
     }
   }
   StopFade(timer, link);
-  link->BGChanged = true;
+  link->MarkStale(TStaleReason::State);
   if (c && !c->IsDestroying()) c->Repaint();
   ShowLinkGlow(link, clicked, nullptr);
 }
 
 bool PaintFadeFrame(TsFadeTimer* timer, HDC dc, int width, int height) {
   if (!timer || !timer->Enabled() || timer->Frame.Width() != width || timer->Frame.Height() != height) return false;
-  TCanvas* fc = timer->Frame.Canvas();
-  fc->Lock();
-  BitBlt(dc, 0, 0, width, height, fc->Handle(), 0, 0, SRCCOPY);
-  fc->Unlock();
+  const TRect all = Rect(0, 0, width, height);
+  CopyCacheToDC(nullptr, timer->FOwnerData, all, all, dc, false, 0, 0, &timer->Frame);
   return true;
 }
 

@@ -69,11 +69,11 @@ bool TsBitBtn::PrepareCache() {
   if (Width() <= 0 || Height() <= 0) return false;
   const int s = SectionPaintState(CurrentState(), gd->States);
   const TRect r = Rect(0, 0, Width(), Height());
-  if (!PaintSectionFromParent(link, Parent(), s, r, Point(Left(), Top()), link->FCacheBmp.get(), true)) {
-    link->FUpdating = true;
+  if (!PaintSectionFromParent(link, Parent(), s, r, Point(Left(), Top()), link->Cache(), true)) {
+    link->SetUpdating(true);
     return false;
   }
-  TBitmap* bmp = link->FCacheBmp.get();
+  TBitmap* bmp = link->Cache();
   ShiftHueAndSaturation(link->CacheView(), link->FHUEOffset, link->FSaturation);
   const String caption = Caption();
   const bool showCaption = ShowCaption && !caption.empty();
@@ -112,7 +112,7 @@ bool TsBitBtn::PrepareCache() {
     PaintDisabledLook(link->CacheView(), DisabledKind, ColorToRGB(Parent()->Color()), Point(Left(), Top()), ci);
   }
   if (OnPaint) OnPaint(this, bmp);
-  link->BGChanged = false;
+  link->MarkFresh();
   return true;
 }
 
@@ -156,7 +156,7 @@ void TsBitBtn::PaintTo(HDC dc) {
   // Only a stale cache is rebuilt: the system's own redraws around a press
   // must not replace the picture a fade is about to start from.
   const TPixelView cache = link->CacheView();
-  const bool stale = link->BGChanged || cache.Width != Width() || cache.Height != Height();
+  const bool stale = link->IsStale() || cache.Width != Width() || cache.Height != Height();
   if (!animating && stale && !PrepareCache()) return;
   if (animating && cache.Empty()) return;
   const TRect all = Rect(0, 0, Width(), Height());
@@ -183,7 +183,7 @@ protected:
   bool OnFadeFrame(TMessage& m, TBitmap*) override { return Answer(m, 0); }
   // A button has no children to tell.
   bool OnParentReady(TMessage&) override {
-    if (Link->FUpdating && !Link->CheckUpdating(true)) Repaint();
+    if (Link->Updating() && !Link->CheckUpdating(true)) Repaint();
     return true;
   }
 
@@ -228,7 +228,7 @@ void TsBitBtn::WndProc(TMessage& m) {
     }
     case WM_PRINT:
     case WM_PRINTCLIENT:
-      link->FUpdating = false;
+      link->SetUpdating(false);
       PaintTo(reinterpret_cast<HDC>(m.WParam));
       m.Result = 0;
       return;
@@ -254,15 +254,15 @@ void TsBitBtn::WndProc(TMessage& m) {
       FIsDefault = (m.WParam & 0xF) == BS_DEFPUSHBUTTON;
       m.WParam = (m.WParam & ~WPARAM(0xF)) | BS_OWNERDRAW;
       TButton::WndProc(m);
-      link->BGChanged = true;
+      link->MarkStale(TStaleReason::State);
       InvalidateRect(Handle(), nullptr, FALSE);
       return;
     case WM_SETFOCUS: {
       // Focus makes the button hot: a change of look that fades from the
       // present cache, so the shared handler's stale mark is not kept.
-      const bool stale = link->BGChanged;
+      const bool stale = link->IsStale();
       HandleWindowMessage(m, link);
-      link->BGChanged = stale;
+      if (!stale) link->MarkFresh();
       TButton::WndProc(m);
       if (Enabled() && IsWindowVisible(Handle())) StateChanged(aeMouseEnter, false);
       return;
@@ -271,7 +271,7 @@ void TsBitBtn::WndProc(TMessage& m) {
       StopFade(FadeTimer, link);
       HandleWindowMessage(m, link);
       TButton::WndProc(m);
-      link->BGChanged = true;
+      link->MarkStale(TStaleReason::Focus);
       InvalidateRect(Handle(), nullptr, FALSE);
       return;
     case CM_MOUSEENTER:
@@ -291,7 +291,7 @@ void TsBitBtn::WndProc(TMessage& m) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       HoldHints(this);
-      link->FUpdating = false;
+      link->SetUpdating(false);
       FMouseClicked = true;
       TButton::WndProc(m);
       if (!FDown && Enabled()) StateChanged(aeMouseDown, true);
@@ -301,7 +301,7 @@ void TsBitBtn::WndProc(TMessage& m) {
       // The system button shows Space's press and release itself.
       if (m.WParam == VK_SPACE) {
         FRegionChanged = true;
-        link->BGChanged = true;
+        link->MarkStale(TStaleReason::State);
       }
       break;
     case WM_CAPTURECHANGED:
@@ -316,7 +316,7 @@ void TsBitBtn::WndProc(TMessage& m) {
           // A quick click still shows the pressed look for a moment.
           StopFade(FadeTimer, link);
           FForcedPressed = true;
-          link->BGChanged = true;
+          link->MarkStale(TStaleReason::State);
           RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
           Sleep(30);
           FForcedPressed = false;
@@ -337,25 +337,25 @@ void TsBitBtn::WndProc(TMessage& m) {
         RECT r{};
         GetWindowRect(Handle(), &r);
         link->FMouseAbove = PtInRect(&r, p) != 0;
-        link->BGChanged = true;
+        link->MarkStale(TStaleReason::State);
         InvalidateRect(Handle(), nullptr, FALSE);
       }
       return;
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED:
       FRegionChanged = true;
-      link->BGChanged = true;
+      link->MarkStale(TStaleReason::Size);
       break;
     case CM_ENABLEDCHANGED:
       if (!Enabled()) StopFade(FadeTimer, link);
-      link->FUpdating = false;
-      link->BGChanged = true;
+      link->SetUpdating(false);
+      link->MarkStale(TStaleReason::State);
       break;
     case CM_TEXTCHANGED:
     case WM_SETFONT:
     case CM_VISIBLECHANGED:
-      link->FUpdating = false;
-      link->BGChanged = true;
+      link->SetUpdating(false);
+      link->MarkStale(TStaleReason::Text);
       break;
     default:
       break;

@@ -61,14 +61,14 @@ void TsMaskEdit::Change() {
 }
 
 TRect TsMaskEdit::TextRect() {
-  TCanvas* canvas = SkinData()->FCacheBmp->Canvas();
+  TCanvas* canvas = SkinData()->Cache()->Canvas();
   canvas->SetFont(Font());
   return MaskEditTextRect(BorderWidth(), Width(), canvas->TextHeight("Wy"));
 }
 
 // No hint, and a password character stands for each character as it is.
 void TsMaskEdit::PaintText() {
-  TBitmap* bmp = SkinData()->FCacheBmp.get();
+  TBitmap* bmp = SkinData()->Cache();
   if (!bmp || bmp->Empty()) return;
   const String text = PaintedText();
   if (text.empty()) return;
@@ -149,7 +149,7 @@ void TsCustomComboEdit::ApplyMargin() {
   if (!HandleAllocated()) return;
   const TRect b = ButtonRect();
   SendMessageW(Handle(), EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, b.IsEmpty() ? 0 : b.Width()));
-  SkinData()->BGChanged = true;
+  SkinData()->MarkStale(TStaleReason::Content);
   InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -249,10 +249,8 @@ void TsMaskEdit::PaintPlain(HDC given) {
     FillRect32(link->CacheView(), Rect(0, 0, Width(), Height()), ColorToRGB(Color()), 0xFF);
     PaintText();
     const int band = FrameBand();
-    TCanvas* canvas = link->FCacheBmp->Canvas();
-    canvas->Lock();
-    BitBlt(dc, 0, 0, Width() - 2 * band, Height() - 2 * band, canvas->Handle(), band, band, SRCCOPY);
-    canvas->Unlock();
+    const TRect inside = Rect(0, 0, Width() - 2 * band, Height() - 2 * band);
+    CopyCacheToDC(nullptr, link, OffsetRect(inside, band, band), inside, dc, false);
   }
   if (!given) EndPaint(Handle(), &ps);
 }
@@ -444,7 +442,7 @@ void TsCustomNumEdit::WndProc(TMessage& m) {
         throw;
       }
       FFormatting = false;
-      SkinData()->BGChanged = true;
+      SkinData()->MarkStale(TStaleReason::Text);
       break;
     case WM_KILLFOCUS:
       SyncFromWindow();
@@ -454,7 +452,7 @@ void TsCustomNumEdit::WndProc(TMessage& m) {
       }
       FFocusedNow = false;
       SendMessageW(Handle(), EM_SETSEL, 0, 0);
-      SkinData()->BGChanged = true;
+      SkinData()->MarkStale(TStaleReason::Focus);
       break;
     default:
       break;

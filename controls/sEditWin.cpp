@@ -186,7 +186,7 @@ bool TsEdit::PrepareCache() {
   const int state = link->IsHot();
   TBGRequest req;
   if (BorderStyle() == TBorderStyle::bsSingle) {
-    if (!PaintSectionFromParent(link, Parent(), state, r, pos, link->FCacheBmp.get(), false)) return false;
+    if (!PaintSectionFromParent(link, Parent(), state, r, pos, link->Cache(), false)) return false;
   } else {
     RequestControlBG(req, Parent(), false);
     if (req.Kind == bgNotReady) return false;
@@ -201,7 +201,7 @@ bool TsEdit::PrepareCache() {
     BGRequestToCacheInfo(req, ci);
     PaintDisabledLook(link->CacheView(), FDisabledKind, ColorToRGB(Parent()->Color()), pos, ci);
   }
-  link->BGChanged = false;
+  link->MarkFresh();
   return true;
 }
 
@@ -210,13 +210,13 @@ bool TsEdit::SystemPaintsClient() { return Enabled() && FCommonData->IsHot(); }
 void TsEdit::DrawCacheText(const String& text, const TRect& r, UINT flags) {
   TsCommonData* link = FCommonData.get();
   flags |= DrawTextAlignment(PaintedAlignment());
-  WriteText32(link->FCacheBmp.get(), text, Enabled(), link->SkinManager(), link->IsHot() != 0, link->SkinIndex, flags,
+  WriteText32(link->Cache(), text, Enabled(), link->SkinManager(), link->IsHot() != 0, link->SkinIndex, flags,
               r, Font());
 }
 
 void TsEdit::PaintText() {
   TsCommonData* link = FCommonData.get();
-  TBitmap* bmp = link->FCacheBmp.get();
+  TBitmap* bmp = link->Cache();
   if (!bmp || bmp->Empty()) return;
   const TRect tr = EditTextRect(Frame(), Width(), Height());
   UINT flags = DT_SINGLELINE | DT_NOPREFIX | DT_TOP;
@@ -242,7 +242,7 @@ void TsEdit::PaintText() {
 
 bool TsEdit::Stale() const {
   TsCommonData* link = FCommonData.get();
-  if (link->BGChanged || !link->HalfVisible) return true;
+  if (link->IsStale() || !link->HalfVisible) return true;
   if (Parent() && Parent()->HandleAllocated() && SendSkinCommand(Parent(), SKC_ISHALFVISIBLE) != 0) return true;
   return false;
 }
@@ -272,7 +272,7 @@ void TsEdit::PaintClient(HDC dc) {
     bool ok = true;
     if (Stale() && !link->UrgentPainting) ok = PrepareCache();
     if (!ok) {
-      link->FUpdating = true;
+      link->SetUpdating(true);
     } else if (!link->CacheView().Empty()) {
       const TRect all = Rect(0, 0, Width(), Height());
       const int saved2 = SaveDC(target);
@@ -300,7 +300,7 @@ void TsEdit::PaintBorder() {
   TsCommonData* link = FCommonData.get();
   if (link->CheckUpdating(false)) return;
   if (Stale() && !PrepareCache()) {
-    link->FUpdating = true;
+    link->SetUpdating(true);
     return;
   }
   const int b = FrameBand();
@@ -317,7 +317,7 @@ void TsEdit::PaintBorder() {
 
 void TsEdit::PrintTo(HDC dc, LPARAM flags) {
   TsCommonData* link = FCommonData.get();
-  link->FUpdating = false;
+  link->SetUpdating(false);
   if (!PrepareCache() || !dc) return;
   const int b = FrameBand();
   const int saved = SaveDC(dc);
@@ -346,7 +346,7 @@ protected:
   bool OnIsPositionDependent(TMessage& m) override { return Answer(m, 0); }
   bool OnParentReady(TMessage& m) override {
     const bool handled = TsLinkCommands::OnParentReady(m);
-    if (Link->FUpdating && !Link->CheckUpdating(true) && E.HandleAllocated()) {
+    if (Link->Updating() && !Link->CheckUpdating(true) && E.HandleAllocated()) {
       E.Invalidate();
       SendMessageW(E.Handle(), WM_NCPAINT, 0, 0);
     }
@@ -392,7 +392,7 @@ void TsEdit::SkinnedWndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_PAINT:
       link->CheckUpdating(false);
-      if (acFormAnimating || link->FUpdating) {
+      if (acFormAnimating || link->Updating()) {
         PAINTSTRUCT ps{};
         BeginPaint(Handle(), &ps);
         EndPaint(Handle(), &ps);
@@ -407,7 +407,7 @@ void TsEdit::SkinnedWndProc(TMessage& m) {
       m.Result = 0;
       return;
     case WM_ERASEBKGND:
-      if (acFormAnimating || link->FUpdating || !SystemPaintsClient()) {
+      if (acFormAnimating || link->Updating() || !SystemPaintsClient()) {
         m.Result = 1;
         return;
       }
@@ -433,7 +433,7 @@ void TsEdit::SkinnedWndProc(TMessage& m) {
       m.Result = 0;
       return;
     case CM_COLORCHANGED:
-      if (link->CustomColor()) link->BGChanged = true;
+      if (link->CustomColor()) link->MarkStale(TStaleReason::Content);
       break;
     default:
       break;
@@ -447,7 +447,7 @@ void TsEdit::SkinnedWndProc(TMessage& m) {
     case CM_ENABLEDCHANGED:
     case CM_TEXTCHANGED:
       if (!IsLoading() && !acFormAnimating && HandleAllocated()) {
-        link->BGChanged = true;
+        link->MarkStale(TStaleReason::Text);
         if (IsWindowVisible(Handle())) {
           RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
           SendMessageW(Handle(), WM_NCPAINT, 0, 0);

@@ -51,7 +51,7 @@ void TsPanel::SetBevelInner(TacBevelCut value) {
 }
 
 bool TsPanel::CacheMatchesSize() const {
-  const TBitmap* bmp = FCommonData->FCacheBmp.get();
+  const TBitmap* bmp = FCommonData->Cache();
   return bmp && bmp->Width() == Width() && bmp->Height() == Height();
 }
 
@@ -66,16 +66,16 @@ bool TsPanel::PrepareCache() {
   link->EnsureCacheBitmap();
   if (Width() <= 0 || Height() <= 0) return false;
   const TRect r = Rect(0, 0, Width(), Height());
-  if (!PaintSectionFromParent(link, Parent(), 0, r, Point(Left(), Top()), link->FCacheBmp.get(), true)) {
-    link->FUpdating = true;
+  if (!PaintSectionFromParent(link, Parent(), 0, r, Point(Left(), Top()), link->Cache(), true)) {
+    link->SetUpdating(true);
     return false;
   }
   const int inset = PanelClientInset(BevelWidth, FBevelInner, FBevelOuter, BorderWidth);
   const TRect client = Rect(inset, inset, Width() - inset, Height() - inset);
-  TCanvas* canvas = link->FCacheBmp->Canvas();
+  TCanvas* canvas = link->Cache()->Canvas();
   WriteText(client, canvas, nullptr);
   PaintPicture(canvas);
-  link->BGChanged = false;
+  link->MarkFresh();
   return true;
 }
 
@@ -100,7 +100,7 @@ void TsPanel::WriteText(const TRect& r, TCanvas* canvas, HDC dc) {
   } else {
     flags |= DT_SINGLELINE | (VerticalAlignment == TacVerticalAlignment::taAlignBottom ? DT_BOTTOM : DT_TOP);
   }
-  TBitmap* bmp = link->FCacheBmp.get();
+  TBitmap* bmp = link->Cache();
   if (bmp && canvas == bmp->Canvas()) {
     WriteText32(bmp, caption, true, link->SkinManager(), false, link->SkinIndex, flags, tr, Font());
   } else {
@@ -114,7 +114,7 @@ void TsPanel::WriteText(const TRect& r, TCanvas* canvas, HDC dc) {
 
 void TsPanel::PaintFast(HDC dc) {
   TsCommonData* link = FCommonData.get();
-  link->FUpdating = false;
+  link->SetUpdating(false);
   const TsGeneralData* gd = link->Section();
   if (!gd) return;
   TColor color;
@@ -124,7 +124,7 @@ void TsPanel::PaintFast(HDC dc) {
     TBGRequest req;
     RequestControlBG(req, Parent(), false);
     if (req.Kind == bgNotReady) {
-      link->FUpdating = true;
+      link->SetUpdating(true);
       return;
     }
     const TColor parent = BGRequestColor(req);
@@ -140,7 +140,7 @@ void TsPanel::PaintFast(HDC dc) {
   c.SetHandle(dc);
   PaintPicture(&c);
   c.SetHandle(nullptr);
-  link->BGChanged = false;
+  link->MarkFresh();
 }
 
 void TsPanel::OurPaint(HDC dc, bool sendUpdated) {
@@ -150,7 +150,7 @@ void TsPanel::OurPaint(HDC dc, bool sendUpdated) {
     RECT clip{};
     if (GetClipBox(dc, &clip) == NULLREGION || link->CheckUpdating(false)) return;
     const bool half = link->RepaintIfMoved() && (clip.right - clip.left < Width() || clip.bottom - clip.top < Height());
-    if ((half || link->BGChanged || link->CacheView().Width != Width() || link->CacheView().Height != Height()) &&
+    if ((half || link->IsStale() || link->CacheView().Width != Width() || link->CacheView().Height != Height()) &&
         !link->UrgentPainting && !PrepareCache())
       return;
     const TRect all = Rect(0, 0, Width(), Height());
@@ -219,7 +219,7 @@ protected:
     return PassOn(m);
   }
   bool OnParentReady(TMessage&) override {
-    if (Link->FUpdating && !Link->CheckUpdating(true) && P.HandleAllocated()) Redraw();
+    if (Link->Updating() && !Link->CheckUpdating(true) && P.HandleAllocated()) Redraw();
     TellChildren(&P, SKC_PARENTREADY);
     return true;
   }
@@ -232,8 +232,8 @@ protected:
     return Answer(m, P.CacheMatchesSize() ? 0 : 1);
   }
   bool OnPrepareCache(TMessage& m) override {
-    if (!Link->FUpdating && !P.PrepareCache()) Link->FUpdating = true;
-    return Answer(m, Link->FUpdating ? 1 : 0);
+    if (!Link->Updating() && !P.PrepareCache()) Link->SetUpdating(true);
+    return Answer(m, Link->Updating() ? 1 : 0);
   }
   bool OnGetBackground(TMessage& m, TBGRequest* p) override;
 
@@ -254,9 +254,9 @@ private:
 bool TsPanel::TCommands::OnGetBackground(TMessage& m, TBGRequest* p) {
   if (!p) return Answer(m, 0);
   TBGRequest& req = *p;
-  if (P.UsesCache() && (Link->BGChanged || Link->CacheView().Width != P.Width() ||
+  if (P.UsesCache() && (Link->IsStale() || Link->CacheView().Width != P.Width() ||
                         Link->CacheView().Height != P.Height()))
-    if (!Link->FUpdating && !P.PrepareCache()) {
+    if (!Link->Updating() && !P.PrepareCache()) {
       req.Kind = bgNotReady;
       return Answer(m, 0);
     }
@@ -295,10 +295,10 @@ void TsPanel::WndProc(TMessage& m) {
       m.Result = 1;
       return;
     case WM_SIZE:
-      link->BGChanged = true;
+      link->MarkStale(TStaleReason::Size);
       break;
     case WM_PRINT:
-      link->FUpdating = false;
+      link->SetUpdating(false);
       link->EnsureCacheBitmap();
       PrepareCache();
       OurPaint(reinterpret_cast<HDC>(m.WParam), false);
@@ -306,11 +306,11 @@ void TsPanel::WndProc(TMessage& m) {
       return;
     case WM_WINDOWPOSCHANGING:
       if (const TsGeneralData* gd = link->Section(); gd && !gd->Props.empty() && gd->Props[0].Transparency > 0)
-        link->BGChanged = true;
+        link->MarkStale(TStaleReason::Parent);
       break;
     case CM_VISIBLECHANGED:
-      link->BGChanged = true;
-      link->FUpdating = false;
+      link->MarkStale(TStaleReason::Visible);
+      link->SetUpdating(false);
       if (Visible()) {
         // The picture is ready before the children ask for their backgrounds.
         if (UsesCache()) PrepareCache();
@@ -320,7 +320,7 @@ void TsPanel::WndProc(TMessage& m) {
       }
       break;
     case CM_COLORCHANGED:
-      if (link->CustomColor()) link->BGChanged = true;
+      if (link->CustomColor()) link->MarkStale(TStaleReason::Content);
       break;
     case CM_TEXTCHANGED:
       if (Parent()) link->Invalidate(false);
@@ -334,7 +334,7 @@ void TsPanel::WndProc(TMessage& m) {
   switch (m.Msg) {
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED:
-      if (link->BGChanged) Invalidate();
+      if (link->IsStale()) Invalidate();
       break;
     case WM_SETFONT:
       if (!Caption().empty()) link->Invalidate(false);
@@ -404,7 +404,7 @@ TsColorsPanel::TsColorsPanel(TComponent* owner) : TsPanel(owner) {
     if (OnChange) OnChange(this);
   };
   FGrid.OnInvalidate = [this] {
-    FCommonData->BGChanged = true;
+    FCommonData->MarkStale(TStaleReason::Content);
     if (HandleAllocated()) Repaint();
   };
   FGrid.GenerateColors();

@@ -34,7 +34,7 @@ void TsSpeedButton::SetParent(TWinControl* value) {
 void TsSpeedButton::SetDown(bool value) {
   if (value == FDown) return;
   FDown = value;
-  FCommonData->BGChanged = true;
+  FCommonData->MarkStale(TStaleReason::State);
   Invalidate();
 }
 
@@ -54,7 +54,7 @@ bool TsSpeedButton::PrepareCache() {
     TBGRequest req;
     RequestControlBG(req, Parent(), false);
     if (req.Kind == bgNotReady) {
-      link->FUpdating = true;
+      link->SetUpdating(true);
       return false;
     }
     TCacheInfo ci;
@@ -71,8 +71,8 @@ bool TsSpeedButton::PrepareCache() {
     const bool dropDown = ButtonStyle == TToolButtonStyle::tbsDropDown && Width() > DropDownPartWidth;
     const TRect main = dropDown ? Rect(0, 0, Width() - DropDownPartWidth, Height()) : r;
     if (dropDown && !PaintSectionFromParent(link, Parent(), SectionPaintState(DropDownArrowState(FDroppedDown, FDown || FPressed, link->IsHot() != 0), gd->States),
-                                            r, pos, link->FCacheBmp.get(), true)) {
-      link->FUpdating = true;
+                                            r, pos, link->Cache(), true)) {
+      link->SetUpdating(true);
       return false;
     }
     if (dropDown) PaintArrowPart(Rect(main.Right, 0, Width(), Height()), s);
@@ -81,12 +81,12 @@ bool TsSpeedButton::PrepareCache() {
       auto part = std::make_unique<TBitmap>();
       part->SetSize(main.Width(), main.Height());
       if (!PaintSectionFromParent(link, Parent(), s, main, pos, part.get(), true)) {
-        link->FUpdating = true;
+        link->SetUpdating(true);
         return false;
       }
       CopyRect32(link->CacheView(), 0, 0, PixelView(*part), main);
-    } else if (!PaintSectionFromParent(link, Parent(), s, r, pos, link->FCacheBmp.get(), true)) {
-      link->FUpdating = true;
+    } else if (!PaintSectionFromParent(link, Parent(), s, r, pos, link->Cache(), true)) {
+      link->SetUpdating(true);
       return false;
     }
     ShiftHueAndSaturation(link->CacheView(), link->FHUEOffset, link->FSaturation);
@@ -100,14 +100,14 @@ bool TsSpeedButton::PrepareCache() {
     BGRequestToCacheInfo(req, ci);
     PaintDisabledLook(link->CacheView(), DisabledKind, ColorToRGB(Parent()->Color()), pos, ci);
   }
-  if (OnPaint) OnPaint(this, link->FCacheBmp.get());
-  link->BGChanged = false;
+  if (OnPaint) OnPaint(this, link->Cache());
+  link->MarkFresh();
   return true;
 }
 
 void TsSpeedButton::PaintCaptionAndGlyph(const TRect& main, int state) {
   TsCommonData* link = FCommonData.get();
-  TBitmap* bmp = link->FCacheBmp.get();
+  TBitmap* bmp = link->Cache();
   const String caption = Caption();
   const bool showCaption = ShowCaption && !caption.empty();
   const TPoint glyphSize = GlyphSize();
@@ -154,7 +154,7 @@ void TsSpeedButton::Paint() {
     return;
   }
   const bool animating = FadeTimer && FadeTimer->Enabled();
-  const bool stale = CurrentState() > 0 || link->BGChanged || !link->HalfVisible ||
+  const bool stale = CurrentState() > 0 || link->IsStale() || !link->HalfVisible ||
                      link->CacheView().Width != Width() || link->CacheView().Height != Height();
   if (animating || !stale || link->UrgentPainting || PrepareCache()) {
     const TRect all = Rect(0, 0, Width(), Height());
@@ -188,7 +188,7 @@ void TsSpeedButton::DropDown() {
   const std::weak_ptr<bool> alive = FAlive;
   const bool owned = !OnClick, oldDown = FDown;
   FDroppedDown = true;
-  link->BGChanged = true;
+  link->MarkStale(TStaleReason::State);
   if (owned) FDown = true;
   Invalidate();
   if (Parent() && Parent()->HandleAllocated()) UpdateWindow(Parent()->Handle());
@@ -216,7 +216,7 @@ void TsSpeedButton::DropDown() {
   FPressed = false;
   ReleaseHints(this);
   if (owned) FDown = oldDown;
-  link->BGChanged = true;
+  link->MarkStale(TStaleReason::State);
   POINT p{};
   GetCursorPos(&p);
   const TPoint local = ScreenToClient(Point(p.x, p.y));
@@ -274,10 +274,8 @@ protected:
     TWinControl* parent = B.Parent();
     if (!frame || !parent || !parent->HandleAllocated()) return true;
     HDC dc = GetDC(parent->Handle());
-    TCanvas* fc = frame->Canvas();
-    fc->Lock();
-    BitBlt(dc, B.Left(), B.Top(), frame->Width(), frame->Height(), fc->Handle(), 0, 0, SRCCOPY);
-    fc->Unlock();
+    const TRect all = Rect(0, 0, frame->Width(), frame->Height());
+    CopyCacheToDC(nullptr, Link, all, OffsetRect(all, B.Left(), B.Top()), dc, false, 0, 0, frame);
     ReleaseDC(parent->Handle(), dc);
     return Answer(m, 1);
   }
@@ -320,19 +318,19 @@ void TsSpeedButton::WndProc(TMessage& m) {
     case CM_VISIBLECHANGED:
       ReleaseHints(this);
       if (m.Msg == CM_VISIBLECHANGED) {
-        link->BGChanged = true;
+        link->MarkStale(TStaleReason::Visible);
         break;
       }
       [[fallthrough]];
     case CM_TEXTCHANGED:
     case CM_FONTCHANGED:
-      link->BGChanged = true;
+      link->MarkStale(TStaleReason::Content);
       TGraphicControl::WndProc(m);
       Invalidate();
       return;
     case WM_SIZE:
     case WM_WINDOWPOSCHANGED:
-      link->BGChanged = true;
+      link->MarkStale(TStaleReason::Size);
       break;
     default:
       break;

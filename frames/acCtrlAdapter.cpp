@@ -2,6 +2,7 @@
 
 #include "controls/sLabelWin.h"
 #include "frames/sSkinProvider.h"
+#include "framework/ExtCtrls.h"
 #include "framework/Forms.h"
 #include "skin/sMessages.h"
 
@@ -37,12 +38,22 @@ bool Guard(bool& flag) {
 bool IsSkinnedLabelClass(const TControl* c) { return dynamic_cast<const TsCustomLabel*>(c) != nullptr; }
 
 bool IsLabel(const TControl* c) {
-  const String name = c->ClassName();
-  return name == "TLabel" || name == "TCustomLabel" || IsSkinnedLabelClass(c);
+  return dynamic_cast<const TCustomLabel*>(c) != nullptr || IsSkinnedLabelClass(c);
 }
 
 // Section of a framework panel that names none, from its bevels.
-String PanelSection(TWinControl*) { return "CHECKBOX"; }
+String PanelSection(TWinControl* ctrl) {
+  auto* panel = dynamic_cast<TPanel*>(ctrl);
+  if (!panel) return "CHECKBOX";
+  switch (panel->BevelOuter()) {
+    case TBevelCut::bvLowered:
+      return panel->BevelInner() == TBevelCut::bvRaised ? "GROUPBOX" : "PANEL_LOW";
+    case TBevelCut::bvRaised:
+      return panel->BevelInner() == TBevelCut::bvLowered ? "GROUPBOX" : "PANEL";
+    default:
+      return panel->BorderStyle() != TBorderStyle::bsNone ? "PANEL_LOW" : "CHECKBOX";
+  }
+}
 
 template <class T>
 TacMainWnd* Make(HWND wnd, TsCommonData* sd, TsSkinManager* sm, const String& section, bool dlg = false) {

@@ -21,8 +21,6 @@ std::unordered_map<HWND, TacMainWnd*>& Adapters() {
   return *map;
 }
 
-void LinkStale(TsCommonData* link) { link->BGChanged = true; }
-
 using TSetWindowTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
 
 // uxtheme may be missing or inert (older systems, some Wine prefixes).
@@ -76,7 +74,7 @@ bool acSetWindowThemeDefault(HWND wnd) {
 bool TacMainWnd::TCommands::OnSkinLoaded(TMessage& m) {
   if (!OurManager(m)) return false;
   Link->UpdateIndexes();
-  LinkStale(Link);
+  Link->MarkStale(TStaleReason::Skin);
   A.PassToChildren(m);
   return Answer(m, 0);
 }
@@ -89,8 +87,8 @@ bool TacMainWnd::TCommands::OnSkinRemoved(TMessage& m) {
 bool TacMainWnd::TCommands::OnRefresh(TMessage& m) {
   if (!OurManager(m)) return false;
   Link->UpdateIndexes();
-  LinkStale(Link);
-  Link->FUpdating = false;
+  Link->MarkStale(TStaleReason::Skin);
+  Link->SetUpdating(false);
   if (IsWindowVisible(A.CtrlHandle)) {
     RedrawWindow(A.CtrlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     A.PassToChildren(m);
@@ -99,8 +97,8 @@ bool TacMainWnd::TCommands::OnRefresh(TMessage& m) {
 }
 
 bool TacMainWnd::TCommands::OnParentReady(TMessage& m) {
-  if (Link->FUpdating) {
-    Link->FUpdating = false;
+  if (Link->Updating()) {
+    Link->SetUpdating(false);
     SendMessageW(A.CtrlHandle, WM_NCPAINT, 1, 0);
     RedrawWindow(A.CtrlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   }
@@ -110,7 +108,7 @@ bool TacMainWnd::TCommands::OnParentReady(TMessage& m) {
   return Answer(m, 0);
 }
 
-bool TacMainWnd::TCommands::OnIsUpdating(TMessage& m) { return Answer(m, Link->FUpdating ? 1 : 0); }
+bool TacMainWnd::TCommands::OnIsUpdating(TMessage& m) { return Answer(m, Link->Updating() ? 1 : 0); }
 
 // Only a link owned by a control knows where that control sits.
 bool TacMainWnd::TCommands::OnIsPositionDependent(TMessage& m) {
@@ -182,7 +180,7 @@ bool TacMainWnd::Attach() {
     FControl->ControlStyle.Include(csOpaque);
   }
   SkinData->UpdateIndexes();
-  LinkStale(SkinData);
+  SkinData->MarkStale(TStaleReason::Created);
   SetSkinParams();
   return true;
 }
@@ -271,7 +269,7 @@ TBitmap* TacMainWnd::SizedCache() {
   UpdateGeometry();
   if (WndSize.X <= 0 || WndSize.Y <= 0) return nullptr;
   SkinData->EnsureCacheBitmap();
-  TBitmap* cache = SkinData->FCacheBmp.get();
+  TBitmap* cache = SkinData->Cache();
   if (cache && (cache->Width() != WndSize.X || cache->Height() != WndSize.Y)) cache->SetSize(WndSize.X, WndSize.Y);
   return cache;
 }
@@ -329,7 +327,7 @@ void TacMainWnd::acWndProc(TMessage& m) {
       m.Result = 0;
       return;
     case WM_SIZE:
-      LinkStale(SkinData);
+      SkinData->MarkStale(TStaleReason::Size);
       break;
     case WM_SETTEXT:
       CallPrevWndProc(m);
@@ -385,13 +383,13 @@ bool TacMainWnd::PaintMessages(TMessage& m) {
   const HDC dc = HDC(m.WParam);
   m.Result = 0;
   // Painting waits while the skin changes, unless printing.
-  if (SkinData->FUpdating && !dc) {
+  if (SkinData->Updating() && !dc) {
     ValidateRect(CtrlHandle, nullptr);
     return true;
   }
   UpdateGeometry();
-  const TBitmap* cache = SkinData->FCacheBmp.get();
-  const bool stale = SkinData->BGChanged || FPaintedState != CurrentState() || !cache ||
+  const TBitmap* cache = SkinData->Cache();
+  const bool stale = SkinData->IsStale() || FPaintedState != CurrentState() || !cache ||
                      cache->Width() != WndSize.X || cache->Height() != WndSize.Y;
   if (stale) {
     if (!PrepareCache()) {
@@ -399,14 +397,14 @@ bool TacMainWnd::PaintMessages(TMessage& m) {
       return true;
     }
     FPaintedState = CurrentState();
-    SkinData->BGChanged = false;
+    SkinData->MarkFresh();
   }
   CopyToWindow(dc);
   return true;
 }
 
 void TacMainWnd::Repaint() {
-  LinkStale(SkinData);
+  SkinData->MarkStale(TStaleReason::State);
   if (!IsWindowVisible(CtrlHandle)) return;
   InvalidateRect(CtrlHandle, nullptr, FALSE);
   UpdateWindow(CtrlHandle);
@@ -461,7 +459,8 @@ bool TacMainWnd::ButtonStateMessages(TMessage& m) {
       Repaint();
       return true;
     case WM_MOVE:
-      if (const TsGeneralData* gd = SkinData->Section(); gd && gd->Transparency > 0) LinkStale(SkinData);
+      if (const TsGeneralData* gd = SkinData->Section(); gd && gd->Transparency > 0)
+        SkinData->MarkStale(TStaleReason::Parent);
       return false;
     case WM_MOUSEMOVE:
       if (!IsWindowEnabled(CtrlHandle)) return false;
@@ -526,7 +525,7 @@ UINT TacBtnWnd::TextFlags() const {
 int TacBtnWnd::MaxCaptionWidth() { return std::max(WndSize.X - 8, 0); }
 
 void TacBtnWnd::DoDrawText(const String& text, TRect& r, UINT flags) {
-  TBitmap* bmp = SkinData->FCacheBmp.get();
+  TBitmap* bmp = SkinData->Cache();
   if (!bmp) return;
   if (flags & DT_CALCRECT) {
     TCanvas* canvas = bmp->Canvas();
@@ -582,7 +581,7 @@ void TacBtnWnd::DrawCaption() {
   const TsGeneralData* gd = SkinData->Section();
   if (!FocusShown(*this, gd)) return;
   const TRect f = Rect(r.Left - 2, std::max(r.Top - 1, 3), r.Right + 2, std::min(r.Bottom + 1, WndSize.Y - 3));
-  DrawFocusFrame(SkinData->FCacheBmp.get(), f, StateFontColor(gd, CurrentState()));
+  DrawFocusFrame(SkinData->Cache(), f, StateFontColor(gd, CurrentState()));
 }
 
 bool TacBtnWnd::PrepareCache() {
@@ -620,7 +619,7 @@ bool TacStaticWnd::LeftAlone() const {
 
 void TacStaticWnd::PaintText() {
   if (Caption.empty()) return;
-  TBitmap* bmp = SkinData->FCacheBmp.get();
+  TBitmap* bmp = SkinData->Cache();
   UINT flags = DT_WORDBREAK | DT_EXPANDTABS | DT_TABSTOP | (8 << 8) | DT_NOCLIP;
   const LONG style = GetWindowLongW(CtrlHandle, GWL_STYLE);
   if (style & SS_NOPREFIX) flags |= DT_NOPREFIX;
@@ -659,13 +658,13 @@ void TacStaticWnd::acWndProc(TMessage& m) {
       if (!visible) break;
       CallPrevWithoutRedraw(m);
       Caption = WindowCaptionText(CtrlHandle);
-      LinkStale(SkinData);
+      SkinData->MarkStale(TStaleReason::Text);
       RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
       return;
     case WM_MOVE:
     case WM_ENABLE:
       if (!visible) break;
-      LinkStale(SkinData);
+      SkinData->MarkStale(TStaleReason::State);
       CallPrevWithoutRedraw(m);
       RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
       return;
@@ -684,7 +683,7 @@ TacIconWnd::~TacIconWnd() {
 }
 
 bool TacIconWnd::DrawImage() {
-  TBitmap* cache = SkinData->FCacheBmp.get();
+  TBitmap* cache = SkinData->Cache();
   if (!cache) return false;
   TCanvas* canvas = cache->Canvas();
   if (!IsBmp) {
@@ -811,7 +810,7 @@ void TacCheckBoxWnd::acWndProc(TMessage& m) {
 // ---- group boxes
 
 int TacGroupBoxWnd::CaptionHeight() {
-  TBitmap* cache = SkinData->FCacheBmp.get();
+  TBitmap* cache = SkinData->Cache();
   if (!cache) return 0;
   TCanvas* canvas = cache->Canvas();
   canvas->SetFont(WindowFont());
@@ -905,7 +904,7 @@ bool TacSizerWnd::PrepareCache() {
   if (!FillCacheFromParent()) return false;
   const int grip = SkinManager->ConstData.GripRightBottom;
   if (SkinManager->IsValidImgIndex(grip)) {
-    TBitmap* cache = SkinData->FCacheBmp.get();
+    TBitmap* cache = SkinData->Cache();
     const TsMaskData& md = SkinManager->ma[size_t(grip)];
     TCacheInfo ci;
     ci.Bmp = PixelView(*cache);

@@ -136,7 +136,9 @@ TacThumbDrag DragThumb(int cursor, int grabOffset, int barLength, int arrowLengt
   const uint32_t range = si.Range();
   int64_t pos;
   if (range >= 1 && range <= acMaxThumbRange && free > 0) {
-    const int64_t span = int64_t(range) - int64_t(si.Page) + 1;
+    // The same span as the thumb's offset rule (page 0 counts as 1), so the
+    // thumb stays under the mouse for every page.
+    const int64_t span = int64_t(range) - std::max<int64_t>(si.Page, 1) + 1;
     pos = int64_t(si.Min) + (span > 0 ? acMulDiv(px, int(std::min<int64_t>(span, INT32_MAX)), free) : 0);
   } else {
     pos = int64_t(si.Min) + px;

@@ -7,7 +7,6 @@
 #include "skin/sMessages.h"
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 
 #include <windowsx.h>
@@ -19,12 +18,15 @@ TacScrollTracking& Tracking() {
   return t;
 }
 
-// The link's cache state, read through one place.
-bool LinkUpdating(TsCommonData* link) { return link->FUpdating; }
+// The link's cache at the given size (the bars are painted into their own
+// rectangles of it; nothing else of it is read here).
 TBitmap* CacheOfSize(TsCommonData* link, int w, int h) {
   link->EnsureCacheBitmap();
-  TBitmap* cache = link->FCacheBmp.get();
-  if (cache && (cache->Width() != w || cache->Height() != h)) cache->SetSize(w, h);
+  TBitmap* cache = link->Cache();
+  if (cache && (cache->Width() != w || cache->Height() != h)) {
+    cache->SetSize(w, h);
+    link->MarkStale(TStaleReason::Size);
+  }
   return cache;
 }
 
@@ -71,7 +73,8 @@ bool SameData(const TacScrollData& a, const TacScrollData& b) {
 // draws them; `stripped` tells the size calculation which bits the window has.
 class TStyleBitsOff {
 public:
-  TStyleBitsOff(HWND wnd, bool& flag, LONG_PTR& stripped) : FWnd(wnd), FFlag(flag), FStripped(stripped) {
+  TStyleBitsOff(HWND wnd, bool& flag, LONG_PTR& stripped)
+      : FWnd(wnd), FFlag(flag), FStripped(stripped), FOuter(stripped) {
     const LONG_PTR style = GetWindowLongPtrW(wnd, GWL_STYLE);
     FBits = style & (WS_HSCROLL | WS_VSCROLL);
     if (!FBits) return;
@@ -83,8 +86,10 @@ public:
     if (!FBits) return;
     // Only our bits go back: the procedure may have changed others meanwhile.
     if (IsWindow(FWnd)) SetWindowLongPtrW(FWnd, GWL_STYLE, GetWindowLongPtrW(FWnd, GWL_STYLE) | FBits);
-    FStripped &= ~FBits;
-    FFlag = FStripped != 0;
+    // An outer strip (this one nested inside a call it made) keeps its bits off.
+    FStripped = FOuter;
+    FFlag = FOuter != 0;
+    if (FOuter && IsWindow(FWnd)) SetWindowLongPtrW(FWnd, GWL_STYLE, GetWindowLongPtrW(FWnd, GWL_STYLE) & ~FOuter);
   }
   TStyleBitsOff(const TStyleBitsOff&) = delete;
   TStyleBitsOff& operator=(const TStyleBitsOff&) = delete;
@@ -93,6 +98,7 @@ private:
   HWND FWnd;
   bool& FFlag;
   LONG_PTR& FStripped;
+  LONG_PTR FOuter;
   LONG_PTR FBits = 0;
 };
 
@@ -271,7 +277,7 @@ TacBarLook TacScrollWnd::BarLook(TacScrollBar& bar, int length) {
 
 void TacScrollWnd::PaintBars(bool withFrame) {
   if (!SkinnedNow() || FSuppressPaint || bPreventStyleChange || !IsWindowVisible(CtrlHandle)) return;
-  if (!SkinData || LinkUpdating(SkinData)) return;
+  if (!SkinData || SkinData->Updating()) return;
   const TacScrollFrame f = Frame();
   const TacSkinModel& sm = *SkinManager;
   TBitmap* cache = CacheOfSize(SkinData, f.Window.Width(), f.Window.Height());
@@ -700,11 +706,17 @@ void TacEditWnd::PaintFrame(HDC dc, const TPixelView& cache) {
   if (f.LeftEdge <= 0 && f.TopEdge <= 0 && f.RightEdge <= 0 && f.BottomEdge <= 0) return;
   const TacSkinModel* sm = SkinManager;
   if (!sm || !sm->IsValidSkinIndex(SkinData->SkinIndex)) return;
-  TCacheInfo ci;
-  GetWindowCacheInfo(CtrlHandle, ci);
-  ci.X += WndPos.X, ci.Y += WndPos.Y;
+  // The border changes with the size, the skin, the background and focus
+  // only: a current cache is copied as it is.
   const int state = GetFocus() == CtrlHandle ? 1 : 0;
-  PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, state, f.Window, Point(0, 0), cache, sm);
+  if (SkinData->IsStale() || state != FFrameState) {
+    TCacheInfo ci;
+    GetWindowCacheInfo(CtrlHandle, ci);
+    ci.X += WndPos.X, ci.Y += WndPos.Y;
+    PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, state, f.Window, Point(0, 0), cache, sm);
+    FFrameState = state;
+    SkinData->MarkFresh();
+  }
   const TRect& w = f.Window;
   const TRect bands[4] = {Rect(0, 0, w.Right, f.TopEdge), Rect(0, w.Bottom - f.BottomEdge, w.Right, w.Bottom),
                           Rect(0, f.TopEdge, f.LeftEdge, w.Bottom - f.BottomEdge),

@@ -107,9 +107,9 @@ public:
   TacBarLook BarLook(TacScrollBar& bar, int length);
 
 protected:
-  // Painted into the cache before the bars (the family's borders); r: the
-  // window's rectangle in window coordinates, dc: the window's DC.
-  virtual void PaintFrame(HDC dc, const TPixelView& cache) {}
+  // The family's border, painted into the cache (window coordinates) and
+  // copied to the window's DC before the bars, at every non-client paint.
+  virtual void PaintFrame(HDC, const TPixelView&) {}
   bool HandleSkinCommand(TMessage& m) override;
   // The skin's room for the bars changed: the window recomputes its frame.
   void FrameChanged();
@@ -157,6 +157,9 @@ public:
 
 protected:
   void PaintFrame(HDC dc, const TPixelView& cache) override;
+
+private:
+  int FFrameState = -1;  // the state the border in the cache was painted in
 };
 
 // Combo boxes: border and button from the section; the bars of its list.

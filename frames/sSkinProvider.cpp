@@ -185,7 +185,7 @@ void TsSkinProvider::PrepareForm() {
   FLayout.UpdateIndexes();
   FLayout.InitButtonImages();
   RgnChanged = true;
-  FSkinData->BGChanged = true;
+  FSkinData->MarkStale(TStaleReason::Skin);
   if (!Form->IsLoading() && !Form->IsDestroying() && UseGlobalColor && !FSkinData->CustomColor())
     Form->SetColor(sm->GetGlobalColor());
 }
@@ -197,7 +197,7 @@ void TsSkinProvider::SetDrawNonClientArea(bool value) {
   UpdateSysMenuStyle(value && Skinned());
   if (!value) SetWindowRgn(Form->Handle(), nullptr, TRUE), FRegionSet = false, FAppliedRgn.clear();
   RgnChanged = true;
-  FSkinData->BGChanged = true;
+  FSkinData->MarkStale(TStaleReason::Content);
   SetWindowPos(Form->Handle(), nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -343,7 +343,7 @@ void TsSkinProvider::FillWnd() {
 
 void TsSkinProvider::UpdateTitle() {
   if (RTEmpty || !FSkinData) return;
-  FSkinData->BGChanged = true;
+  FSkinData->MarkStale(TStaleReason::Text);
   if (Form && Form->HandleAllocated() && !Form->IsDestroying()) SendMessageW(Form->Handle(), WM_NCPAINT, 1, 0);
 }
 
@@ -396,7 +396,7 @@ void TsTitleButtons::Changed() {
   p->FLayout.UserButtons.resize(size_t(Count()));
   if (p->FLayout.CurrentHT >= acHTUDBTN) p->FLayout.CurrentHT = 0;
   for (TacUserButton& u : p->FLayout.UserButtons) u.Data.State = 0;
-  p->SkinData()->BGChanged = true;
+  p->SkinData()->MarkStale(TStaleReason::Content);
   if (p->Form && p->Form->HandleAllocated() && !p->Form->IsDestroying())
     SendMessageW(p->Form->Handle(), WM_NCPAINT, 1, 0);
 }
@@ -468,7 +468,7 @@ TacFrameHooks TsSkinProvider::Hooks() {
       icon = ProgramFileIcon(size > 16);
     }
     if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
-    TBitmap& cache = *FSkinData->FCacheBmp;
+    TBitmap& cache = *FSkinData->Cache();
     cache.Canvas()->Lock();
     DrawIconEx(cache.Canvas()->Handle(), r.Left, r.Top, icon, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
     cache.Canvas()->Unlock();
@@ -481,7 +481,7 @@ TacFrameHooks TsSkinProvider::Hooks() {
   };
   h.PaintClient = [this](const TPixelView&, TPoint origin) {
     if (!Form->OnPaint) return;
-    TBitmap& cache = *FSkinData->FCacheBmp;
+    TBitmap& cache = *FSkinData->Cache();
     cache.Canvas()->Lock();
     PaintFormOnPaint(cache.Canvas()->Handle(), origin);
     cache.Canvas()->Unlock();
@@ -493,8 +493,8 @@ TacFrameHooks TsSkinProvider::Hooks() {
 bool TsSkinProvider::PaintFrameCache(bool* measured) {
   TsSkinManager* sm = FSkinData->SkinManager();
   if (!sm || !Skinned() || !Form->HandleAllocated()) return false;
-  TBitmap& current = *FSkinData->FCacheBmp;
-  if (!FSkinData->BGChanged && !FPainter.BGChanged && !current.Empty()) {
+  TBitmap& current = *FSkinData->Cache();
+  if (!FSkinData->IsStale() && !FPainter.BGChanged && !current.Empty()) {
     // Every child's background request lands here: a current cache of an
     // unchanged window needs no new look at the window.
     RECT wr{}, cr{};
@@ -510,12 +510,12 @@ bool TsSkinProvider::PaintFrameCache(bool* measured) {
   if (measured) *measured = true;
   const TPoint size = FLayout.CacheSize();
   if (size.X <= 0 || size.Y <= 0) return false;
-  TBitmap& cache = *FSkinData->FCacheBmp;
-  if (!FSkinData->BGChanged && !FPainter.BGChanged && cache.Width() == size.X && cache.Height() == size.Y) return true;
+  TBitmap& cache = *FSkinData->Cache();
+  if (!FSkinData->IsStale() && !FPainter.BGChanged && cache.Width() == size.X && cache.Height() == size.Y) return true;
   if (cache.Width() != size.X || cache.Height() != size.Y) cache.SetSize(size.X, size.Y);
   FPainter.BGChanged = true;
   if (!FPainter.PaintFrameCache(FLayout, FSkinData->CacheView(), Hooks())) return false;
-  FSkinData->BGChanged = false;
+  FSkinData->MarkFresh();
   RgnChanged = true;
   FirstInitialized = true;
   return true;
@@ -553,19 +553,15 @@ void TsSkinProvider::PaintNonClient(HDC dc) {
 
 // Four strips: the client area is never touched.
 void TsSkinProvider::CopyFrameToWindow(HDC dc) {
-  TBitmap& cache = *FSkinData->FCacheBmp;
+  TBitmap& cache = *FSkinData->Cache();
   if (cache.Empty()) return;
   const int w = cache.Width(), h = cache.Height();
   const TRect c = FLayout.Wnd.ClientRect;
   const int top = std::clamp(int(c.Top), 0, h), left = std::clamp(int(c.Left), 0, w);
   const int right = std::clamp(w - int(c.Right), 0, w), bottom = std::clamp(h - int(c.Bottom), 0, h);
-  HDC src = cache.Canvas()->Handle();
-  cache.Canvas()->Lock();
-  BitBlt(dc, 0, 0, w, top, src, 0, 0, SRCCOPY);
-  BitBlt(dc, 0, top, left, h - top, src, 0, top, SRCCOPY);
-  BitBlt(dc, left, h - bottom, w - left - right, bottom, src, left, h - bottom, SRCCOPY);
-  BitBlt(dc, w - right, top, right, h - top, src, w - right, top, SRCCOPY);
-  cache.Canvas()->Unlock();
+  const TRect strips[] = {Rect(0, 0, w, top), Rect(0, top, left, h), Rect(left, h - bottom, w - right, h),
+                          Rect(w - right, top, w, h)};
+  for (const TRect& s : strips) CopyCacheToWindowDC(nullptr, FSkinData.get(), s, s, dc, false);
 }
 
 // ---- region
@@ -651,7 +647,7 @@ protected:
   TsCommonData* SkinLink() override { return Link; }
   bool OnGetOffset(TMessage& m) override { return Answer(m, MAKELONG(WORD(P.OffsetX()), WORD(P.OffsetY()))); }
   bool OnBGChanged(TMessage&) override {
-    Link->BGChanged = true;
+    Link->MarkStale(TStaleReason::Parent);
     return true;
   }
   bool OnGetColor(TMessage& m) override {
@@ -671,21 +667,21 @@ protected:
     return true;
   }
   bool OnSetUpdating(TMessage& m) override {
-    Link->FUpdating = m.WParamLo() == 1;
-    if (Link->FUpdating) Link->BGChanged = true;
+    Link->SetUpdating(m.WParamLo() == 1);
+    if (Link->Updating()) Link->MarkStale(TStaleReason::Updating);
     return true;
   }
   // Only the frame's own updating: the cache is rebuilt for the asker on request.
-  bool OnIsUpdating(TMessage& m) override { return Answer(m, Link->FUpdating ? 1 : 0); }
+  bool OnIsUpdating(TMessage& m) override { return Answer(m, Link->Updating() ? 1 : 0); }
   bool OnParentReady(TMessage&) override {
-    if (Link->FUpdating) {
-      Link->FUpdating = false;
+    if (Link->Updating()) {
+      Link->SetUpdating(false);
       P.SendFrameRepaint();
     }
     return true;
   }
   bool OnTitleChanged(TMessage& m) override {
-    if (m.LParam == 1) Link->BGChanged = true;
+    if (m.LParam == 1) Link->MarkStale(TStaleReason::Text);
     P.SendFrameRepaint();
     return true;
   }
@@ -714,16 +710,12 @@ bool TsSkinProvider::TCommands::OnGetBackground(TMessage& m, TBGRequest* p) {
   req.Offset.X += P.OffsetX();
   req.Offset.Y += P.OffsetY();
   req.Kind = bgBitmap;
-  TBitmap& cache = *Link->FCacheBmp;
   if (req.DrawNow) {
-    if (req.TargetDC) {
-      cache.Canvas()->Lock();
-      BitBlt(req.TargetDC, req.R.Left, req.R.Top, req.R.Width(), req.R.Height(), cache.Canvas()->Handle(),
-             req.Offset.X, req.Offset.Y, SRCCOPY);
-      cache.Canvas()->Unlock();
-    }
+    if (req.TargetDC)
+      CopyCacheToDC(nullptr, Link, OffsetRect(req.R, req.Offset.X - req.R.Left, req.Offset.Y - req.R.Top), req.R,
+                    req.TargetDC, false);
   } else {
-    req.Bmp = &cache;
+    req.Bmp = Link->Cache();
   }
   return true;
 }
@@ -732,7 +724,7 @@ bool TsSkinProvider::TCommands::OnSkinLoaded(TMessage& m) {
   if (!Ours(m)) return false;
   ::HandleSkinCommand(m, Link);
   P.PrepareForm();
-  Link->BGChanged = true;
+  Link->MarkStale(TStaleReason::Skin);
   P.RgnChanged = true;
   if (P.Form->HandleAllocated()) {
     P.SendFrameRepaint();
@@ -758,7 +750,7 @@ bool TsSkinProvider::TCommands::OnSkinRemoved(TMessage& m) {
     SetWindowPos(P.Form->Handle(), nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  Link->FCacheBmp->SetSize(0, 0);
+  Link->DropCache();
   return true;
 }
 
@@ -766,9 +758,9 @@ bool TsSkinProvider::TCommands::OnRefresh(TMessage& m) {
   if (!Ours(m)) return false;
   // A removed skin left the link updating, and every child waits while
   // it is: the repaint ends that, also for a form not shown now.
-  Link->FUpdating = false;
+  Link->SetUpdating(false);
   P.RgnChanged = true;
-  Link->BGChanged = true;
+  Link->MarkStale(TStaleReason::Skin);
   if (P.UseGlobalColor && !Link->CustomColor() && !P.Form->IsLoading()) P.Form->SetColor(Link->SkinManager()->GetGlobalColor());
   P.AdoptControls(nullptr);
   if (P.Form->HandleAllocated() && IsWindowVisible(P.Form->Handle()))
@@ -818,12 +810,12 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
     case WM_SETTEXT:
       CallOldHidden(m);
       FPainter.DropGlows();
-      FSkinData->BGChanged = true;
+      FSkinData->MarkStale(TStaleReason::Text);
       SendFrameRepaint();
       return;
     case WM_SETICON:
       CallOldHidden(m);
-      FSkinData->BGChanged = true;
+      FSkinData->MarkStale(TStaleReason::Content);
       SendFrameRepaint();
       return;
     case WM_ACTIVATE:
@@ -869,12 +861,12 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       break;
     case CM_ENABLEDCHANGED:
       CallOld(m);
-      FSkinData->BGChanged = true;
+      FSkinData->MarkStale(TStaleReason::State);
       SendFrameRepaint();
       return;
     case CM_VISIBLECHANGED:
       CallOld(m);
-      if (!m.WParam) FSkinData->FCacheBmp->SetSize(0, 0);
+      if (!m.WParam) FSkinData->DropCache();
       return;
     case WM_PRINT:
       if (!FDrawNonClientArea || Form->IsLoading() || !PaintFrameCache()) break;
@@ -949,7 +941,7 @@ void TsSkinProvider::Activate(TMessage& m) {
   if (!SystemMenu) PrepareForm();
   const bool active = m.WParam != 0;
   const TsGeneralData* gd = FSkinData->Section();
-  if (active != FormActive || (gd && gd->States > 1)) FSkinData->BGChanged = true;
+  if (active != FormActive || (gd && gd->States > 1)) FSkinData->MarkStale(TStaleReason::State);
   FormActive = active;
   // The system must not draw its caption: lParam -1 asks it to leave the frame alone.
   TMessage d = m;
@@ -963,11 +955,8 @@ void TsSkinProvider::Activate(TMessage& m) {
 // The client part of the whole-window cache, or the form colour without one.
 void TsSkinProvider::CopyClientBackground(HDC dc) {
   const TRect cr = Form->ClientRect();
-  if (PaintFrameCache() && !FSkinData->FCacheBmp->Empty()) {
-    TBitmap& cache = *FSkinData->FCacheBmp;
-    cache.Canvas()->Lock();
-    BitBlt(dc, 0, 0, cr.Width(), cr.Height(), cache.Canvas()->Handle(), OffsetX(), OffsetY(), SRCCOPY);
-    cache.Canvas()->Unlock();
+  if (PaintFrameCache() && !FSkinData->Cache()->Empty()) {
+    CopyCacheToDC(nullptr, FSkinData.get(), OffsetRect(cr, OffsetX(), OffsetY()), cr, dc, false);
   } else {
     FillDC(dc, cr, FLayout.FormColor());
   }
@@ -992,10 +981,10 @@ void TsSkinProvider::Resized(TMessage& m) {
   CallOld(m);
   FPainter.DropGlows();
   const TRect wr = WindowRectNow();
-  TBitmap& cache = *FSkinData->FCacheBmp;
+  TBitmap& cache = *FSkinData->Cache();
   if (cache.Width() != wr.Width() || cache.Height() != wr.Height() || m.WParam == SIZE_MAXIMIZED ||
       m.WParam == SIZE_RESTORED) {
-    FSkinData->BGChanged = true;
+    FSkinData->MarkStale(TStaleReason::Size);
     RgnChanged = true;
     if (Form->Showing() && IsWindowVisible(Form->Handle())) {
       // The size change itself brings the frame paint; the client follows the new cache.

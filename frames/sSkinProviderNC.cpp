@@ -31,7 +31,7 @@ TsCaptionButton* TsSkinProvider::ButtonByHT(int code) { return FLayout.ButtonByH
 int TsSkinProvider::HitTest(TPoint screenPoint) {
   if (!SystemMenu) PrepareForm();
   // The layout must be current: the buttons are hit where they were drawn.
-  if (FSkinData->BGChanged || FSkinData->FCacheBmp->Empty()) PaintFrameCache();
+  if (FSkinData->IsStale() || FSkinData->Cache()->Empty()) PaintFrameCache();
   FillWnd();
   const TRect wr = WindowRectNow();
   return FLayout.CaptionHitTest(TPoint(screenPoint.X - wr.Left, screenPoint.Y - wr.Top));
@@ -96,7 +96,7 @@ bool TsSkinProvider::PendingPress() const { return FPress == TacNCPress::Button;
 void TsSkinProvider::RepaintCaptionButton(int code) {
   TsCaptionButton* b = ButtonByHT(code);
   if (b) UpdateButtonGlow(code, *b);
-  if (!b || !Form->HandleAllocated() || FSkinData->FCacheBmp->Empty() || b->Rect.IsEmpty()) return;
+  if (!b || !Form->HandleAllocated() || FSkinData->Cache()->Empty() || b->Rect.IsEmpty()) return;
   TsSkinManager* sm = FSkinData->SkinManager();
   // User buttons are not faded.
   if (TacSBAnimation* t = sm && sm->Effects.AllowGlowing && !Form->Parent() ? Animation(code, true) : nullptr) {
@@ -108,11 +108,7 @@ void TsSkinProvider::RepaintCaptionButton(int code) {
                                 IsUserButtonHT(code) ? code - acHTUDBTN : -1);
   HDC dc = GetWindowDC(Form->Handle());
   if (!dc) return;
-  TBitmap& cache = *FSkinData->FCacheBmp;
-  cache.Canvas()->Lock();
-  BitBlt(dc, b->Rect.Left, b->Rect.Top, b->Rect.Width(), b->Rect.Height(), cache.Canvas()->Handle(), b->Rect.Left,
-         b->Rect.Top, SRCCOPY);
-  cache.Canvas()->Unlock();
+  CopyCacheToWindowDC(nullptr, FSkinData.get(), b->Rect, b->Rect, dc, false);
   ReleaseDC(Form->Handle(), dc);
 }
 
@@ -265,7 +261,7 @@ bool TsSkinProvider::LButtonUp(TMessage& m) {
   ReleaseButton(pressed, TPoint(pt.x, pt.y));
   if (!watch.Gone() && !self.Gone() && Form->HandleAllocated()) {
     FLayout.CurrentHT = 0;
-    FSkinData->BGChanged = true;
+    FSkinData->MarkStale(TStaleReason::State);
     RgnChanged = true;
     SendFrameRepaint();
   }
@@ -384,7 +380,7 @@ bool TsSkinProvider::SysCommand(TMessage& m) {
   if (cmd == SC_MAXIMIZE || cmd == SC_RESTORE) {
     if (!Form->HandleAllocated()) return true;
     SetHotHT(0, false);
-    FSkinData->BGChanged = true;
+    FSkinData->MarkStale(TStaleReason::Size);
     RgnChanged = true;
     SendFrameRepaint();
     if (SystemMenu) SystemMenu->UpdateItems(false);

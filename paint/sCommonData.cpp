@@ -140,7 +140,7 @@ void TsCommonData::SetSkinSection(const String& value) {
       SendToOwner(SkinIndex >= 0 ? SKC_REFRESH : SKC_SKINREMOVED, LPARAM(sm));
     DropGlow(GlowID);
   } else {
-    BGChanged = true;
+    MarkStale(TStaleReason::Skin);
   }
 }
 
@@ -190,7 +190,7 @@ void TsCommonData::AssignDefaultSection() {
 }
 
 void TsCommonData::UpdateIndexes() {
-  BGChanged = true;
+  MarkStale(TStaleReason::Skin);
   TsSkinManager* sm = SkinManager();
   SkinIndex = sm && sm->Active() ? sm->GetSkinIndex(FSkinSection) : -1;
   UpdateBGType();
@@ -219,13 +219,13 @@ bool TsCommonData::Skinned(bool checkSkinActive) const {
 void TsCommonData::Invalidate(bool updateNow) {
   TControl* c = FOwnerControl;
   if (!c) {
-    BGChanged = true;
+    MarkStale(TStaleReason::Content);
     if (TCustomForm* form = ProviderForm(); form && form->HandleAllocated() && !form->IsDestroying())
       RedrawWindow(form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return;
   }
   if (c->IsLoading() || OwnerGone()) return;
-  BGChanged = true;
+  MarkStale(TStaleReason::Content);
   if (!OwnerReadyForPainting()) return;
   if (auto* w = OwnerWin()) {
     // A hidden window repaints whole when it shows.
@@ -455,16 +455,13 @@ void TsCommonData::FillBGRequest(TBGRequest& req, int state, HWND handle) {
   const int t = ClampPercent(gd.Props[size_t(s)].Transparency);
   const int g = gd.Props[size_t(s)].GradientPercent, i = gd.Props[size_t(s)].ImagePercent;
   const bool corners = gd.ImgTL >= 0 || gd.ImgTR >= 0 || gd.ImgBL >= 0 || gd.ImgBR >= 0;
-  const bool haveCache = FCacheBmp && !FCacheBmp->Empty();
+  const bool haveCache = Cache() && !Cache()->Empty();
   auto answerBitmap = [&] {
     req.Kind = bgBitmap;
     if (req.DrawNow) {
-      if (req.TargetDC) {
-        FCacheBmp->Canvas()->Lock();
-        BitBlt(req.TargetDC, req.R.Left, req.R.Top, req.R.Width(), req.R.Height(), FCacheBmp->Canvas()->Handle(),
-               req.Offset.X, req.Offset.Y, SRCCOPY);
-        FCacheBmp->Canvas()->Unlock();
-      }
+      if (req.TargetDC)
+        CopyCacheToDC(nullptr, this, OffsetRect(req.R, req.Offset.X - req.R.Left, req.Offset.Y - req.R.Top), req.R,
+                      req.TargetDC, false);
     } else {
       // Offset stays: the asker's origin is the same point in our cache.
       req.Bmp = FCacheBmp.get();
@@ -513,7 +510,7 @@ void TsCommonData::FillBGRequest(TBGRequest& req, int state, HWND handle) {
       }
       return;
     }
-    if (BGChanged && c) SendToOwner(SKC_PREPARECACHE);
+    if (IsStale() && c) SendToOwner(SKC_PREPARECACHE);
     if (!FCacheBmp || FCacheBmp->Empty()) {
       req.Kind = bgNotReady;
       return;
@@ -527,7 +524,7 @@ void TsCommonData::FillBGRequest(TBGRequest& req, int state, HWND handle) {
     return;
   }
   if (FCacheBmp->Empty()) {
-    FUpdating = true;
+    SetUpdating(true);
     req.Kind = bgNotReady;
     return;
   }
@@ -549,13 +546,13 @@ bool HandleWindowMessage(TMessage& m, TsCommonData* link) {
       return HandleSkinCommand(m, link);
     case WM_MOVE:
       if (link->RepaintIfMoved()) {
-        link->BGChanged = true;
+        link->MarkStale(TStaleReason::Parent);
         if (c) SendSkinCommand(c, SKC_MOVED, 1);
       }
       return false;
     case WM_SIZE:
       if (link->Skinned()) {
-        link->BGChanged = true;
+        link->MarkStale(TStaleReason::Size);
         const TsGeneralData* gd = link->Section();
         if (w && gd && gd->GradientPercent > 0) SendToChildren(w, SKC_MOVED, 1);
       }
@@ -564,7 +561,7 @@ bool HandleWindowMessage(TMessage& m, TsCommonData* link) {
     case WM_KILLFOCUS: {
       if (!w || !w->CanFocus() || !w->Showing()) return false;
       const bool focus = m.Msg == WM_SETFOCUS;
-      link->BGChanged = true;
+      link->MarkStale(TStaleReason::Focus);
       link->FFocused = focus;
       const TsGeneralData* gd = link->Section();
       if (link->Skinned() && IsEditKind(link->COC) && gd && gd->States >= 2) {
@@ -593,13 +590,12 @@ bool HandleWindowMessage(TMessage& m, TsCommonData* link) {
         if (TCustomForm* form = GetParentForm(w)) SendSkinCommand(form, SKC_CONTROLADDED, 0, LPARAM(w));
       return false;
     case CM_VISIBLECHANGED:
-      if (link->FCacheBmp) {
+      if (link->Cache()) {
         if (m.WParam)
-          link->FUpdating = false;
+          link->SetUpdating(false);
         else {
-          link->FCacheBmp->SetSize(0, 0);
+          link->DropCache();
           SendToChildren(w, SKC_CLEARCACHE);
-          link->BGChanged = true;
         }
       }
       return false;
@@ -619,9 +615,9 @@ bool HandleWindowMessage(TMessage& m, TsCommonData* link) {
           if (!link->FCustomColor) c->SetColor(gd->Props[enter ? 1 : 0].Color);
           if (!link->FCustomFont) c->Font()->SetColor(gd->Props[enter ? 1 : 0].FontColor.Color);
         }
-        if (enter || c->Visible()) link->BGChanged = true;
+        if (enter || c->Visible()) link->MarkStale(TStaleReason::State);
         if (w && w->HandleAllocated()) {
-          if (c->Color() != before || link->BGChanged) w->Invalidate();
+          if (c->Color() != before || link->IsStale()) w->Invalidate();
           RedrawWindow(w->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
         }
       }
@@ -661,8 +657,8 @@ bool TsLinkCommands::OnSkinRemoved(TMessage& m) {
   TsSkinManager* sm = Link->SkinManager();
   Link->SkinIndex = Link->BorderIndex = Link->Texture = Link->HotTexture = -1;
   if (sm && sm->IsDestroying()) Link->FSkinManager = nullptr;
-  Link->FUpdating = true;
-  if (Link->FCacheBmp) Link->FCacheBmp->SetSize(0, 0);
+  Link->SetUpdating(true);
+  Link->DropCache();
   if (dynamic_cast<TCustomEdit*>(c)) {
     if (!Link->FCustomColor) c->SetColor(clWindow);
     if (!Link->FCustomFont) c->Font()->SetColor(clWindowText);
@@ -677,8 +673,8 @@ bool TsLinkCommands::OnSkinRemoved(TMessage& m) {
 
 bool TsLinkCommands::OnRefresh(TMessage& m) {
   if (OurManager(m)) {
-    Link->BGChanged = true;
-    Link->FUpdating = false;
+    Link->MarkStale(TStaleReason::Skin);
+    Link->SetUpdating(false);
     Link->SyncControlColors(true);
     Link->UpdateCtrlSkinState(false);
   }
@@ -687,7 +683,7 @@ bool TsLinkCommands::OnRefresh(TMessage& m) {
 
 bool TsLinkCommands::OnParentReady(TMessage&) {
   auto* w = dynamic_cast<TWinControl*>(Link->FOwnerControl);
-  if (w && Link->FUpdating && !Link->CheckUpdating(true) && w->HandleAllocated())
+  if (w && Link->Updating() && !Link->CheckUpdating(true) && w->HandleAllocated())
     RedrawWindow(w->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   if (w && !Designing(w)) SendToChildren(w, SKC_PARENTREADY);
   return false;
@@ -696,7 +692,7 @@ bool TsLinkCommands::OnParentReady(TMessage&) {
 bool TsLinkCommands::OnIsSkinned(TMessage& m) { return Answer(m, Link->Skinned() ? 1 : 0); }
 
 bool TsLinkCommands::OnSetUpdating(TMessage& m) {
-  Link->FUpdating = m.WParamLo() == 1;
+  Link->SetUpdating(m.WParamLo() == 1);
   return false;
 }
 
@@ -705,7 +701,7 @@ bool TsLinkCommands::OnSetUrgent(TMessage& m) {
   return false;
 }
 
-bool TsLinkCommands::OnIsUpdating(TMessage& m) { return Answer(m, Link->BGChanged || Link->FUpdating ? 1 : 0); }
+bool TsLinkCommands::OnIsUpdating(TMessage& m) { return Answer(m, Link->IsStale() || Link->Updating() ? 1 : 0); }
 
 bool TsLinkCommands::OnIsHalfVisible(TMessage& m) { return Answer(m, Link->HalfVisible ? 1 : 0); }
 
@@ -720,7 +716,7 @@ bool TsLinkCommands::OnSetSection(TMessage&, const TacSectionInfo* info) {
 }
 
 bool TsLinkCommands::OnBGChanged(TMessage&) {
-  Link->BGChanged = true;
+  Link->MarkStale(TStaleReason::Parent);
   return false;
 }
 
@@ -739,7 +735,7 @@ bool TsLinkCommands::OnIsPositionDependent(TMessage& m) {
 bool TsLinkCommands::OnMoved(TMessage& m) {
   auto* w = dynamic_cast<TWinControl*>(Link->FOwnerControl);
   const bool moved = Link->RepaintIfMoved();
-  Link->BGChanged = Link->BGChanged || moved;
+  if (moved) Link->MarkStale(TStaleReason::Parent);
   if (w && w->HandleAllocated()) {
     if (m.WParamLo() == 1) RedrawWindow(w->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_NOERASE | RDW_NOINTERNALPAINT);
     if (moved) SendToChildren(w, SKC_MOVED, 0);
@@ -772,7 +768,7 @@ bool TsLinkCommands::OnSetHalfVisible(TMessage&) {
 }
 
 bool TsLinkCommands::OnPrepareCache(TMessage&) {
-  Link->BGChanged = false;
+  Link->MarkFresh();
   return false;
 }
 
@@ -782,9 +778,8 @@ bool TsLinkCommands::OnGetSkinIndex(TMessage&, int32_t* index) {
 }
 
 bool TsLinkCommands::OnClearCache(TMessage&) {
-  if (Link->FCacheBmp) Link->FCacheBmp->SetSize(0, 0);
+  Link->DropCache();
   SendToChildren(dynamic_cast<TWinControl*>(Link->FOwnerControl), SKC_CLEARCACHE);
-  Link->BGChanged = true;
   return false;
 }
 
@@ -905,11 +900,28 @@ void GetWindowCacheInfo(HWND wnd, TCacheInfo& ci) {
 
 // ---- to the screen
 
+namespace {
+// What the road copies: the given picture, else the link's cache; nil when empty.
+TBitmap* CopySource(TsCommonData* link, TBitmap* from) {
+  TBitmap* bmp = from ? from : link ? link->Cache() : nullptr;
+  return bmp && !bmp->Empty() ? bmp : nullptr;
+}
+
+void BlitFrom(TBitmap& source, const TRect& srcRect, const TRect& dstRect, HDC dc) {
+  TCanvas* canvas = source.Canvas();
+  canvas->Lock();
+  BitBlt(dc, dstRect.Left, dstRect.Top, dstRect.Width(), dstRect.Height(), canvas->Handle(), srcRect.Left,
+         srcRect.Top, SRCCOPY);
+  canvas->Unlock();
+}
+}  // namespace
+
 void CopyCacheToDC(TControl* control, TsCommonData* link, const TRect& srcRect, const TRect& dstRect, HDC dc,
-                   bool updateCorners, int offsetX, int offsetY) {
-  if (!link || !link->FCacheBmp || link->FCacheBmp->Empty() || !dc || dstRect.IsEmpty()) return;
-  TsSkinManager* sm = link->SkinManager();
-  if (updateCorners && sm && sm->IsValidImgIndex(link->BorderIndex)) {
+                   bool updateCorners, int offsetX, int offsetY, TBitmap* from) {
+  TBitmap* source = CopySource(link, from);
+  if (!source || !dc || dstRect.IsEmpty()) return;
+  TsSkinManager* sm = link ? link->SkinManager() : nullptr;
+  if (updateCorners && !from && sm && sm->IsValidImgIndex(link->BorderIndex)) {
     TCacheInfo ci;
     link->GetParentCacheInfo(ci);
     if (control) ci.X += control->Left(), ci.Y += control->Top();
@@ -928,19 +940,16 @@ void CopyCacheToDC(TControl* control, TsCommonData* link, const TRect& srcRect, 
       ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
     }
   }
-  TCanvas* canvas = link->FCacheBmp->Canvas();
-  canvas->Lock();
-  BitBlt(dc, dstRect.Left, dstRect.Top, dstRect.Width(), dstRect.Height(), canvas->Handle(), srcRect.Left,
-         srcRect.Top, SRCCOPY);
-  canvas->Unlock();
+  BlitFrom(*source, srcRect, dstRect, dc);
   RestoreDC(dc, saved);
 }
 
 void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, const TRect& dstRect, HDC dc,
-                         bool updateCorners, int offsetX, int offsetY) {
-  if (!link || !link->FCacheBmp || link->FCacheBmp->Empty() || !dc || dstRect.IsEmpty()) return;
-  TsSkinManager* sm = link->SkinManager();
-  if (updateCorners && sm && sm->IsValidImgIndex(link->BorderIndex)) {
+                         bool updateCorners, int offsetX, int offsetY, TBitmap* from) {
+  TBitmap* source = CopySource(link, from);
+  if (!source || !dc || dstRect.IsEmpty()) return;
+  TsSkinManager* sm = link ? link->SkinManager() : nullptr;
+  if (updateCorners && !from && sm && sm->IsValidImgIndex(link->BorderIndex)) {
     TCacheInfo ci;
     GetWindowCacheInfo(wnd, ci);
     UpdateCornerPixels(link->CacheView(), sm->ma[size_t(link->BorderIndex)], link->IsHot(), crAll, ci);
@@ -983,11 +992,7 @@ void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, con
       }
     }
   }
-  TCanvas* canvas = link->FCacheBmp->Canvas();
-  canvas->Lock();
-  BitBlt(dc, dstRect.Left, dstRect.Top, dstRect.Width(), dstRect.Height(), canvas->Handle(), srcRect.Left,
-         srcRect.Top, SRCCOPY);
-  canvas->Unlock();
+  BlitFrom(*source, srcRect, dstRect, dc);
   RestoreDC(dc, saved);
 }
 
@@ -1009,22 +1014,18 @@ void PaintBorderFast(HDC dc, const TRect& r, int borderWidth, TsCommonData* link
   if (TControl* c = link->FOwnerControl) ci.X += c->Left(), ci.Y += c->Top();
   const TsMaskData& mask = sm->ma[size_t(link->BorderIndex)];
   link->EnsureCacheBitmap();
-  TCanvas* canvas = link->FCacheBmp->Canvas();
+  TCanvas* canvas = link->Cache()->Canvas();
   const bool dcIsCache = dc && canvas->HandleAllocated() && canvas->Handle() == dc;
   if (dcIsCache) GdiFlush();
   clientRect = PaintBorderFastCache(link->CacheView(), r, borderWidth, &mask, std::min(state, std::max(gd->States, 1) - 1),
                                     color, ci);
-  if (!dc || dcIsCache || link->FCacheBmp->Empty()) return;
+  if (!dc || dcIsCache) return;
   // The band the owner leaves to us: r outside the client rectangle.
   const TRect& c = clientRect;
   const TRect bands[] = {Rect(r.Left, r.Top, r.Right, c.Top), Rect(r.Left, c.Top, c.Left, c.Bottom),
                          Rect(c.Right, c.Top, r.Right, c.Bottom), Rect(r.Left, c.Bottom, r.Right, r.Bottom)};
-  canvas->Lock();
-  HDC src = canvas->Handle();
   for (const TRect& band : bands)
-    if (band.Width() > 0 && band.Height() > 0)
-      BitBlt(dc, band.Left, band.Top, band.Width(), band.Height(), src, band.Left, band.Top, SRCCOPY);
-  canvas->Unlock();
+    if (band.Width() > 0 && band.Height() > 0) CopyCacheToDC(nullptr, link, band, band, dc, false);
 }
 
 namespace {
@@ -1072,7 +1073,7 @@ void PaintGraphicChildren(HDC dc, TWinControl* parent, bool checkState, int, TPo
       } else {
         FillRect32(view, b, ColorToRGB(req.Color), 0xFF);
         // The parent's border band still shows where the child overlaps it.
-        if (parentLink && parentLink->FCacheBmp && !parentLink->FCacheBmp->Empty() && !req.Borders.IsEmpty()) {
+        if (parentLink && parentLink->Cache() && !parentLink->Cache()->Empty() && !req.Borders.IsEmpty()) {
           const TPixelView cache = parentLink->CacheView();
           const TRect inner = Rect(req.Borders.Left, req.Borders.Top, cache.Width - req.Borders.Right,
                                    cache.Height - req.Borders.Bottom);
@@ -1095,8 +1096,6 @@ void PaintGraphicChildren(HDC dc, TWinControl* parent, bool checkState, int, TPo
       painted.push_back(child);
     }
     if (off) {
-      HDC odc = off->Canvas()->Handle();
-      off->Canvas()->Lock();
       GdiFlush();
       const TPixelView view = PixelView(*off);
       for (TControl* child : painted) {
@@ -1104,9 +1103,8 @@ void PaintGraphicChildren(HDC dc, TWinControl* parent, bool checkState, int, TPo
         if (b.Left >= 0 && b.Top >= 0 && b.Left < view.Width && b.Top < view.Height &&
             (view.At(b.Left, b.Top) & 0xFFFFFF) == 0xFF00FF)
           continue;
-        BitBlt(dc, b.Left + offset.X, b.Top + offset.Y, b.Width(), b.Height(), odc, b.Left, b.Top, SRCCOPY);
+        CopyCacheToDC(nullptr, nullptr, b, OffsetRect(b, offset.X, offset.Y), dc, false, 0, 0, off.get());
       }
-      off->Canvas()->Unlock();
     }
   } catch (...) {
     PaintingGraphicChildren = false;

@@ -151,18 +151,15 @@ public:
   int FHUEOffset = 0;
   int FSaturation = 0;
   int GlowID = -1;
-  bool FUpdating = false;
   int BorderIndex = -1;
   int SkinIndex = -1;
   int Texture = -1;
   int HotTexture = -1;
   void* GraphControl = nullptr;
   bool UrgentPainting = false;
-  bool BGChanged = true;
   bool HalfVisible = true;
   TControl* FOwnerControl = nullptr;
   TObject* FOwnerObject = nullptr;
-  std::unique_ptr<TBitmap> FCacheBmp;
   HRGN FRegion = nullptr;
   int COC = 0;
   bool FFocused = false;
@@ -183,6 +180,10 @@ private:
   void SetOwnerColors(int props);
   String FSkinSection;
   TsSkinManager* FSkinManager = nullptr;
+  // The cache and its state: only through the verbs above.
+  std::unique_ptr<TBitmap> FCacheBmp;
+  bool BGChanged = true;
+  bool FUpdating = false;
   TStaleReason FStaleReason = TStaleReason::Created;
 };
 
@@ -251,13 +252,15 @@ void GetWindowCacheInfo(HWND wnd, TCacheInfo& ci);
 
 // The one road from a cache to the screen: srcRect's top-left of the cache to
 // dstRect of dc, leaving out graphic and opaque children (moved by offset).
+// from: the picture to copy when it is not the link's cache (a fade frame,
+// an off-screen composition); link may then be nil and corners are left alone.
 void CopyCacheToDC(TControl* control, TsCommonData* link, const TRect& srcRect, const TRect& dstRect, HDC dc,
-                   bool updateCorners, int offsetX = 0, int offsetY = 0);
+                   bool updateCorners, int offsetX = 0, int offsetY = 0, TBitmap* from = nullptr);
 // The same for a foreign window: its visible child windows are left out, a
 // group box child only by its frame (caption height from code 27, the side
 // bands as wide as the "GROUPBOX" section's border margins).
 void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, const TRect& dstRect, HDC dc,
-                         bool updateCorners, int offsetX = 0, int offsetY = 0);
+                         bool updateCorners, int offsetX = 0, int offsetY = 0, TBitmap* from = nullptr);
 // The fast border of a control in the fast state (its inside is a plain
 // colour): the border goes into the link's cache over the parent's
 // background, gaps up to borderWidth take the control's colour, and the

@@ -176,7 +176,7 @@ bool PaintSectionFromParent(TsCommonData* link, TWinControl* parent, int state, 
   TBGRequest req;
   RequestControlBG(req, parent, false);
   if (req.Kind == bgNotReady) {
-    link->FUpdating = false;
+    link->SetUpdating(false);
     return false;
   }
   TCacheInfo ci;
@@ -331,9 +331,9 @@ void WriteTextEx(TBitmap* bmp, const String& text, bool enabled, bool state, TsC
   }
   const TacTextLook look = CaptionTextLook(sm, section, skinned, enabled, state, font ? font->Color() : clBlack,
                                            link ? link->FHUEOffset : 0, link ? link->FSaturation : 0);
-  if (look.GlowSize != 0 && link->FCacheBmp && !link->FCacheBmp->Empty()) {
+  if (look.GlowSize != 0 && link->Cache() && !link->Cache()->Empty()) {
     TCoverage8 mask;
-    TextGlow(link->FCacheBmp.get(), text, r, mask, look.GlowColor, look.GlowSize, gsAll, flags, font);
+    TextGlow(link->Cache(), text, r, mask, look.GlowColor, look.GlowSize, gsAll, flags, font);
   }
   DrawTextLook(bmp, look, text, flags, r, font);
 }

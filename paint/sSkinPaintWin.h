@@ -12,8 +12,8 @@ void InstallWin32PaintPlatform();
 // and saturation. Nothing when r does not fit bmp.
 void PaintSection(TsCommonData* link, TCacheInfo ci, bool filling, int state, const TRect& r, TPoint pos,
                   TBitmap* bmp, bool updateCorners);
-// The same with the background asked from parent; false (and FUpdating
-// cleared) when the parent is not ready.
+// The same with the background asked from parent; false (and the link's
+// updating flag cleared) when the parent is not ready.
 bool PaintSectionFromParent(TsCommonData* link, TWinControl* parent, int state, const TRect& r, TPoint pos,
                             TBitmap* bmp, bool updateCorners);
 // Background only, with the link's textures and custom colour.

@@ -3,10 +3,12 @@
 // real input, the skin switched off and on, windows made again), and the
 // adapters a dialog's children get by window class.
 #include "controls/sBitBtnWin.h"
+#include "controls/sLabelWin.h"
 #include "frames/acCtrlAdapter.h"
 #include "frames/acEngineHooks.h"
 #include "frames/acSBUtils.h"
 #include "frames/sSkinProvider.h"
+#include "framework/ExtCtrls.h"
 #include "framework/StdCtrls.h"
 #include "paint/sSkinPaint.h"
 #include "skin/sMessages.h"
@@ -15,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <typeinfo>
 
 namespace {
 
@@ -325,6 +331,154 @@ TEST_F(SkinnedForm, AddedButtonIsAdoptedWhenItsWindowComes) {
   Pump(50);
   EXPECT_NE(AdapterOf(later), nullptr);
   EXPECT_EQ(Provider->Adapter->Count(), 2);
+}
+
+// Classes the gallery-like manager lists beside TButton.
+class ListedClasses : public SkinnedForm {
+protected:
+  void SetUp() override {
+    for (auto [kind, cls] : Lists) Manager->ThirdLists[size_t(kind)].Add(cls);
+    SkinnedForm::SetUp();
+  }
+  void TearDown() override {
+    SkinnedForm::TearDown();
+    for (auto [kind, cls] : Lists) {
+      TStringList& list = Manager->ThirdLists[size_t(kind)];
+      list.Delete(list.IndexOf(cls));
+    }
+  }
+  static constexpr std::pair<int, const char*> Lists[] = {
+      {3, "TCheckBox"}, {3, "TRadioButton"}, {6, "TGroupBox"}, {8, "TPanel"}};
+};
+
+TEST_F(ListedClasses, ClassListsPickAdapterAndSection) {
+  auto* check = new TCheckBox(Form.get());
+  auto* radio = new TRadioButton(Form.get());
+  auto* group = new TGroupBox(Form.get());
+  auto* raised = new TPanel(Form.get());
+  auto* sunkenRaised = new TPanel(Form.get());
+  auto* flatBordered = new TPanel(Form.get());
+  sunkenRaised->SetBevelOuter(TBevelCut::bvLowered);
+  sunkenRaised->SetBevelInner(TBevelCut::bvRaised);
+  flatBordered->SetBevelOuter(TBevelCut::bvNone);
+  flatBordered->SetBorderStyle(TBorderStyle::bsSingle);
+  const struct {
+    TWinControl* Ctrl;
+    const std::type_info& Type;
+    const char* Section;
+  } rows[] = {
+      {check, typeid(TacCheckBoxWnd), "CHECKBOX"}, {radio, typeid(TacCheckBoxWnd), "CHECKBOX"},
+      {group, typeid(TacGroupBoxWnd), "GROUPBOX"}, {raised, typeid(TacPanelWnd), "PANEL"},
+      {sunkenRaised, typeid(TacPanelWnd), "GROUPBOX"}, {flatBordered, typeid(TacPanelWnd), "PANEL_LOW"},
+  };
+  int y = 70;
+  for (const auto& r : rows) {
+    r.Ctrl->SetBounds(20, y, 120, 22);
+    r.Ctrl->SetCaption("Listed");
+    r.Ctrl->SetParent(Form.get());
+    y += 24;
+  }
+  Pump(50);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Section);
+    TacMainWnd* a = AdapterOf(r.Ctrl);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(typeid(*a), r.Type);
+    EXPECT_EQ(a->SkinData->SkinSection(), r.Section);
+  }
+  EXPECT_EQ(Provider->Adapter->Count(), 1 + int(std::size(rows)));
+}
+
+TEST_F(SkinnedForm, PlainLabelsTakeTheGlobalFontColourUntilTheSkinGoes) {
+  auto* plain = new TLabel(Form.get());
+  auto* kept = new TLabel(Form.get());
+  auto* skinned = new TsLabel(Form.get());
+  kept->Tag = 98;
+  const TColor keptColor = kept->Font()->Color(), skinnedColor = skinned->Font()->Color();
+  for (TControl* l : std::initializer_list<TControl*>{plain, kept, skinned}) l->SetParent(Form.get());
+  Provider->AdoptControls(nullptr);
+  EXPECT_FALSE(plain->ControlStyle.Contains(csOpaque));
+  EXPECT_EQ(plain->Font()->Color(), Manager->GetGlobalFontColor());
+  EXPECT_TRUE(kept->ControlStyle.Contains(csOpaque));
+  EXPECT_EQ(kept->Font()->Color(), keptColor);
+  EXPECT_EQ(skinned->Font()->Color(), skinnedColor);
+  Manager->SetActive(false);
+  EXPECT_EQ(plain->Font()->Color(), clWindowText);
+  EXPECT_EQ(kept->Font()->Color(), keptColor);
+}
+
+// ---- a dialog's children by window class
+
+TEST_F(Adapters, AddControlPicksAdapterAndSectionByWindowClass) {
+  const HINSTANCE inst = GetModuleHandleW(nullptr);
+  const HWND dlg = CreateWindowExW(0, L"#32770", L"Dialog", WS_POPUP | WS_VISIBLE | WS_CAPTION, 100, 100, 420, 320,
+                                   nullptr, nullptr, inst, nullptr);
+  ASSERT_NE(dlg, nullptr);
+  struct TRow {
+    const wchar_t* Cls;
+    DWORD Style, ExStyle;
+    const std::type_info* Type;  // nil: no adapter
+    const char* Section;
+    HWND Wnd = nullptr;
+  };
+  TRow rows[] = {
+      {L"Static", SS_LEFT, 0, &typeid(TacStaticWnd), "CHECKBOX"},
+      {L"Static", SS_CENTER | SS_NOPREFIX, 0, &typeid(TacStaticWnd), "CHECKBOX"},
+      {L"Static", SS_ICON, 0, &typeid(TacIconWnd), "CHECKBOX"},
+      {L"Static", SS_ICON, WS_EX_STATICEDGE, &typeid(TacEdgeWnd), "EDIT"},
+      {L"Static", SS_SIMPLE, 0, nullptr, ""},
+      {L"Static", SS_GRAYRECT, 0, nullptr, ""},
+      {L"Button", BS_PUSHBUTTON, 0, &typeid(TacBtnWnd), "BUTTON"},
+      {L"Button", BS_DEFPUSHBUTTON, 0, &typeid(TacBtnWnd), "BUTTON"},
+      {L"Button", BS_AUTOCHECKBOX, 0, &typeid(TacCheckBoxWnd), "CHECKBOX"},
+      {L"Button", BS_AUTORADIOBUTTON, 0, &typeid(TacCheckBoxWnd), "CHECKBOX"},
+      {L"Button", BS_GROUPBOX, 0, &typeid(TacGroupBoxWnd), "GROUPBOX"},
+      {L"#32770", 0, 0, &typeid(TacTransPanelWnd), "CHECKBOX"},
+      {L"ScrollBar", SBS_SIZEGRIP, 0, &typeid(TacSizerWnd), "CHECKBOX"},
+      {L"ScrollBar", SBS_HORZ, 0, nullptr, ""},
+  };
+  int y = 0;
+  for (TRow& r : rows) {
+    r.Wnd = CreateWindowExW(r.ExStyle, r.Cls, L"Text", WS_CHILD | WS_VISIBLE | r.Style, 10, y, 120, 20, dlg, nullptr,
+                            inst, nullptr);
+    ASSERT_NE(r.Wnd, nullptr);
+    y += 21;
+  }
+  HICON icon = LoadIconW(nullptr, IDI_INFORMATION);
+  SendMessageW(rows[2].Wnd, STM_SETICON, WPARAM(icon), 0);
+  // A hidden child is not adopted.
+  const HWND hidden = CreateWindowExW(0, L"Button", L"Hidden", WS_CHILD | BS_PUSHBUTTON, 200, 10, 80, 20, dlg, nullptr,
+                                      inst, nullptr);
+  const WNDPROC buttonProc = ProcOf(rows[6].Wnd);
+  {
+    TacProvider p(Manager);
+    p.AddChildren(dlg);
+    for (const TRow& r : rows) {
+      TacMainWnd* a = TacMainWnd::AdapterOf(r.Wnd);
+      SCOPED_TRACE(FromWide(r.Cls) + " style " + std::to_string(r.Style));
+      if (!r.Type) {
+        EXPECT_EQ(a, nullptr);
+        continue;
+      }
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(typeid(*a), *r.Type);
+      EXPECT_EQ(a->SkinData->SkinSection(), r.Section);
+      EXPECT_TRUE(a->DlgMode);
+      EXPECT_EQ(p.AdapterOf(r.Wnd), a);
+    }
+    EXPECT_EQ(TacMainWnd::AdapterOf(hidden), nullptr);
+    EXPECT_NE(ProcOf(rows[6].Wnd), buttonProc);
+    // A second walk makes nothing twice.
+    const int count = p.Count();
+    p.AddChildren(dlg);
+    EXPECT_EQ(p.Count(), count);
+    RedrawWindow(dlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(50);
+  }
+  // Freeing the provider gives every window back.
+  EXPECT_EQ(ProcOf(rows[6].Wnd), buttonProc);
+  for (const TRow& r : rows) EXPECT_EQ(TacMainWnd::AdapterOf(r.Wnd), nullptr);
+  DestroyWindow(dlg);
 }
 
 }  // namespace

@@ -292,7 +292,7 @@ TEST_F(SkinnedControls, FadesOfAnyLengthEnd) {
     gd.FadingEnabled = true;
     gd.FadingIterations = iterations;
     TsFadeTimer* timer = new TsFadeTimer(Edit);
-    Edit->SkinData()->BGChanged = true;
+    Edit->SkinData()->MarkStale(TStaleReason::Content);
     Edit->PrepareCache();
     timer->SetOwnerData(Edit->SkinData(), false, TFadeDirection::fdUp);
     for (bool clicked : {false, true}) {
@@ -1260,24 +1260,24 @@ TEST_F(SkinnedControls, PanelStalenessAndUpdatingAnswer) {
   const int saved = gd.Props[0].Transparency;
   for (int transparency : {0, 40}) {
     gd.Props[0].Transparency = transparency;
-    link->BGChanged = false;
+    link->MarkFresh();
     p->BringToFront();
-    EXPECT_EQ(transparency > 0, link->BGChanged) << transparency;
+    EXPECT_EQ(transparency > 0, link->IsStale()) << transparency;
   }
   gd.Props[0].Transparency = saved;
 
   p->Hide();
   Pump(50);
-  child->SkinData()->FUpdating = true;
+  child->SkinData()->SetUpdating(true);
   p->Show();
-  EXPECT_FALSE(link->BGChanged);
+  EXPECT_FALSE(link->IsStale());
   EXPECT_EQ(p->Width(), link->CacheView().Width);
-  EXPECT_FALSE(child->SkinData()->FUpdating);
+  EXPECT_FALSE(child->SkinData()->Updating());
   Pump(100);
 
   struct { const char* what; std::function<void()> step; LRESULT updating; } cases[] = {
       {"built", [] {}, 0},
-      {"stale at its size", [&] { link->BGChanged = true; }, 0},
+      {"stale at its size", [&] { link->MarkStale(TStaleReason::Size); }, 0},
       {"never built at this size", [&] { p->SetWidth(120); }, 1},
       {"custom colour", [&] { link->SetCustomColor(true); }, 0},
   };

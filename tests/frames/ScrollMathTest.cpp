@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace frametest;
 
 namespace {
@@ -69,6 +71,46 @@ TEST(ScrollMath, ThumbSizeOffsetAndVisibility) {
     EXPECT_EQ(t.Start, r.Start);
     EXPECT_EQ(t.Drawn, r.Drawn);
     EXPECT_EQ(t.Hittable, r.Hittable);
+  }
+}
+
+// Over many random bars and scroll data: the thumb stays on the track, the
+// parts run arrow, page, thumb, page, arrow along the bar, and a thumb
+// dragged to where it stands gives back a position whose thumb lies within
+// one pixel of it (page 0 included).
+TEST(ScrollMath, RandomBarsKeepTheirOrder) {
+  uint32_t seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % uint32_t(n));
+  };
+  for (int i = 0; i < 5000; ++i) {
+    const int len = 1 + next(400), arrow = next(3) == 0 ? 0 : 1 + next(30);
+    const int min = next(3) == 0 ? -next(1000) : next(50);
+    const int max = min + next(5000);
+    const TacScrollData si = Data(min, max, unsigned(next(3) == 0 ? 0 : 1 + next(max - min + 2)),
+                                  min + next(max - min + 1));
+    const TacThumb t = CalcThumb(len, arrow, si, acMinThumbSize, true);
+    SCOPED_TRACE(testing::Message() << "len " << len << " arrow " << arrow << " range " << si.Min << ".." << si.Max
+                                    << " page " << si.Page << " pos " << si.Pos);
+    if (t.Track > 0 && t.Size <= t.Track) {
+      EXPECT_GE(t.Offset, 0);
+      EXPECT_LE(t.Offset + t.Size, t.Track);
+    }
+    int order = 0;
+    const int rank[6] = {0, 4, 1, 3, -1, 2};  // arrow, page, thumb, page, arrow
+    for (int x = 0; x < len; ++x) {
+      const int part = ScrollPartAt(x, len, arrow, t);
+      if (part == sbpNone) continue;
+      ASSERT_GE(rank[part], order) << "x " << x;
+      order = rank[part];
+    }
+    if (t.Hittable && 2 * arrow < len) {
+      const TacThumbDrag d = DragThumb(t.Start + 3, 3, len, arrow, t.Size, si);
+      EXPECT_EQ(d.Start, t.Start);
+      const TacThumb back = CalcThumb(len, arrow, Data(si.Min, si.Max, si.Page, d.Pos), acMinThumbSize, true);
+      EXPECT_LE(std::abs(back.Start - t.Start), 1);
+    }
   }
 }
 

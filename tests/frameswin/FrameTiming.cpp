@@ -89,7 +89,7 @@ int main() {
   }
   // The skinned form's own work: the whole-window cache painted again.
   const TFigures c = Measure(TimingCount(200), [&](int) {
-    provider->SkinData()->BGChanged = true;
+    provider->SkinData()->MarkStale(TStaleReason::Content);
     provider->PaintFrameCache();
   });
   std::printf("%-26s %12s %12s %12.1f %12.1f\n", "cache repaint (skinned)", "-", "-", c.Median, c.P95);

@@ -264,7 +264,7 @@ TEST_F(Frames, RegionCutsCornersAndIsAppliedOnlyOnChange) {
     DeleteObject(rgn);
   }
   const int applied = p->RegionApplyCount();
-  p->SkinData()->BGChanged = true;
+  p->SkinData()->MarkStale(TStaleReason::Content);
   SendMessageW(Tool->Handle(), WM_NCPAINT, 1, 0);
   SendMessageW(Tool->Handle(), WM_NCPAINT, 1, 0);
   EXPECT_EQ(p->RegionApplyCount(), applied);
@@ -616,7 +616,7 @@ TEST_F(Frames, ClientControlsGetTheCacheWithTheClientOffset) {
   req.Offset = TPoint(10, 20);
   ASSERT_TRUE(RequestControlBG(req, Big, false));
   EXPECT_EQ(req.Kind, bgBitmap);
-  EXPECT_EQ(req.Bmp, p->SkinData()->FCacheBmp.get());
+  EXPECT_EQ(req.Bmp, p->SkinData()->Cache());
   EXPECT_EQ(req.Offset, TPoint(10 + p->OffsetX(), 20 + p->OffsetY()));
   // From a foreign sender the pointer is never used, and no address leaves.
   TBGRequest raw;
@@ -812,7 +812,7 @@ TEST_F(Frames, SkinOffAndOnAgainPaintsAsBefore) {
     const auto again = look();
     EXPECT_TRUE(again.first == fresh.first) << c.what << ": the form";
     EXPECT_TRUE(again.second == fresh.second) << c.what << ": the tool window";
-    EXPECT_FALSE(edit->SkinData()->FUpdating) << c.what;
+    EXPECT_FALSE(edit->SkinData()->Updating()) << c.what;
   }
   delete form;
   Pump(50);

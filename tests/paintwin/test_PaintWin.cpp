@@ -32,14 +32,14 @@ public:
   void Rebuild() {
     Link->EnsureCacheBitmap();
     PaintSectionFromParent(Link.get(), Parent(), Link->IsHot(), Rect(0, 0, Width(), Height()), Point(Left(), Top()),
-                           Link->FCacheBmp.get(), true);
+                           Link->Cache(), true);
     ++Rebuilds;
-    Link->BGChanged = false;
+    Link->MarkFresh();
   }
   void PaintWindow(HDC dc) override {
     ++Paints;
     if (Link->CheckUpdating(false)) return;
-    if (Link->BGChanged && !Link->UrgentPainting) Rebuild();
+    if (Link->IsStale() && !Link->UrgentPainting) Rebuild();
     CopyCacheToDC(this, Link.get(), Rect(0, 0, Width(), Height()), Rect(0, 0, Width(), Height()), dc, false);
   }
   std::unique_ptr<TsCommonData> Link;
@@ -153,7 +153,7 @@ TEST_F(PaintWin, AStaleCacheIsRebuiltOnceNotOnEveryPaint) {
   RedrawWindow(c->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   RedrawWindow(c->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_EQ(c->Rebuilds, 2);
-  EXPECT_EQ(c->Link->FCacheBmp->Width(), 70);
+  EXPECT_EQ(c->Link->Cache()->Width(), 70);
   SendSkinCommand(c, SKC_BGCHANGED);
   RedrawWindow(c->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   EXPECT_EQ(c->Rebuilds, 3);
@@ -163,9 +163,9 @@ TEST_F(PaintWin, ACacheTooLargeForABitmapStaysEmptyWithoutAnError) {
   TLinkCtl big(nullptr, "EDIT", 3, true);
   big.SetBounds(0, 0, 20000, 30);
   EXPECT_NO_THROW(big.Link->EnsureCacheBitmap());
-  EXPECT_TRUE(big.Link->FCacheBmp->Empty());
+  EXPECT_TRUE(big.Link->Cache()->Empty());
   EXPECT_NO_THROW(PaintSection(big.Link.get(), TCacheInfo(), false, 0, Rect(0, 0, 20000, 30), Point(0, 0),
-                               big.Link->FCacheBmp.get(), true));
+                               big.Link->Cache(), true));
 }
 
 TEST_F(PaintWin, DroppingTheCacheEmptiesItAndMarksItStale) {
@@ -176,7 +176,7 @@ TEST_F(PaintWin, DroppingTheCacheEmptiesItAndMarksItStale) {
     link.DropCache();
     EXPECT_TRUE(link.IsStale()) << withCache;
     ASSERT_EQ(link.Cache() != nullptr, withCache);
-    if (withCache) EXPECT_TRUE(link.Cache()->Empty());
+    EXPECT_TRUE(!withCache || link.Cache()->Empty());
   }
 }
 
@@ -234,13 +234,13 @@ TEST_F(PaintWin, CacheCopyLeavesGraphicChildrenToTheirOwnPass) {
 TEST_F(PaintWin, RequestsAnswerByTransparencyAndReadiness) {
   TLinkCtl* base = Add(Form, "TESTBASE", 51, true, Rect(0, 0, 50, 50));
   TBGRequest req;
-  base->Link->FCacheBmp->SetSize(0, 0);
+  base->Link->DropCache();
   RequestControlBG(req, base, false);
   EXPECT_EQ(req.Kind, bgNotReady);  // opaque own layer, cache not built yet
   base->Rebuild();
   RequestControlBG(req, base, false);
   EXPECT_EQ(req.Kind, bgBitmap);
-  EXPECT_EQ(req.Bmp, base->Link->FCacheBmp.get());
+  EXPECT_EQ(req.Bmp, base->Link->Cache());
   // Drawn at once: the cache at Offset lands at R of the target.
   const TPixelView cache = base->Link->CacheView();
   for (int y = 0; y < cache.Height; ++y)
@@ -274,31 +274,31 @@ TEST_F(PaintWin, HoverMarksOnlyEditKindsStale) {
   for (const Case& k : {Case{3, true, true}, Case{51, false, false}, Case{92, false, true}}) {
     TLinkCtl* c = Add(Form, "EDIT", k.Coc, true, Rect(0, 0, 40, 20));
     ASSERT_GE(Manager->gd[size_t(c->Link->SkinIndex)].States, 2);
-    c->Link->BGChanged = false;
+    c->Link->MarkFresh();
     c->Perform(CM_MOUSEENTER, 0, 0);
-    EXPECT_EQ(c->Link->BGChanged, k.Stale) << k.Coc;
+    EXPECT_EQ(c->Link->IsStale(), k.Stale) << k.Coc;
     EXPECT_EQ(c->Link->FMouseAbove, k.Above) << k.Coc;
-    c->Link->BGChanged = false;
+    c->Link->MarkFresh();
     c->Perform(CM_MOUSELEAVE, 0, 0);
-    EXPECT_EQ(c->Link->BGChanged, k.Stale) << k.Coc;
+    EXPECT_EQ(c->Link->IsStale(), k.Stale) << k.Coc;
     EXPECT_FALSE(c->Link->FMouseAbove);
-    c->Link->BGChanged = false;
+    c->Link->MarkFresh();
     c->Perform(WM_PAINT);  // painting alone never marks it stale
-    EXPECT_FALSE(c->Link->BGChanged);
+    EXPECT_FALSE(c->Link->IsStale());
   }
 }
 
 TEST_F(PaintWin, SkinCommandsNamingAnotherManagerChangeNothing) {
   TLinkCtl* c = Add(Form, "EDIT", 3, true, Rect(0, 0, 40, 20));
   for (int code : {SKC_SKINLOADED, SKC_REFRESH, SKC_SKINREMOVED}) {
-    c->Link->BGChanged = false;
+    c->Link->MarkFresh();
     SendSkinCommand(c, code, 0, LPARAM(0x1234));
-    EXPECT_FALSE(c->Link->BGChanged) << code;
+    EXPECT_FALSE(c->Link->IsStale()) << code;
     EXPECT_EQ(c->Link->SkinIndex, Manager->GetSkinIndex("EDIT")) << code;
   }
-  c->Link->BGChanged = false;
+  c->Link->MarkFresh();
   SendSkinCommand(c, SKC_SKINLOADED, 0, LPARAM(Manager));
-  EXPECT_TRUE(c->Link->BGChanged);
+  EXPECT_TRUE(c->Link->IsStale());
 }
 
 TEST_F(PaintWin, PointerCommandsFromRawSendersAreIgnored) {
@@ -480,9 +480,9 @@ TEST_F(PaintWin, AProviderLinkWorksThroughItsForm) {
   EXPECT_EQ(form.Order(), (std::vector<int>{SKC_BEGINUPDATE, SKC_BEGINUPDATE, SKC_ENDUPDATE}));
   Pump();
   ValidateRect(form.Handle(), nullptr);
-  link->BGChanged = false;
+  link->MarkFresh();
   link->Invalidate(false);
-  EXPECT_TRUE(link->BGChanged);
+  EXPECT_TRUE(link->IsStale());
   EXPECT_TRUE(GetUpdateRect(form.Handle(), nullptr, FALSE));
   Pump();
 
@@ -491,7 +491,7 @@ TEST_F(PaintWin, AProviderLinkWorksThroughItsForm) {
   TFormLinkOwner inner(&embedded, "TESTPLAIN");
   EXPECT_FALSE(inner.Link->CheckUpdating(true));  // no parent: nothing to wait for
   embedded.SetParent(host);
-  host->Link->BGChanged = true;  // the host's picture is stale
+  host->Link->MarkStale(TStaleReason::Content);  // the host's picture is stale
   EXPECT_TRUE(inner.Link->CheckUpdating(true));
   host->Rebuild();
   EXPECT_FALSE(inner.Link->CheckUpdating(true));

@@ -131,18 +131,19 @@ int main() {
          SendMessageW(skinned, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
        }},
   };
-  std::printf("%-22s %14s %14s %8s\n", "operation (200, us)", "plain median", "skinned median", "ratio");
+  const String heading = "operation (" + std::to_string(TimingCount(200)) + ", us)";
+  std::printf("%-22s %14s %14s %8s\n", heading.c_str(), "plain median", "skinned median", "ratio");
   for (const TRow& row : rows) {
     resetBoth();
     for (int i = 0; i < 20; ++i) row.Plain(i), row.Skinned(i);  // warm up
     if (sw->fThumbTracking) SendMessageW(skinned, WM_LBUTTONUP, 0, 0);
     resetBoth();
-    const double a = Median(200, row.Plain);
-    const double b = Median(200, row.Skinned);
+    const double a = Median(TimingCount(200), row.Plain);
+    const double b = Median(TimingCount(200), row.Skinned);
     if (sw->fThumbTracking) SendMessageW(skinned, WM_LBUTTONUP, 0, 0);
     std::printf("%-22s %14.1f %14.1f %8.2f\n", row.Name, a, b, a > 0 ? b / a : 0.0);
   }
-  const double repaint = Median(200, [&](int) { sw->PaintBars(); });
+  const double repaint = Median(TimingCount(200), [&](int) { sw->PaintBars(); });
   std::printf("%-22s %14s %14.1f\n", "one bar repaint", "-", repaint);
   sw.reset();
   DestroyWindow(skinned);

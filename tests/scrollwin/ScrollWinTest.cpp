@@ -5,6 +5,8 @@
 #include "frames/acEngineHooks.h"
 #include "frames/acScrollWnd.h"
 #include "frames/sSkinProvider.h"
+#include "paint/sGraphUtils.h"
+#include "framework/StdCtrls.h"
 #include "framework/WinUtils.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
@@ -249,7 +251,7 @@ TEST_F(Scroll, DraggingTheThumbPastTheEndReachesTheLastItem) {
   EXPECT_EQ(TopIndex(List), 0);
 }
 
-TEST_F(Scroll, MemoScrollsSidewaysByItsHorizontalBar) {
+TEST_F(Scroll, MemoScrollsSidewaysByItsHorizontalBarClickedHeldAndDragged) {
   SetScrollPos(Memo, SB_HORZ, 0, TRUE);
   SendMessageW(Memo, WM_HSCROLL, SB_LEFT, 0);
   const TRect bar = ScreenBar(MemoSW.get(), sbHorz);
@@ -257,7 +259,24 @@ TEST_F(Scroll, MemoScrollsSidewaysByItsHorizontalBar) {
   MoveMouse(Point(bar.Right - S / 2, (bar.Top + bar.Bottom) / 2));
   Button(true, 0);
   Button(false);
-  EXPECT_GT(GetScrollPos(Memo, SB_HORZ), 0);
+  const int once = GetScrollPos(Memo, SB_HORZ);
+  EXPECT_GT(once, 0);
+  // Held, it repeats.
+  Button(true, 0);
+  Pump(600);
+  Button(false);
+  EXPECT_GT(GetScrollPos(Memo, SB_HORZ), 2 * once);
+  // The thumb dragged past the right end reaches the last position.
+  MemoSW->sBarHorz.ReadInfo();
+  const TacThumb t = CalcThumb(bar.Width(), MemoSW->ArrowLength(MemoSW->sBarHorz), MemoSW->sBarHorz.Data(),
+                               acMinThumbSize, true);
+  const TPoint grab = Point(bar.Left + t.Start + t.Size / 2, (bar.Top + bar.Bottom) / 2);
+  MoveMouse(grab);
+  Button(true);
+  MoveMouse(Point(bar.Right + 300, grab.Y));
+  Button(false);
+  MemoSW->sBarHorz.ReadInfo();
+  EXPECT_EQ(GetScrollPos(Memo, SB_HORZ), MemoSW->sBarHorz.Data().LastPos());
   SendMessageW(Memo, WM_HSCROLL, SB_LEFT, 0);
   EXPECT_EQ(GetScrollPos(Memo, SB_HORZ), 0);
 }
@@ -398,6 +417,132 @@ TEST_F(Scroll, ComboBoxListGetsSkinnedBars) {
   a.reset();
   EXPECT_EQ(TacMainWnd::AdapterOf(info.hwndList), nullptr);
   DestroyWindow(combo);
+}
+
+}  // namespace
+
+namespace {
+
+// The framework's list box and memo: the adapter joins the control's own
+// window-procedure chain and the bars work as on the raw windows.
+TEST_F(Scroll, FrameworkListBoxAndMemoGetTheSameBars) {
+  auto* lb = new TListBox(Form);
+  lb->SetParent(Form);
+  lb->SetBounds(240, 200, 150, 90);
+  TStringList items;  // set at once: 200 single adds take about a second
+  for (int i = 1; i <= 200; ++i) items.Add("Item " + std::to_string(i));
+  lb->SetItems(&items);
+  auto* memo = new TMemo(Form);
+  memo->SetParent(Form);
+  memo->SetBounds(60, 200, 160, 90);
+  memo->SetWordWrap(false);
+  memo->SetScrollBars(TScrollStyle::ssBoth);
+  TStringList lines;
+  for (int i = 1; i <= 200; ++i) lines.Add("Line " + std::to_string(i) + ": a line much wider than the memo that shows it");
+  memo->SetLines(&lines);
+  Pump(60);
+  std::unique_ptr<TacScrollWnd> a(Adapt(TacScrollKind::ListBox, lb->Handle()));
+  std::unique_ptr<TacScrollWnd> b(Adapt(TacScrollKind::Edit, memo->Handle()));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->Control(), lb);
+  EXPECT_EQ(Hit(lb->Handle(), Centre(ScreenBar(a.get(), sbVert))), HTVSCROLL);
+  EXPECT_EQ(Hit(memo->Handle(), Centre(ScreenBar(b.get(), sbHorz))), HTHSCROLL);
+  MoveMouse(DownArrow(a.get()));
+  Button(true, 0);
+  Button(false);
+  EXPECT_EQ(lb->TopIndex(), 1);
+  const TRect h = ScreenBar(b.get(), sbHorz);
+  MoveMouse(Point(h.Right - S / 2, (h.Top + h.Bottom) / 2));
+  Button(true, 0);
+  Button(false);
+  EXPECT_GT(GetScrollPos(memo->Handle(), SB_HORZ), 0);
+  a.reset();
+  b.reset();
+  delete lb;
+  delete memo;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scroll, DisabledBarAnswersNowhereAndTakesNoPress) {
+  EnableScrollBar(List, SB_VERT, ESB_DISABLE_BOTH);
+  const TPoint down = DownArrow(ListSW.get());
+  EXPECT_EQ(Hit(List, down), HTNOWHERE);
+  MoveMouse(down);
+  Button(true, 0);
+  Button(false);
+  EXPECT_EQ(TopIndex(List), 0);
+  EnableScrollBar(List, SB_VERT, ESB_ENABLE_BOTH);
+  EXPECT_EQ(Hit(List, down), HTVSCROLL);
+}
+
+// Another window taking the mouse ends the press: no repeat runs on.
+TEST_F(Scroll, LosingTheMouseEndsThePress) {
+  MoveMouse(DownArrow(ListSW.get()));
+  Button(true, 0);
+  Pump(100);
+  ASSERT_EQ(ScrollTracking().PressedWnd, List);
+  SetCapture(Form->Handle());
+  EXPECT_EQ(ScrollTracking().PressedWnd, nullptr);
+  const int top = TopIndex(List);
+  Pump(500);
+  EXPECT_EQ(TopIndex(List), top);
+  ReleaseCapture();
+  Button(false);
+}
+
+}  // namespace
+
+namespace {
+
+// The edit family's border comes from its section, hot while focused.
+TEST_F(Scroll, BorderFromTheSectionHotWhileFocused) {
+  SetFocus(Form->Handle());
+  Pump(60);
+  const TPoint edge = Point(0, WndRect(List).Height() / 2);
+  const COLORREF normal = WindowPixel(List, edge);
+  const TsMaskData& mask = Manager->ma[size_t(ListSW->SkinData->BorderIndex)];
+  ASSERT_GE(ListSW->SkinData->BorderIndex, 0);
+  const uint32_t left = Manager->MaskPicture(ListSW->SkinData->BorderIndex)
+                            .Pixel(mask.R.Left, mask.R.Top + ImageHeight(mask) / 2);
+  EXPECT_EQ(normal, RGB((left >> 16) & 255, (left >> 8) & 255, left & 255));
+  SetFocus(List);
+  Pump(60);
+  EXPECT_NE(WindowPixel(List, edge), normal);
+  SetFocus(Form->Handle());
+  Pump(60);
+  EXPECT_EQ(WindowPixel(List, edge), normal);
+}
+
+}  // namespace
+
+namespace {
+
+// A list box class the manager lists among its edits is adopted by the
+// form's adapter through the factory and gets the same bars.
+TEST_F(Scroll, ListedListBoxIsAdoptedWithSkinnedBars) {
+  TStringList& edits = Manager->ThirdLists[0];
+  edits.Add("TListBox");
+  auto* lb = new TListBox(Form);
+  TStringList items;
+  for (int i = 1; i <= 200; ++i) items.Add("Item " + std::to_string(i));
+  lb->SetItems(&items);
+  lb->SetBounds(240, 200, 150, 90);
+  lb->SetParent(Form);
+  lb->HandleNeeded();
+  Pump(60);
+  auto* a = dynamic_cast<TacEditWnd*>(TacMainWnd::AdapterOf(lb->Handle()));
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->sBarVert.fScrollVisible);
+  MoveMouse(DownArrow(a));
+  Button(true, 0);
+  Button(false);
+  EXPECT_EQ(lb->TopIndex(), 1);
+  delete lb;
+  edits.Delete(edits.IndexOf("TListBox"));
+  Pump(20);
 }
 
 }  // namespace
