@@ -393,13 +393,7 @@ void TacDialogWnd::InitParams() {
     BorderStyle = TacBorderStyle::bsDialog;
   else
     BorderStyle = TacBorderStyle::bsSizeable;
-  // The title icon: a copy at the small-icon size, made once.
-  HICON icon = HICON(SendMessageW(CtrlHandle, WM_GETICON, ICON_SMALL, 0));
-  if (!icon) icon = HICON(SendMessageW(CtrlHandle, WM_GETICON, ICON_BIG, 0));
-  if (icon && !FIconCopy) {
-    FIconCopy = HICON(CopyImage(icon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    if (FIconCopy) ++gGdiObjects;
-  }
+  PrepareTitleGlyph();
   NONCLIENTMETRICSW ncm{};
   ncm.cbSize = sizeof(ncm);
   SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
@@ -414,6 +408,16 @@ void TacDialogWnd::InitParams() {
   SystemMenu.UpdateItems();
   // The system draws no caption buttons of its own; the saved style keeps the bit.
   if (dwStyle & WS_SYSMENU) SetWindowLongPtrW(CtrlHandle, GWL_STYLE, LONG_PTR(dwStyle & ~DWORD(WS_SYSMENU)));
+}
+
+void TacDialogWnd::PrepareTitleGlyph() {
+  if (FIconCopy) return;
+  // The copy at the small-icon size is made once; a new icon (WM_SETICON) drops it.
+  HICON icon = HICON(SendMessageW(CtrlHandle, WM_GETICON, ICON_SMALL, 0));
+  if (!icon) icon = HICON(SendMessageW(CtrlHandle, WM_GETICON, ICON_BIG, 0));
+  if (!icon) return;
+  FIconCopy = HICON(CopyImage(icon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  if (FIconCopy) ++gGdiObjects;
 }
 
 void TacDialogWnd::RestoreStdParams() {
@@ -588,6 +592,8 @@ void TacDialogWnd::Adopt() {
   // The dialog's own code may have given the bit back while it set itself up.
   const LONG_PTR style = GetWindowLongPtrW(CtrlHandle, GWL_STYLE);
   if (style & WS_SYSMENU) SetWindowLongPtrW(CtrlHandle, GWL_STYLE, style & ~LONG_PTR(WS_SYSMENU));
+  // Dialogs set their icon while they set themselves up, after the creation.
+  PrepareTitleGlyph();
   if (Provider && !Provider->InitHwndControls(CtrlHandle)) {
     // Stays unskinned; the record goes once the window has gone.
     Provider->RemoveAll();
@@ -823,6 +829,15 @@ void TacDialogWnd::acWndProc(TMessage& m) {
       if (RequestedPos.X != -1 || RequestedPos.Y != -1)
         SetWindowPos(wnd, nullptr, RequestedPos.X, RequestedPos.Y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+      return;
+    case WM_SETICON:
+      CallPrevWndProc(m);
+      if (FIconCopy) DestroyIcon(FIconCopy), --gGdiObjects;
+      FIconCopy = nullptr;
+      if (!IsWindow(wnd)) return;
+      PrepareTitleGlyph();
+      SkinData->MarkStale(TStaleReason::Content);
+      if (IsWindowVisible(wnd)) SendMessageW(wnd, WM_NCPAINT, 1, 0);
       return;
     case WM_CTLCOLORDLG:
       m.Result = LRESULT(DialogBrush());

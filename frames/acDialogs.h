@@ -73,6 +73,8 @@ public:
   // Styles saved, border style decided, title font and icon copy made once,
   // WS_SYSMENU taken off the window (the saved style keeps it).
   void InitParams();
+  // The title icon's copy at the small-icon size, when the dialog has an icon and no copy yet.
+  void PrepareTitleGlyph();
   // The window cache rebuilt when stale or resized; false when it cannot be painted.
   bool PaintAll();
   // The frame (and region when stale) onto the window.

@@ -433,6 +433,28 @@ TEST_F(Dialogs, ForeignPointersAreNeverFollowedAndTheBrushIsMadeOnce) {
   DestroyWindow(dlg);
 }
 
+TEST_F(Dialogs, TitleIconIsCopiedOnceAndReleasedWithTheDialog) {
+  TTemplate t(1, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE);
+  HWND dlg = t.Create([](HWND w, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+    if (msg == WM_INITDIALOG) SendMessageW(w, WM_SETICON, ICON_SMALL, LPARAM(LoadIconW(nullptr, IDI_WARNING)));
+    return FALSE;
+  });
+  Pump(20);
+  TacDialogWnd* d = acDialogAdapterOf(dlg);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->BorderStyle, TacBorderStyle::bsSizeable);
+  EXPECT_EQ(acDialogGdiObjects(), 1);
+  for (int i = 0; i < 10; ++i) {
+    d->SkinData->MarkStale(TStaleReason::State);
+    RedrawWindow(dlg, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  }
+  SendMessageW(dlg, WM_SETICON, ICON_SMALL, LPARAM(LoadIconW(nullptr, IDI_ERROR)));
+  EXPECT_EQ(acDialogGdiObjects(), 1);
+  DestroyWindow(dlg);
+  acReleaseGoneDialogs();
+  EXPECT_EQ(acDialogGdiObjects(), 0);
+}
+
 TEST_F(Dialogs, TwentyBoxesLeaveTheHandleCountsAsTheyWere) {
   auto once = [] {
     WithBox([] { return OurBox(MB_OKCANCEL | MB_ICONWARNING); },
