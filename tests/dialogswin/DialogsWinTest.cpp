@@ -433,6 +433,42 @@ TEST_F(Dialogs, ForeignPointersAreNeverFollowedAndTheBrushIsMadeOnce) {
   DestroyWindow(dlg);
 }
 
+TEST_F(Dialogs, CloseIsDimmedAndDeadUnderCsNoCloseAndADoubleClickOnTheIconZoneCloses) {
+  TTemplate t(1);
+  HWND dlg = t.Create([](HWND w, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) DestroyWindow(w);
+    return msg == WM_COMMAND;
+  });
+  Pump(20);
+  TacDialogWnd* d = acDialogAdapterOf(dlg);
+  ASSERT_NE(d, nullptr);
+  const TRect wr = ScreenRect(dlg);
+  const TRect c = d->Layout.ButtonClose.Rect;
+  const TPoint close = Point((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
+  const ULONG_PTR classStyle = GetClassLongPtrW(dlg, GCL_STYLE);
+  SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle | CS_NOCLOSE));
+  d->SkinData->MarkStale(TStaleReason::State);
+  RedrawWindow(dlg, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_FALSE(d->EnabledClose());
+  EXPECT_FALSE(d->Layout.ButtonEnabled(d->Layout.ButtonClose));
+  EXPECT_EQ(d->HTProcess(close), 0);
+  Click(Point(wr.Left + close.X, wr.Top + close.Y));
+  Pump(100);
+  EXPECT_TRUE(IsWindow(dlg));
+  SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle));
+  // No maximise box: a double click on the title does nothing; on the icon zone it closes.
+  const int frame = d->Layout.FrameWidth();
+  const TPoint title = Point(wr.Left + wr.Width() / 2, wr.Top + frame + d->Layout.CaptionHeight() / 2);
+  SendMessageW(dlg, WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(title.X, title.Y));
+  EXPECT_TRUE(IsWindow(dlg));
+  EXPECT_FALSE(IsZoomed(dlg));
+  const TPoint icon = Point(wr.Left + frame + 2, wr.Top + frame + d->Layout.CaptionHeight() / 2);
+  EXPECT_EQ(d->HTProcess(Point(icon.X - wr.Left, icon.Y - wr.Top)), HTSYSMENU);
+  SendMessageW(dlg, WM_NCLBUTTONDBLCLK, HTSYSMENU, MAKELPARAM(icon.X, icon.Y));
+  Pump(20);
+  EXPECT_FALSE(IsWindow(dlg));
+}
+
 TEST_F(Dialogs, TitleIconIsCopiedOnceAndReleasedWithTheDialog) {
   TTemplate t(1, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE);
   HWND dlg = t.Create([](HWND w, UINT msg, WPARAM, LPARAM) -> INT_PTR {
