@@ -149,6 +149,26 @@ void acReleaseGoneDialogs() {
   }
 }
 
+void acReleaseDialogsOf(TsSkinManager* manager) {
+  auto& list = Records();
+  for (size_t i = 0; i < list.size();) {
+    TacDialogProvider* r = list[i].get();
+    if (r->SkinManager != manager) {
+      ++i;
+      continue;
+    }
+    // A dialog whose procedure runs now is only given back; its record goes with its window.
+    if (r->ListSW && r->ListSW->InProc > 0) {
+      r->RemoveAll();
+      r->ListSW->Detach();
+      ++i;
+      continue;
+    }
+    std::unique_ptr<TacDialogProvider> gone = std::move(list[i]);
+    list.erase(list.begin() + std::ptrdiff_t(i));
+  }
+}
+
 int acDialogRecordCount() { return int(Records().size()); }
 
 TacDialogWnd* acDialogAdapterOf(HWND wnd) {
@@ -214,6 +234,7 @@ int OwnMessageBox(const String& text, const String& caption, unsigned flags) {
 void InstallDialogSkinning() {
   acHooks.AutoSkinDialog = acSkinSystemDialog;
   acHooks.WindowDestroying = [](HWND) { acReleaseGoneDialogs(); };
+  acHooks.ReleaseDialogs = acReleaseDialogsOf;
   acHooks.ShowMessage = OwnMessageBox;
 }
 

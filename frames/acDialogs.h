@@ -166,6 +166,9 @@ constexpr int acMaxSkinnedDialogs = 2;
 void acSkinSystemDialog(TsSkinManager* manager, HWND wnd);
 // Frees the records whose window is gone and whose procedure is not running.
 void acReleaseGoneDialogs();
+// Gives every dialog skinned by manager its procedure back and frees its
+// record (a record whose procedure runs now goes with its window).
+void acReleaseDialogsOf(TsSkinManager* manager);
 // The record count, and the live adapter of a skinned dialog (nil: none).
 int acDialogRecordCount();
 TacDialogWnd* acDialogAdapterOf(HWND wnd);

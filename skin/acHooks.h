@@ -31,6 +31,8 @@ using TacAutoSkinFormFunc = void (*)(TsSkinManager* manager, HWND__* wnd);
 using TacAutoSkinDialogFunc = void (*)(TsSkinManager* manager, HWND__* wnd);
 // A window is being destroyed: records of dialogs already gone are freed.
 using TacWindowDestroyingFunc = void (*)(HWND__* wnd);
+// The manager's skin goes (inactive or destroyed): its system dialogs get their procedures back.
+using TacReleaseDialogsFunc = void (*)(TsSkinManager* manager);
 // Tells a form's provider that an animation of the form ended.
 using TacAfterFormAnimationFunc = void (*)(HWND__* form, TacAnimEvent animType);
 // Shows a built system menu and returns the chosen command (0 for none).
@@ -55,6 +57,8 @@ struct TacHooks {
   TacAutoSkinDialogFunc AutoSkinDialog = nullptr;
   // Manager's hook -> frames layer. Nil = nobody is told.
   TacWindowDestroyingFunc WindowDestroying = nullptr;
+  // Manager's hook removal -> frames layer. Nil = no dialog was ever skinned.
+  TacReleaseDialogsFunc ReleaseDialogs = nullptr;
   // Manager -> frames layer, after the skin-change fade. Nil = nobody is told.
   TacAfterFormAnimationFunc AfterFormAnimation = nullptr;
   // System menu -> screen: nil = the stock tracking (DefaultTrackSysMenu).

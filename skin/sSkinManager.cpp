@@ -508,6 +508,7 @@ void TsSkinManager::InstallHook() {
 }
 
 void TsSkinManager::UnInstallHook() {
+  if (acHooks.ReleaseDialogs) acHooks.ReleaseDialogs(this);
   for (HWND wnd : FAdaptedDialogs) UnregisterHookedWindow(wnd);
   FAdaptedDialogs.clear();
   if (FHook) UnhookWindowsHookEx(FHook);

@@ -469,6 +469,34 @@ TEST_F(Dialogs, CloseIsDimmedAndDeadUnderCsNoCloseAndADoubleClickOnTheIconZoneCl
   EXPECT_FALSE(IsWindow(dlg));
 }
 
+TEST_F(Dialogs, DialogsGetTheirProceduresBackWhenTheSkinGoes) {
+  TTemplate t(1);
+  HWND dlg = t.Create();
+  Pump(20);
+  ASSERT_NE(acDialogAdapterOf(dlg), nullptr);
+  const HWND ok = GetDlgItem(dlg, 100);
+  Manager->SetActive(false);
+  EXPECT_EQ(acDialogRecordCount(), 0);
+  EXPECT_EQ(SendSkinCommand(dlg, SKC_ISSKINNED), 0);
+  EXPECT_EQ(TacMainWnd::AdapterOf(ok), nullptr);
+  EXPECT_TRUE(GetWindowLongW(dlg, GWL_STYLE) & WS_SYSMENU);
+  RedrawWindow(dlg, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // And a manager that goes altogether leaves nothing behind that points at it.
+  Manager->SetActive(true);
+  Manager->InstallHook();
+  HWND second = t.Create();
+  Pump(20);
+  ASSERT_NE(acDialogAdapterOf(second), nullptr);
+  delete Manager;
+  Manager = nullptr;
+  EXPECT_EQ(acDialogRecordCount(), 0);
+  RedrawWindow(second, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  SendMessageW(second, WM_NCHITTEST, 0, MAKELPARAM(10, 10));
+  DestroyWindow(second);
+  DestroyWindow(dlg);
+  SetUpTestSuite();
+}
+
 TEST_F(Dialogs, TitleIconIsCopiedOnceAndReleasedWithTheDialog) {
   TTemplate t(1, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE);
   HWND dlg = t.Create([](HWND w, UINT msg, WPARAM, LPARAM) -> INT_PTR {
