@@ -19,6 +19,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     };
     Application->MainFormOnTaskBar = true;
     Application->CreateForm(MForm);
+    ShowPendingEngineInfo();  // when no skin came up to show it in
     Application->Run();
   } catch (...) {
     Application->HandleException(Application);

@@ -53,9 +53,19 @@ const std::vector<String>& SkinEngineParams() {
 
 void SetSkinEngineParams(std::vector<String> params) { gParams = std::move(params); }
 
+namespace {
+bool gEngineInfoPending = false;
+}  // namespace
+
 void InitSkinEngine() {
   TsSkinManager::PreviewMode = IsPreviewSwitch(SkinEngineParams());
-  if (HasSwitch(SkinEngineParams(), "/acver")) acMessageBox(SkinEngineInfoText(), "Information", MB_OK | MB_ICONINFORMATION);
+  gEngineInfoPending = HasSwitch(SkinEngineParams(), "/acver");
+}
+
+void ShowPendingEngineInfo() {
+  if (!gEngineInfoPending) return;
+  gEngineInfoPending = false;
+  acMessageBox(SkinEngineInfoText(), "Information", MB_OK | MB_ICONINFORMATION);
 }
 
 // ---- settings objects
@@ -357,6 +367,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
   CommonSkinData.Active = true;
   if (IsDefault() && !Designing()) InstallHook();
   if (repaint) RepaintForms(false);
+  if (IsDefault() && !Designing()) ShowPendingEngineInfo();
 }
 
 void TsSkinManager::SendRemoveSkin() {

@@ -561,51 +561,88 @@ BOOL CALLBACK FindProgramWindows(HWND w, LPARAM p) {
   return TRUE;
 }
 
-TEST_F(Dialogs, ProgramWithADamagedSkinShowsASkinnedErrorAndGoesOnWithTheBuiltInSkin) {
-  const fs::path dir = MakeTempDir("qn-dialogs");
-  fs::copy_file(fs::path(QN_PROGRAM), dir / "quarnel.exe");
-  fs::create_directories(dir / "Skins");
-  std::ofstream(dir / "Skins" / "Broken.asz", std::ios::binary) << "ASzf this package is damaged";
-  std::ofstream(dir / "settings.ini") << "[SKIN]\r\nNAME=Broken\r\nDIR=Skins\r\n";
-  const std::wstring exe = (dir / "quarnel.exe").wstring();
-  std::wstring cmd = L"\"" + exe + L"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.wstring().c_str(), &si, &pi));
-  TFoundBox f;
-  f.Pid = pi.dwProcessId;
-  ASSERT_TRUE(WaitUntil([&] {
-    EnumWindows(FindProgramWindows, LPARAM(&f));
-    return f.Box != nullptr;
-  }, 20000));
-  Pump(300);
-  // Skinned: the box answers the skin's question (a plain query, honoured from anyone).
-  EXPECT_EQ(SendSkinCommand(f.Box, SKC_ISSKINNED), 1);
-  HWND ok = GetDlgItem(f.Box, IDOK);
+// The program started from a fresh folder with the given settings and arguments.
+class TProgram {
+public:
+  TProgram(const char* settings, const wchar_t* args) : Dir(MakeTempDir("qn-dialogs")) {
+    fs::copy_file(fs::path(QN_PROGRAM), Dir / "quarnel.exe");
+    fs::create_directories(Dir / "Skins");
+    std::ofstream(Dir / "Skins" / "Broken.asz", std::ios::binary) << "ASzf this package is damaged";
+    std::ofstream(Dir / "settings.ini") << settings;
+    const std::wstring exe = (Dir / "quarnel.exe").wstring();
+    std::wstring cmd = L"\"" + exe + L"\" " + args;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    Started = CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, Dir.wstring().c_str(), &si,
+                             &Pi) != 0;
+    Found.Pid = Pi.dwProcessId;
+  }
+  ~TProgram() {
+    if (Started) {
+      TerminateProcess(Pi.hProcess, 0);
+      WaitForSingleObject(Pi.hProcess, 5000);
+      CloseHandle(Pi.hProcess);
+      CloseHandle(Pi.hThread);
+    }
+    std::error_code ec;
+    fs::remove_all(Dir, ec);
+  }
+  HWND WaitForBox() {
+    Found.Box = nullptr;
+    WaitUntil([&] {
+      EnumWindows(FindProgramWindows, LPARAM(&Found));
+      return Found.Box != nullptr;
+    }, 20000);
+    Pump(300);
+    return Found.Box;
+  }
+  HWND WaitForMain() {
+    WaitUntil([&] {
+      EnumWindows(FindProgramWindows, LPARAM(&Found));
+      return Found.Main != nullptr;
+    }, 20000);
+    return Found.Main;
+  }
+  bool Running() const { return WaitForSingleObject(Pi.hProcess, 0) == WAIT_TIMEOUT; }
+
+  fs::path Dir;
+  bool Started = false;
+  PROCESS_INFORMATION Pi{};
+  TFoundBox Found;
+};
+
+// A box of the program: skinned (it answers the skin's plain question, which
+// anyone may ask), with the title given; its OK clicked by the mouse.
+void ExpectSkinnedBoxAndClickOk(HWND box, const wchar_t* title) {
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(SendSkinCommand(box, SKC_ISSKINNED), 1);
+  HWND ok = GetDlgItem(box, IDOK);
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(SendSkinCommand(ok, SKC_ISSKINNED), 1);
-  wchar_t title[64] = {};
-  GetWindowTextW(f.Box, title, 64);
-  EXPECT_STREQ(title, L"Error");
+  wchar_t text[64] = {};
+  GetWindowTextW(box, text, 64);
+  EXPECT_STREQ(text, title);
   Click(Centre(ok));
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(f.Box); }, 5000));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
+}
+
+TEST_F(Dialogs, ProgramWithADamagedSkinShowsASkinnedErrorAndGoesOnWithTheBuiltInSkin) {
+  TProgram p("[SKIN]\r\nNAME=Broken\r\nDIR=Skins\r\n", L"");
+  ASSERT_TRUE(p.Started);
+  ExpectSkinnedBoxAndClickOk(p.WaitForBox(), L"Error");
   // The program goes on: its tool window comes up skinned.
-  f.Box = nullptr;
-  EXPECT_TRUE(WaitUntil([&] {
-    EnumWindows(FindProgramWindows, LPARAM(&f));
-    return f.Main != nullptr;
-  }, 20000));
-  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_TIMEOUT);
-  if (f.Main) {
-    EXPECT_EQ(SendSkinCommand(f.Main, SKC_ISSKINNED), 1);
-  }
-  TerminateProcess(pi.hProcess, 0);
-  WaitForSingleObject(pi.hProcess, 5000);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
+  HWND main = p.WaitForMain();
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(p.Running());
+  EXPECT_EQ(SendSkinCommand(main, SKC_ISSKINNED), 1);
+}
+
+TEST_F(Dialogs, ProgramsVersionBoxWearsTheSkin) {
+  TProgram p("", L"/acver");
+  ASSERT_TRUE(p.Started);
+  ExpectSkinnedBoxAndClickOk(p.WaitForBox(), L"Information");
+  EXPECT_NE(p.WaitForMain(), nullptr);
+  EXPECT_TRUE(p.Running());
 }
 #endif
 
