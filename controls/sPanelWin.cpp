@@ -160,7 +160,7 @@ void TsPanel::OurPaint(HDC dc, bool sendUpdated) {
     PaintFast(dc);
     PaintGraphicChildren(dc, this, false, 0, Point(0, 0));
   }
-  if (sendUpdated) TellChildren(this, SKC_PARENTREADY);
+  if (sendUpdated && !acFormAnimating) TellChildren(this, SKC_PARENTREADY);
 }
 
 void TsPanel::PaintWindow(HDC dc) {
@@ -220,7 +220,7 @@ protected:
   }
   bool OnParentReady(TMessage&) override {
     if (Link->Updating() && !Link->CheckUpdating(true) && P.HandleAllocated()) Redraw();
-    TellChildren(&P, SKC_PARENTREADY);
+    if (!acFormAnimating) TellChildren(&P, SKC_PARENTREADY);
     return true;
   }
   bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }

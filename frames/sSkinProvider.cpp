@@ -1,8 +1,10 @@
 #include "frames/sSkinProvider.h"
 
+#include "frames/acAnimation.h"
 #include "frames/acCtrlAdapter.h"
 #include "frames/acSBAnimation.h"
 #include "frames/sSysMenu.h"
+#include "framework/Menus.h"
 #include "controls/acFade.h"
 #include "controls/acGlow.h"
 #include "framework/WinUtils.h"
@@ -912,15 +914,24 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       if (!m.WParam) acFadeStop = false;  // cancelled elsewhere: fades play again
       CallOld(m);
       return;
-    // Standard controls are adopted when the form shows and as children come.
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      if (MenuMessage(m)) return;
+      break;
+    // Standard controls are adopted when the form shows and as children come;
+    // the show animation then plays, a hide animation starts before the form goes.
     case CM_SHOWINGCHANGED:
       if (Form->Showing()) AdoptControls(nullptr);
-      CallOld(m);
+      if (!AnimateShowingChange(this, [&] { CallOld(m); })) CallOld(m);
       return;
     case CM_CONTROLLISTCHANGE:
       CallOld(m);
-      if (m.LParam && Adapter)
-        if (auto* w = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(m.WParam))) Adapter->AddNewItem(w);
+      if (auto* w = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(m.WParam)); w && Adapter) {
+        if (m.LParam)
+          Adapter->AddNewItem(w);
+        else
+          Adapter->RemoveItem(Adapter->IndexOf(w));  // its window gets its own procedure back
+      }
       return;
     case WM_PARENTNOTIFY:
       CallOld(m);
@@ -935,6 +946,19 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       break;
   }
   CallOld(m);
+}
+
+// ---- skinned popup menus
+
+bool TsSkinProvider::MenuMessage(TMessage& m) {
+  switch (m.Msg) {
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      // Our own owner-drawn menu items, found by menu and command; a control's items pass on.
+      return DispatchMenuMessage(m.Msg, m.WParam, m.LParam, m.Result);
+    default:
+      return false;
+  }
 }
 
 void TsSkinProvider::Activate(TMessage& m) {

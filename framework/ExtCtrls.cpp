@@ -160,6 +160,7 @@ TPanel::TPanel(TComponent* owner) : TCustomControl(owner) {
   FHeight = 41;
   FColor = clBtnFace;
   FParentColor = true;
+  FBrush->SetColor(FColor);
   ControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks};
 }
 

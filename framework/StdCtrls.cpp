@@ -528,6 +528,7 @@ TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
   FTabStop = true;
   FColor = clBtnFace;
   FParentColor = true;
+  FBrush->SetColor(FColor);
   ControlStyle = {csSetCaption, csDoubleClicks};
 }
 
@@ -579,6 +580,7 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner) {
   FTabStop = true;
   FColor = clBtnFace;
   FParentColor = true;
+  FBrush->SetColor(FColor);
   ControlStyle = {csSetCaption, csDoubleClicks};
 }
 
@@ -629,6 +631,7 @@ TGroupBox::TGroupBox(TComponent* owner) : TCustomControl(owner) {
   FHeight = 105;
   FColor = clBtnFace;
   FParentColor = true;
+  FBrush->SetColor(FColor);
   ControlStyle = {csAcceptsControls, csSetCaption, csDoubleClicks};
 }
 

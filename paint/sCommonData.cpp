@@ -685,7 +685,8 @@ bool TsLinkCommands::OnParentReady(TMessage&) {
   auto* w = dynamic_cast<TWinControl*>(Link->FOwnerControl);
   if (w && Link->Updating() && !Link->CheckUpdating(true) && w->HandleAllocated())
     RedrawWindow(w->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  if (w && !Designing(w)) SendToChildren(w, SKC_PARENTREADY);
+  // While a form animates its children wait: the form redraws them all at its end.
+  if (w && !Designing(w) && !TsSkinManager::FormAnimating) SendToChildren(w, SKC_PARENTREADY);
   return false;
 }
 

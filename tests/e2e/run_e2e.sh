@@ -28,6 +28,9 @@ cleanup() {
   if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill "$PID" 2>/dev/null; wait "$PID" 2>/dev/null; fi
   [ -n "$CLIP_PID" ] && kill "$CLIP_PID" 2>/dev/null
   [ -n "$OTHER_PID" ] && kill "$OTHER_PID" 2>/dev/null
+  # A program started through a wrapper outlives the wrapper's kill: leave no
+  # window behind for the test programs that run next on this display.
+  pkill -f "${WORK##*/}" 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -377,6 +380,8 @@ PID=$!
 W=$(wait_chooser)
 if [ -z "$W" ]; then
   fail "skinned dialog did not open by itself"
+  kill -0 "$PID" 2>/dev/null || echo "the program had ended"
+  sed 's/^/  out.log: /' "$D6/out.log"
 else
   type_into "$W" $HEX_FIELD FF8000
   timeout 20 xdotool windowfocus --sync "$W" key Return

@@ -250,3 +250,16 @@ TEST(StdControls, LabelFitsItsCaptionAndCanBeTransparent) {
   label->SetTransparent(true);
   EXPECT_FALSE(label->ControlStyle.Contains(csOpaque));
 }
+
+// Buttons and containers show their parent's colour from the start, not
+// the white of a new windowed control.
+TEST(StdControls, ButtonsAndContainersTakeTheirParentsColour) {
+  auto form = ShownForm();
+  const TWinControl* controls[] = {Add<TCheckBox>(form.get()), Add<TRadioButton>(form.get()),
+                                   Add<TGroupBox>(form.get()), Add<TPanel>(form.get())};
+  for (const TWinControl* c : controls) {
+    SCOPED_TRACE(c->ClassName());
+    EXPECT_EQ(c->Color(), form->Color());
+    EXPECT_EQ(c->Brush()->Color(), form->Color());
+  }
+}
