@@ -1,6 +1,7 @@
 // Program start: the application object, the tool window, the message loop.
 #include "app/MFcode.h"
 #include "colordialog/sColorDialog.h"
+#include "frames/acDialogs.h"
 #include "frames/acEngineHooks.h"
 #include "skin/sSkinManager.h"
 
@@ -11,8 +12,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InitSkinEngine();
     InstallSkinnedColorDialog();
     Application->Initialize();
+    // Error reports come as the engine's message box, in the skin like every other window of ours.
+    Application->OnException = [](TObject*, const std::exception& e) {
+      const String title = Application->Title.empty() ? "Quarnel" : Application->Title;
+      acMessageBoxAt(e.what(), title, MB_OK | MB_ICONSTOP | MB_TASKMODAL, TPoint{-1, -1}, GetActiveWindow());
+    };
     Application->MainFormOnTaskBar = true;
     Application->CreateForm(MForm);
+    ShowPendingEngineInfo();  // when no skin came up to show it in
     Application->Run();
   } catch (...) {
     Application->HandleException(Application);

@@ -1,6 +1,7 @@
 #include "frames/acEngineHooks.h"
 
 #include "controls/acGlow.h"
+#include "frames/acDialogs.h"
 #include "frames/sSkinProvider.h"
 #include "paint/sSkinPaintWin.h"
 #include "skin/acSkinWin.h"
@@ -9,5 +10,8 @@ void InstallSkinEngineHooks(bool formSkinning) {
   InstallWin32SkinPlatform();
   InstallWin32PaintPlatform();
   InstallGlowHooks();
-  if (formSkinning) InstallFormSkinning();
+  if (formSkinning) {
+    InstallFormSkinning();
+    InstallDialogSkinning();
+  }
 }

@@ -27,6 +27,12 @@ using TacHideGlowFunc = void (*)(int glowID);
 using TacMouseAboveQuery = bool (*)(intptr_t skinLink);
 // Gives a top-level window its automatic form provider.
 using TacAutoSkinFormFunc = void (*)(TsSkinManager* manager, HWND__* wnd);
+// Gives a system dialog (class "#32770") its adapter when the rules admit it.
+using TacAutoSkinDialogFunc = void (*)(TsSkinManager* manager, HWND__* wnd);
+// A window is being destroyed: records of dialogs already gone are freed.
+using TacWindowDestroyingFunc = void (*)(HWND__* wnd);
+// The manager's skin goes (inactive or destroyed): its system dialogs get their procedures back.
+using TacReleaseDialogsFunc = void (*)(TsSkinManager* manager);
 // Tells a form's provider that an animation of the form ended.
 using TacAfterFormAnimationFunc = void (*)(HWND__* form, TacAnimEvent animType);
 // Shows a built system menu and returns the chosen command (0 for none).
@@ -47,6 +53,12 @@ struct TacHooks {
   TacMouseAboveQuery SkinLinkMouseAbove = nullptr;
   // Manager's activation hook -> frames layer. Nil = forms stay unskinned.
   TacAutoSkinFormFunc AutoSkinForm = nullptr;
+  // Manager's creation and activation hook -> frames layer. Nil = system dialogs stay unskinned.
+  TacAutoSkinDialogFunc AutoSkinDialog = nullptr;
+  // Manager's hook -> frames layer. Nil = nobody is told.
+  TacWindowDestroyingFunc WindowDestroying = nullptr;
+  // Manager's hook removal -> frames layer. Nil = no dialog was ever skinned.
+  TacReleaseDialogsFunc ReleaseDialogs = nullptr;
   // Manager -> frames layer, after the skin-change fade. Nil = nobody is told.
   TacAfterFormAnimationFunc AfterFormAnimation = nullptr;
   // System menu -> screen: nil = the stock tracking (DefaultTrackSysMenu).

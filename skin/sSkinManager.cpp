@@ -53,9 +53,19 @@ const std::vector<String>& SkinEngineParams() {
 
 void SetSkinEngineParams(std::vector<String> params) { gParams = std::move(params); }
 
+namespace {
+bool gEngineInfoPending = false;
+}  // namespace
+
 void InitSkinEngine() {
   TsSkinManager::PreviewMode = IsPreviewSwitch(SkinEngineParams());
-  if (HasSwitch(SkinEngineParams(), "/acver")) acMessageBox(SkinEngineInfoText(), "Information", MB_OK | MB_ICONINFORMATION);
+  gEngineInfoPending = HasSwitch(SkinEngineParams(), "/acver");
+}
+
+void ShowPendingEngineInfo() {
+  if (!gEngineInfoPending) return;
+  gEngineInfoPending = false;
+  acMessageBox(SkinEngineInfoText(), "Information", MB_OK | MB_ICONINFORMATION);
 }
 
 // ---- settings objects
@@ -359,6 +369,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
   CommonSkinData.Active = true;
   if (IsDefault() && !Designing()) InstallHook();
   if (repaint) RepaintForms(false);
+  if (IsDefault() && !Designing()) ShowPendingEngineInfo();
 }
 
 void TsSkinManager::SendRemoveSkin() {
@@ -471,9 +482,21 @@ LRESULT CALLBACK TsSkinManager::CBTProc(int code, WPARAM wParam, LPARAM lParam) 
       auto& list = DefaultManager->FAdaptedDialogs;
       list.erase(std::remove(list.begin(), list.end(), HWND(wParam)), list.end());
     }
-    if (code == HCBT_ACTIVATE && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&
-        !Application->IsDestroying() && DefaultManager->Active())
-      acHooks.AutoSkinForm(DefaultManager, HWND(wParam));
+    if (code == HCBT_DESTROYWND && acHooks.WindowDestroying) acHooks.WindowDestroying(HWND(wParam));
+    const bool skinning = result == 0 && DefaultManager && Application && !Application->IsDestroying() &&
+                          DefaultManager->Active();
+    if (code == HCBT_ACTIVATE && skinning && acHooks.AutoSkinForm) acHooks.AutoSkinForm(DefaultManager, HWND(wParam));
+    if (code == HCBT_ACTIVATE && skinning && acHooks.AutoSkinDialog)
+      acHooks.AutoSkinDialog(DefaultManager, HWND(wParam));
+    // System dialogs are skinned from their creation on (their children come later).
+    if (code == HCBT_CREATEWND && skinning && acHooks.AutoSkinDialog) {
+      const auto* cw = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+      const CREATESTRUCTW* cs = cw ? cw->lpcs : nullptr;
+      if (cs && !(cs->style & WS_CHILD) && cs->lpszClass &&
+          (IS_INTRESOURCE(cs->lpszClass) ? LOWORD(ULONG_PTR(cs->lpszClass)) == 32770
+                                         : std::wcscmp(cs->lpszClass, L"#32770") == 0))
+        acHooks.AutoSkinDialog(DefaultManager, HWND(wParam));
+    }
     if (code == HCBT_CREATEWND && result == 0 && DefaultManager && DefaultManager->Active() &&
         DefaultManager->SkinnedPopups() && DefaultManager->MenuEngine) {
       const auto* cw = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
@@ -485,7 +508,7 @@ LRESULT CALLBACK TsSkinManager::CBTProc(int code, WPARAM wParam, LPARAM lParam) 
         DefaultManager->MenuEngine->MenuWindowCreated(HWND(wParam));
     }
     // A new top-level form is skinned before it is first shown, so its
-    // system frame never flashes. System dialogs are left to activation.
+    // system frame never flashes. System dialogs have their own entry above.
     if (code == HCBT_CREATEWND && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&
         !Application->IsDestroying() && DefaultManager->Active()) {
       const auto* cw = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
@@ -508,6 +531,7 @@ void TsSkinManager::InstallHook() {
 }
 
 void TsSkinManager::UnInstallHook() {
+  if (acHooks.ReleaseDialogs) acHooks.ReleaseDialogs(this);
   for (HWND wnd : FAdaptedDialogs) UnregisterHookedWindow(wnd);
   FAdaptedDialogs.clear();
   if (FHook) UnhookWindowsHookEx(FHook);

@@ -153,8 +153,11 @@ int acDefaultMessageBox(const String& text, const String& caption, UINT flags);
 // The command-line parameters the engine looks at (without the program name).
 const std::vector<String>& SkinEngineParams();
 void SetSkinEngineParams(std::vector<String> params);  // for tests
-// Once at program start, before any form: "/acver" shows the engine's version.
+// Once at program start, before any form: "/acver" asks for the engine's version box.
 void InitSkinEngine();
+// The "/acver" box, asked for at start, shows once the default manager's skin
+// is active (so it wears the skin), or at the latest when the program calls this.
+void ShowPendingEngineInfo();
 
 // Plays the skin-change fade of one frozen form (time in ms, mode, the
 // form's blend value), unless acHooks.PlaySkinFade replaces it.

@@ -346,6 +346,10 @@ TEST_F(SkinManager, ApplicationHookRecordsRestore) {
 TEST_F(SkinManager, EngineSwitchesAtStart) {
   SetSkinEngineParams({"/ACVER"});
   InitSkinEngine();
+  // The version box waits for a skin to wear (or for the program's last call).
+  EXPECT_TRUE(Boxes.empty());
+  ShowPendingEngineInfo();
+  ShowPendingEngineInfo();
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_NE(Boxes[0].find("8.46"), String::npos);
   EXPECT_FALSE(TsSkinManager::PreviewMode);
