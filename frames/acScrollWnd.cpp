@@ -748,6 +748,18 @@ void TacComboBoxWnd::SetSkinParams() {
   }
 }
 
+TRect TacComboBoxWnd::ButtonRect() const {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetComboBoxInfo(CtrlHandle, &info)) return TRect();
+  return Rect(info.rcButton.left, info.rcButton.top, info.rcButton.right, info.rcButton.bottom);
+}
+
+int TacComboBoxWnd::ButtonState() const {
+  if (SendMessageW(CtrlHandle, CB_GETDROPPEDSTATE, 0, 0)) return 2;
+  return FButtonHot ? 1 : 0;
+}
+
 void TacComboBoxWnd::acWndProc(TMessage& m) {
   // The combo box's own frame has no bars (its scroll style is its list's).
   if (!Destroyed && SkinActive() &&
@@ -755,9 +767,27 @@ void TacComboBoxWnd::acWndProc(TMessage& m) {
     TacMainWnd::acWndProc(m);
     return;
   }
+  // Messages that may drop the list down or close it up.
+  const bool mayDrop = m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_LBUTTONUP ||
+                       m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN || m.Msg == WM_CAPTURECHANGED ||
+                       m.Msg == CB_SHOWDROPDOWN || m.Msg == WM_COMMAND;
+  const int before = mayDrop && !Destroyed ? ButtonState() : 0;
   TacEditWnd::acWndProc(m);
   if (Destroyed || !SkinActive()) return;
-  if (m.Msg == WM_PAINT || m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS || m.Msg == WM_ENABLE) {
+  bool repaint = m.Msg == WM_PAINT || m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS || m.Msg == WM_ENABLE;
+  if (m.Msg == WM_MOUSEMOVE) {
+    const bool over = ButtonRect().Contains(Point(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)));
+    if (over && !FButtonHot) {
+      TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, CtrlHandle, 0};
+      TrackMouseEvent(&tme);
+    }
+    FButtonHot = over;
+  } else if (m.Msg == WM_MOUSELEAVE) {
+    FButtonHot = false;
+  }
+  // Dropping down and closing up repaint the button in its pressed look.
+  if (mayDrop && ButtonState() != before) repaint = true;
+  if (repaint) {
     if (HDC dc = GetDC(CtrlHandle)) {
       PaintCombo(dc);
       ReleaseDC(CtrlHandle, dc);
@@ -784,25 +814,22 @@ void TacComboBoxWnd::PaintCombo(HDC dc) {
   const int state = GetFocus() == CtrlHandle || (GetFocus() && GetParent(GetFocus()) == CtrlHandle) ? 1 : 0;
   PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, state, Rect(0, 0, w, h), Point(0, 0), view,
                       sm);
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof(info);
-  TRect button;
-  if (GetComboBoxInfo(CtrlHandle, &info))
-    button = Rect(info.rcButton.left, info.rcButton.top, info.rcButton.right, info.rcButton.bottom);
+  const TRect button = ButtonRect();
+  const int btnState = ButtonState();
   const int btn = sm->ConstData.ComboBtnIndex;
-  if (!button.IsEmpty() && sm->IsValidSkinIndex(btn)) {
+  if (!button.IsEmpty() && sm->IsValidSkinIndex(btn))
     PaintSectionWithBorder(btn, sm->ConstData.ComboBtnBorder, sm->ConstData.ComboBtnBG, sm, view, Point(0, 0), button,
-                           state, ci, "COMBOBTN", sm->ConstData.ComboBtnBGHot);
-    if (sm->IsValidImgIndex(sm->ConstData.ComboGlyph)) {
-      const TsMaskData& md = sm->ma[size_t(sm->ConstData.ComboGlyph)];
-      TCacheInfo self;
-      self.Ready = true;
-      self.Bmp = view;
-      DrawMaskImage(view,
-                    Point(button.Left + (button.Width() - ImageWidth(md)) / 2,
-                          button.Top + (button.Height() - ImageHeight(md)) / 2),
-                    state, self, md, 1);
-    }
+                           btnState, ci, "COMBOBTN", sm->ConstData.ComboBtnBGHot);
+  // Without a button section the arrow sits on the combo box's own background.
+  if (!button.IsEmpty() && sm->IsValidImgIndex(sm->ConstData.ComboGlyph)) {
+    const TsMaskData& md = sm->ma[size_t(sm->ConstData.ComboGlyph)];
+    TCacheInfo self;
+    self.Ready = true;
+    self.Bmp = view;
+    DrawMaskImage(view,
+                  Point(button.Left + (button.Width() - ImageWidth(md)) / 2,
+                        button.Top + (button.Height() - ImageHeight(md)) / 2),
+                  btnState, self, md, 1);
   }
   SetAlpha32(view, view.Bounds(), 255);
   // Only the border band and the button: the text stays the system's.

@@ -170,9 +170,15 @@ public:
   void acWndProc(TMessage& m) override;
   void SetSkinParams() override;
 
+  // The drop-down button in client coordinates, and its state: 2 while
+  // dropped down, 1 under the pointer.
+  TRect ButtonRect() const;
+  int ButtonState() const;
+
 private:
   void PaintCombo(HDC dc);
   std::unique_ptr<TacEditWnd> FList;  // the adapter of its drop-down list
+  bool FButtonHot = false;
 };
 
 // Scroll boxes.
