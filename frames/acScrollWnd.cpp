@@ -743,7 +743,7 @@ void TacComboBoxWnd::SetSkinParams() {
   info.cbSize = sizeof(info);
   if (!FList && GetComboBoxInfo(CtrlHandle, &info) && info.hwndList && info.hwndList != CtrlHandle &&
       !TacMainWnd::AdapterOf(info.hwndList)) {
-    auto list = std::make_unique<TacEditWnd>(info.hwndList, nullptr, SkinManager, "EDIT", DlgMode);
+    auto list = std::make_unique<TacEditWnd>(info.hwndList, nullptr, SkinManager, "COMBOBOX", DlgMode);
     if (list->Attach()) FList = std::move(list);
   }
 }
@@ -772,6 +772,19 @@ void TacComboBoxWnd::acWndProc(TMessage& m) {
                        m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN || m.Msg == WM_CAPTURECHANGED ||
                        m.Msg == CB_SHOWDROPDOWN || m.Msg == WM_COMMAND;
   const int before = mayDrop && !Destroyed ? ButtonState() : 0;
+  // The list's items on the section's colours (the selection stays the system's).
+  if (m.Msg == WM_CTLCOLORLISTBOX && FList && HWND(m.LParam) == FList->CtrlHandle && !Destroyed && SkinActive())
+    if (const TsGeneralData* gd = SkinData ? SkinData->Section() : nullptr; gd && !gd->Props.empty()) {
+      const COLORREF bg = ColorToRGB(gd->Color), fg = ColorToRGB(gd->Props[0].FontColor.Color);
+      if (!FListBrush.Get() || FListBrushColor != bg) {
+        FListBrush.Reset(CreateSolidBrush(bg));
+        FListBrushColor = bg;
+      }
+      SetTextColor(HDC(m.WParam), fg);
+      SetBkColor(HDC(m.WParam), bg);
+      m.Result = LRESULT(FListBrush.Get());
+      return;
+    }
   TacEditWnd::acWndProc(m);
   if (Destroyed || !SkinActive()) return;
   bool repaint = m.Msg == WM_PAINT || m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS || m.Msg == WM_ENABLE;

@@ -12,6 +12,7 @@
 #include "frames/acSBUtils.h"
 #include "frames/acScrollMath.h"
 #include "frames/acScrollPaint.h"
+#include "framework/WinUtils.h"
 
 #include <cstdint>
 #include <memory>
@@ -179,6 +180,8 @@ private:
   void PaintCombo(HDC dc);
   std::unique_ptr<TacEditWnd> FList;  // the adapter of its drop-down list
   bool FButtonHot = false;
+  TBrushHandle FListBrush;  // the list's background
+  COLORREF FListBrushColor = 0;
 };
 
 // Scroll boxes.

@@ -411,6 +411,16 @@ TEST_F(Scroll, ComboBoxListGetsSkinnedBars) {
   info.cbSize = sizeof(info);
   ASSERT_TRUE(GetComboBoxInfo(combo, &info));
   EXPECT_NE(dynamic_cast<TacEditWnd*>(TacMainWnd::AdapterOf(info.hwndList)), nullptr);
+  // Its list takes the combo box section's border and colours.
+  auto* list = dynamic_cast<TacEditWnd*>(TacMainWnd::AdapterOf(info.hwndList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->SkinData->SkinIndex, Manager->GetSkinIndex("COMBOBOX"));
+  const TsGeneralData& gd = Manager->gd[size_t(a->SkinData->SkinIndex)];
+  HDC dc = GetDC(info.hwndList);
+  EXPECT_NE(SendMessageW(combo, WM_CTLCOLORLISTBOX, WPARAM(dc), LPARAM(info.hwndList)), 0);
+  EXPECT_EQ(GetTextColor(dc), ColorToRGB(gd.Props[0].FontColor.Color));
+  EXPECT_EQ(GetBkColor(dc), ColorToRGB(gd.Color));
+  ReleaseDC(info.hwndList, dc);
   // The combo box itself keeps no room for bars.
   RECT client{};
   GetClientRect(combo, &client);
