@@ -6,8 +6,12 @@
 #include "colordialog/sColorDialog.h"
 #include "colordialog/sColorUtils.h"
 #include "colordialog/sSkinHook.h"
+#include "frames/sSkinMenus.h"
 #include "framework/IniFiles.h"
+#include "frames/sSkinProvider.h"
 #include "skin/acSkinWin.h"
+
+#include <algorithm>
 
 TMForm* MForm = nullptr;
 bool AutoClose = false;
@@ -187,6 +191,24 @@ void TMForm::FormCreate(TObject* sender) {
     if (dir != SM->SkinDirectory()) SM->SetSkinDirectory(dir);
     if (name != SM->SkinName() || dir != FormSkinDirectory) SM->SetSkinName(name);
   }
+  FRememberAnimation = ini.ValueExists(SkinSettingsSection, SkinSettingsAnimation);
+  SetAnimationTime(ini.ReadInteger(SkinSettingsSection, SkinSettingsAnimation, 0));
+}
+
+void TMForm::SetAnimationTime(int milliseconds) {
+  const uint16_t time = uint16_t(std::clamp(milliseconds, 0, 65535));
+  for (TacFormAnimation* a : {static_cast<TacFormAnimation*>(&SM->AnimEffects.FormShow),
+                              static_cast<TacFormAnimation*>(&SM->AnimEffects.FormHide),
+                              static_cast<TacFormAnimation*>(&SM->AnimEffects.DialogShow),
+                              static_cast<TacFormAnimation*>(&SM->AnimEffects.DialogHide)})
+    a->Time = time;
+  // The hook gives the main form its provider only at its first activation,
+  // in the middle of its first showing: animated, it needs one before.
+  if (time >= 12 && !ProviderOf(this)) {
+    TsSkinProvider* p = TsSkinProvider::CreateRT(this);
+    p->UseGlobalColor = false;
+    p->MakeSkinMenu = false;
+  }
 }
 
 void TMForm::FormShow(TObject* sender) {
@@ -270,6 +292,7 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
       ini.WriteString(SkinSettingsSection, SkinSettingsName, SM->SkinName());
       ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());
     }
+    if (FRememberAnimation) ini.WriteInteger(SkinSettingsSection, SkinSettingsAnimation, SM->AnimEffects.FormShow.Time);
   } catch (const std::exception&) {
     if (Application) Application->HandleException(this);
   }
@@ -278,34 +301,36 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
 void TMForm::IMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
   if (button != mbRight) return;
   const std::vector<String> names = SkinMenuItems();
-  HMENU menu = BuildSwatchMenu(names);
-  if (!menu) return;
+  TPopupMenu menu(nullptr);
+  BuildSwatchMenu(menu, names);
+  if (SM->SkinnedPopups() && SM->Active()) SkinableMenus(SM)->HookPopupMenu(&menu, true);
   POINT p{I->Left() + x, I->Top() + y};
   ::ClientToScreen(Handle(), &p);
-  const UINT chosen = UINT(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, p.x, p.y, 0, Handle(), nullptr));
-  DestroyMenu(menu);  // the sub-menus go with it
-  SwatchMenuCommand(chosen, names);
+  menu.Popup(p.x, p.y, Handle());
 }
 
-HMENU TMForm::BuildSwatchMenu(const std::vector<String>& skinNames) const {
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return nullptr;
+void TMForm::BuildSwatchMenu(TPopupMenu& menu, const std::vector<String>& skinNames) {
+  TMenuItem* root = menu.Items();
+  root->Clear();
+  // Each item carries out its old command; the names are copied, the menu may outlive a skin switch.
+  auto add = [this, &skinNames](TMenuItem* parent, const String& caption, UINT command) {
+    TMenuItem* item = parent->Add(caption);
+    item->Tag = intptr_t(command);
+    item->OnClick = [this, command, skinNames](TObject*) { SwatchMenuCommand(command, skinNames); };
+    return item;
+  };
   for (size_t i = 0; i < skinNames.size(); ++i)
-    AppendMenuW(menu, MF_STRING | (skinNames[i] == SM->SkinName() ? MF_CHECKED : 0), i + 1,
-                ToWide(skinNames[i]).c_str());
-  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  HMENU copyAs = CreatePopupMenu();
-  HMENU afterPick = CreatePopupMenu();
+    add(root, skinNames[i], UINT(i + 1))->Checked = skinNames[i] == SM->SkinName();
+  root->Add("-");
+  TMenuItem* copyAs = root->Add("Copy as");
+  TMenuItem* afterPick = root->Add("After picking, copy");
   const TColor current = CurrentColor();
   for (TCssFormat f : CssFormats) {
-    AppendMenuW(copyAs, MF_STRING, CopyAsCommand + UINT(f), ToWide(ColorToCss(current, f)).c_str());
-    AppendMenuW(afterPick, MF_STRING, FormatCommand + UINT(f), ToWide(CssFormatKey(f)).c_str());
+    add(copyAs, ColorToCss(current, f), CopyAsCommand + UINT(f));
+    TMenuItem* format = add(afterPick, CssFormatKey(f), FormatCommand + UINT(f));
+    format->RadioItem = true;
+    format->Checked = f == CopyFormat;
   }
-  CheckMenuRadioItem(afterPick, FormatCommand, FormatCommand + CssFormatCount - 1, FormatCommand + UINT(CopyFormat),
-                     MF_BYCOMMAND);
-  AppendMenuW(menu, MF_POPUP, UINT_PTR(copyAs), L"Copy as");
-  AppendMenuW(menu, MF_POPUP, UINT_PTR(afterPick), L"After picking, copy");
-  return menu;
 }
 
 void TMForm::SwatchMenuCommand(UINT command, const std::vector<String>& skinNames) {

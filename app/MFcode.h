@@ -4,6 +4,7 @@
 #include "colordialog/sDialogs.h"
 #include "framework/ExtCtrls.h"
 #include "framework/Forms.h"
+#include "framework/Menus.h"
 #include "controls/sEditWin.h"
 #include "framework/StdCtrls.h"
 #include "skin/acSkinPack.h"
@@ -33,9 +34,11 @@ public:
   // The skins the menu offers (GetSkinNames, all kinds) and a choice from it.
   std::vector<String> SkinMenuItems() const;
   void ChooseSkin(const String& name);
+  // Show and hide animations of every skinned form, in ms (0: none).
+  void SetAnimationTime(int milliseconds);
   // The swatch menu: the skins, a divider, "Copy as" and "After picking,
-  // copy"; the caller destroys it. A command chosen from it is carried out.
-  HMENU BuildSwatchMenu(const std::vector<String>& skinNames) const;
+  // copy"; choosing an item carries out its command.
+  void BuildSwatchMenu(TPopupMenu& menu, const std::vector<String>& skinNames);
   void SwatchMenuCommand(UINT command, const std::vector<String>& skinNames);
   static constexpr UINT CopyAsCommand = 1000, FormatCommand = 2000;
   // The format copied after a pick; a choice from the menu is remembered.
@@ -60,6 +63,7 @@ private:
   bool FRememberSkin = false;    // settings.ini names the skin, or the user chose one
   bool FRememberSample = false;  // settings.ini names the eyedropper's sample size
   bool FRememberFormat = false;  // settings.ini names the format, or the user chose one
+  bool FRememberAnimation = false;  // settings.ini names the animation time
   bool FHotKeyRegistered = false;
   bool FPicking = false;         // a dialog or a hot-key pick is running
   void FillSwatch(TColor color);
@@ -86,6 +90,9 @@ inline constexpr UINT WM_QUARNEL_PICK = WM_APP + 0x51;
 // The settings file; empty means "settings.ini" beside the program file.
 extern String SettingsFileName;
 String SettingsPath();
+
+// "SKIN"/"ANIMATION": show and hide time of every skinned form in ms (0: none).
+inline constexpr const char* SkinSettingsAnimation = "ANIMATION";
 
 // The form's own skin values, used when settings.ini has no [SKIN] section.
 inline constexpr const char* FormSkinName = "AlterMetro (internal)";

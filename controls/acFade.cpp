@@ -12,7 +12,7 @@
 
 bool acFadeStop = false;
 int acFadeTimerCount = 0;
-bool acFormAnimating = false;
+bool& acFormAnimating = TsSkinManager::FormAnimating;
 HWND acAnimatedWnd = nullptr;
 
 namespace {

@@ -15,8 +15,9 @@ class TsCommonData;
 extern bool acFadeStop;
 // Live fade and animation timers.
 extern int acFadeTimerCount;
-// A form show/hide animation or the skin-change fade is running.
-extern bool acFormAnimating;
+// A form show/hide animation or the skin-change fade is running (the
+// manager's process-wide FormAnimating).
+extern bool& acFormAnimating;
 // The window a fade tick refreshes after each step (nil: none).
 extern HWND acAnimatedWnd;
 

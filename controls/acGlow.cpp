@@ -301,6 +301,23 @@ void ShowLinkGlow(TsCommonData* link, bool repeat, HWND handle) {
   }
 }
 
+namespace {
+// The glow goes with the skin.
+class TGlowCommands : public TSkinCommandTarget {
+public:
+  explicit TGlowCommands(TsCommonData* link) : Link(link) {}
+
+protected:
+  bool OnSkinRemoved(TMessage&) override {
+    HideGlow(Link->GlowID);
+    return false;
+  }
+
+private:
+  TsCommonData* const Link;
+};
+}  // namespace
+
 void LinkGlowMessage(const TMessage& m, TsCommonData* link) {
   if (!link) return;
   TControl* c = link->FOwnerControl;
@@ -326,9 +343,11 @@ void LinkGlowMessage(const TMessage& m, TsCommonData* link) {
         HideGlow(link->GlowID);
       return;
     }
-    case SM_SKINCMD:
-      if (SkinCommandCode(m) == SKC_SKINREMOVED) HideGlow(link->GlowID);
+    case SM_SKINCMD: {
+      TMessage seen = m;  // watched, not answered
+      TGlowCommands(link).DispatchSkinCommand(seen);
       return;
+    }
     default:
       return;
   }

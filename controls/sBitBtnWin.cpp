@@ -251,8 +251,8 @@ void TsBitBtn::WndProc(TMessage& m) {
       return;
     case BM_SETSTYLE:
       // The default-button switch: keep drawing ourselves, remember the default look.
-      FIsDefault = (m.WParam & 0xF) == BS_DEFPUSHBUTTON;
-      m.WParam = (m.WParam & ~WPARAM(0xF)) | BS_OWNERDRAW;
+      FIsDefault = (m.WParam & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+      m.WParam = (m.WParam & ~WPARAM(BS_TYPEMASK)) | BS_OWNERDRAW;
       TButton::WndProc(m);
       link->MarkStale(TStaleReason::State);
       InvalidateRect(Handle(), nullptr, FALSE);

@@ -428,3 +428,18 @@ bool TacNumEditModel::FocusLost() {
   Value();
   return !CheckOnExit || (number && (MaxValue <= MinValue || (v >= MinValue && v <= MaxValue)));
 }
+
+TPoint ComboPopupPos(const TRect& edit, int w, int h, bool alignRight, const TRect& desktop) {
+  TPoint p;
+  p.Y = edit.Bottom + h > desktop.Bottom ? edit.Top - h : edit.Bottom;
+  if (alignRight) {
+    p.X = edit.Right - w;
+    if (p.X < desktop.Left) p.X = edit.Left;
+  } else {
+    p.X = edit.Left;
+    if (p.X + w > desktop.Right) p.X = edit.Right - w;
+  }
+  p.X = std::max(std::min(p.X, desktop.Right - w), desktop.Left);
+  p.Y = std::max(std::min(p.Y, desktop.Bottom - h), desktop.Top);
+  return p;
+}

@@ -4,6 +4,7 @@
 // refusals come back as results (with the beep as a flag).
 #pragma once
 #include "framework/core/SysUtils.h"
+#include "framework/core/Types.h"
 
 #include <cstdint>
 
@@ -109,3 +110,9 @@ private:
   double FValue = 0;
   bool ReadText(const String& text, double& value) const;
 };
+
+// Top-left of a combo edit's w x h popup (edit and desktop in screen
+// coordinates): under the edit, or above it when it would pass the desktop's
+// bottom; right edges lined up (alignRight) or left edges, swapped when the
+// desktop ends first; kept inside the desktop.
+TPoint ComboPopupPos(const TRect& edit, int w, int h, bool alignRight, const TRect& desktop);

@@ -1,5 +1,7 @@
 #include "controls/sCurrEditWin.h"
 
+#include "controls/sCalcUnitWin.h"
+
 #include "paint/sGlyphUtils.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
@@ -159,6 +161,33 @@ void TsCustomComboEdit::DoClick() {
   if (OnDropDown) OnDropDown();
 }
 
+bool TsCustomComboEdit::DroppedDown() const {
+  return FPopupWindow && FPopupWindow->HandleAllocated() && IsWindowVisible(FPopupWindow->Handle());
+}
+
+void TsCustomComboEdit::PopupWindowShow() {
+  if (!FPopupWindow || ReadOnly() || DroppedDown() || !HandleAllocated()) return;
+  FPopupWindow->SetVisible(false);
+  RECT wr{};
+  GetWindowRect(Handle(), &wr);
+  const TRect desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                      GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                      GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  const TPoint at = ComboPopupPos(TRect{wr.left, wr.top, wr.right, wr.bottom}, PopupWidth, PopupHeight,
+                                  PopupWindowAlign != taLeftJustify, desktop);
+  FPopupWindow->SetBounds(at.X, at.Y, PopupWidth, PopupHeight);
+  if (CanFocus() && GetFocus() != Handle()) SetFocus();
+  // Top-most at that place; the popup shows itself without activation.
+  SetWindowPos(FPopupWindow->Handle(), HWND_TOPMOST, at.X, at.Y, PopupWidth, PopupHeight,
+               SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+  FPopupWindow->SetVisible(true);
+}
+
+void TsCustomComboEdit::ClosePopup(bool focusEdit) {
+  if (FPopupWindow) FPopupWindow->SetVisible(false);
+  if (focusEdit && HandleAllocated() && CanFocus() && GetFocus() != Handle()) SetFocus();
+}
+
 // The edit's own paint leaves its windowless children out.
 void TsCustomComboEdit::PaintButton() {
   if (!FButton || !FButton->Visible() || !HandleAllocated()) return;
@@ -166,6 +195,25 @@ void TsCustomComboEdit::PaintButton() {
   PaintGraphicChildren(dc, this, true, 0, Point(0, 0));
   ReleaseDC(Handle(), dc);
 }
+
+class TsCustomComboEdit::TCommands : public TSkinCommandTarget {
+public:
+  explicit TCommands(TsCustomComboEdit& e) : E(e) {}
+
+protected:
+  // The cache covers the window; the asker's origin is in the client.
+  bool OnGetBackground(TMessage& m, TBGRequest* req) override {
+    E.TsMaskEdit::WndProc(m);
+    if (req && req->Kind == bgBitmap && !req->DrawNow) {
+      req->Offset.X += E.ClientShift();
+      req->Offset.Y += E.ClientShift();
+    }
+    return true;
+  }
+
+private:
+  TsCustomComboEdit& E;
+};
 
 void TsCustomComboEdit::WndProc(TMessage& m) {
   switch (m.Msg) {
@@ -194,18 +242,7 @@ void TsCustomComboEdit::WndProc(TMessage& m) {
       if (SkinData()->FMouseAbove && GetMouseControl() != this) Perform(CM_MOUSELEAVE, 0, LPARAM(this));
       return;
     case SM_SKINCMD:
-      if (SkinCommandCode(m) == SKC_GETBACKGROUND) {
-        TsMaskEdit::WndProc(m);
-        // The cache covers the window; the asker's origin is in the client.
-        if (const LPARAM p = TrustedSkinPointer(m)) {
-          auto& req = *reinterpret_cast<TBGRequest*>(p);
-          if (req.Kind == bgBitmap && !req.DrawNow) {
-            req.Offset.X += ClientShift();
-            req.Offset.Y += ClientShift();
-          }
-        }
-        return;
-      }
+      if (TCommands(*this).DispatchSkinCommand(m)) return;
       break;
     default:
       break;
@@ -328,6 +365,8 @@ void TsMaskEdit::WndProc(TMessage& m) {
 // ---- TsCustomNumEdit
 
 TsCustomNumEdit::TsCustomNumEdit(TComponent* owner) : TsCustomComboEdit(owner) {
+  PopupWidth = 213;
+  PopupHeight = 149;
   FNum.Separators = LocaleSeparators();
   FNum.FormatEditText();
   SetAlignment(taRightJustify);
@@ -379,7 +418,40 @@ TRect TsCustomNumEdit::TextRect() {
 }
 
 void TsCustomNumEdit::Change() {
-  if (!FFormatting) TsCustomComboEdit::Change();
+  if (!FFormatting && !DroppedDown()) TsCustomComboEdit::Change();
+}
+
+void TsCustomNumEdit::DropDownCalculator(char32_t key) {
+  if (!FCalc) {
+    FCalc = new TsCalcForm(this);
+    FCalc->AfterConstruction();
+    FCalc->SetHeight(FCalc->Height() - 24);  // without the drag bar
+    SetPopupWindow(FCalc);
+  }
+  FCalc->SetPosition(TPosition::poDefault);
+  FCalc->sDragBar1->SetVisible(false);
+  FCalc->Logic().FPrecision = 16;
+  FCalc->SetEditor(this);
+  SyncFromWindow();
+  FCalc->SetText(FNum.Text());
+  if (TCustomForm* form = GetParentForm(this); form && form->FormStyle() == TFormStyle::fsStayOnTop)
+    FCalc->SetFormStyle(TFormStyle::fsStayOnTop);
+  PopupWindowShow();
+  if (DroppedDown()) FCalc->CalcKey(key);
+}
+
+void TsCustomNumEdit::BeforeDestruction() {
+  if (FCalc) FCalc->SetEditor(nullptr);
+  TsCustomComboEdit::BeforeDestruction();
+}
+
+void TsCustomNumEdit::AcceptPopupValue(const String& text) {
+  double v = 0;
+  if (!TryTextToFloat(text, FNum.Separators.Decimal, v)) return;  // never a text the field cannot hold
+  SetValue(v);
+  ClosePopup(true);
+  if (HandleAllocated()) SendMessageW(Handle(), EM_SETSEL, 0, -1);
+  TsCustomComboEdit::Change();
 }
 
 void TsCustomNumEdit::WndProc(TMessage& m) {
@@ -392,7 +464,7 @@ void TsCustomNumEdit::WndProc(TMessage& m) {
       SyncFromWindow();
       size_t start = 0, length = 0;
       Selection(Handle(), start, length);
-      const TacNumKeyResult r = FNum.KeyPress(char32_t(m.WParam), start, length, false);
+      const TacNumKeyResult r = FNum.KeyPress(char32_t(m.WParam), start, length, DroppedDown());
       switch (r.Action) {
         case TacNumKeyAction::nkPass: {
           const std::wstring key = Utf8ToWide(r.Key);
@@ -407,6 +479,8 @@ void TsCustomNumEdit::WndProc(TMessage& m) {
         case TacNumKeyAction::nkDropDown:
         case TacNumKeyAction::nkToPopup:
           if (OnOperatorDropDown) OnOperatorDropDown(r.Key);
+          else if (r.Action == TacNumKeyAction::nkToPopup && FCalc) FCalc->CalcKey(char32_t(m.WParam));
+          else DropDownCalculator(char32_t(m.WParam));
           m.Result = 0;
           return;
         case TacNumKeyAction::nkDrop:
@@ -444,7 +518,24 @@ void TsCustomNumEdit::WndProc(TMessage& m) {
       FFormatting = false;
       SkinData()->MarkStale(TStaleReason::Text);
       break;
+    case CM_WANTSPECIALKEY:
+      // Enter and Esc belong to the open calculator, not to the form's buttons.
+      if (DroppedDown() && (m.WParam == VK_RETURN || m.WParam == VK_ESCAPE)) {
+        m.Result = 1;
+        return;
+      }
+      break;
+    case WM_KEYDOWN:
+      if (DroppedDown() && m.WParam == VK_DELETE) {
+        m.Result = 0;
+        return;
+      }
+      break;
     case WM_KILLFOCUS:
+      // Focus going anywhere but into the calculator closes it.
+      if (FCalc && DroppedDown() && !(HWND(m.WParam) && (HWND(m.WParam) == FCalc->Handle() ||
+                                                         IsChild(FCalc->Handle(), HWND(m.WParam)))))
+        ClosePopup(false);
       SyncFromWindow();
       if (!FNum.FocusLost()) {
         MessageBeep(MB_OK);

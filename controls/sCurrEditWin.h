@@ -44,6 +44,7 @@ private:
 };
 
 class TsCustomComboEdit;
+class TsCalcForm;
 
 // The button inside a combo edit: a flat speed button of the small section,
 // kept at the edit's right edge, showing a drop-down arrow.
@@ -71,9 +72,18 @@ public:
   void SetGlyphWidth(int value);
   uint16_t ClickKey = DefaultClickKey;
   TNotifyEvent OnButtonClick;
-  // Asked to drop the popup down; there is no popup window yet.
+  // Asked to drop the popup down when there is no popup window.
   std::function<void()> OnDropDown;
-  bool DroppedDown() const { return false; }
+  // The popup window exists and shows.
+  bool DroppedDown() const;
+  TCustomForm* PopupWindow() const { return FPopupWindow; }
+  int PopupWidth = 197, PopupHeight = 166;
+  TAlignment PopupWindowAlign = taRightJustify;  // taLeftJustify or taRightJustify
+  // Sizes and places the popup under the edit (above it near the bottom of
+  // the desktop), top-most and shown without activation.
+  void PopupWindowShow();
+  // Hides the popup; with focusEdit the edit takes the focus back.
+  void ClosePopup(bool focusEdit);
   // In window coordinates; empty while the button does not show.
   TRect ButtonRect() const { return ComboButtonRect(BorderWidth(), Width(), Height(), GlyphWidth()); }
   TsEditButton* Button() const { return FButton; }
@@ -85,11 +95,18 @@ protected:
   void CreateWnd() override;
 
 private:
+  class TCommands;  // the background answer moved to the client
   void ApplyMargin();
   int ClientShift() const;
   void PlaceButton();
   void PaintButton();
   TsEditButton* FButton = nullptr;
+  TCustomForm* FPopupWindow = nullptr;  // owned by the edit
+
+protected:
+  void SetPopupWindow(TCustomForm* popup) { FPopupWindow = popup; }
+
+private:
   bool FShowButton = true;
   int FGlyphWidth = 16;
 };
@@ -106,8 +123,17 @@ public:
   void SetValue(double value);
   int32_t AsInteger() { return SaturatingTrunc(Value()); }
   TacNumEditModel& NumModel() { return FNum; }
-  // Called when an operator key asks for the calculator popup (none yet).
+  // When set, takes the operator keys instead of the calculator popup.
   std::function<void(const String& key)> OnOperatorDropDown;
+  // The calculator, created on the first drop-down.
+  TsCalcForm* Calculator() const { return FCalc; }
+  // Drops the calculator down and hands it the key that opened it.
+  void DropDownCalculator(char32_t key);
+  // The calculator's result: the value, the focus, all selected, the
+  // change event, and the calculator closes.
+  void AcceptPopupValue(const String& text);
+  // The calculator goes with the edit and forgets it first.
+  void BeforeDestruction() override;
   void WndProc(TMessage& message) override;
 
 protected:
@@ -122,6 +148,7 @@ private:
   void SyncFromWindow();
   void ShowEditText();
   TacNumEditModel FNum;
+  TsCalcForm* FCalc = nullptr;
   bool FFocusedNow = false;
   bool FFormatting = false;  // the text is being reformatted: no change event
 };

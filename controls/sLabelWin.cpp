@@ -173,6 +173,25 @@ void TsCustomLabel::Paint() {
   FPainting = false;
 }
 
+namespace {
+// A new or removed skin repaints the label.
+class TRepaintOnSkin : public TSkinCommandTarget {
+public:
+  explicit TRepaintOnSkin(TControl& c) : C(c) {}
+
+protected:
+  bool OnSkinRemoved(TMessage&) override { return Repaint(); }
+  bool OnRefresh(TMessage&) override { return Repaint(); }
+
+private:
+  bool Repaint() {
+    C.Invalidate();
+    return false;
+  }
+  TControl& C;
+};
+}  // namespace
+
 void TsCustomLabel::WndProc(TMessage& m) {
   switch (m.Msg) {
     case CM_FONTCHANGED:
@@ -184,9 +203,11 @@ void TsCustomLabel::WndProc(TMessage& m) {
         return;
       }
       break;
-    case SM_SKINCMD:
-      if (SkinCommandCode(m) == SKC_SKINREMOVED || SkinCommandCode(m) == SKC_REFRESH) Invalidate();
+    case SM_SKINCMD: {
+      TMessage seen = m;  // watched, not answered
+      TRepaintOnSkin(*this).DispatchSkinCommand(seen);
       break;
+    }
     default:
       break;
   }

@@ -160,7 +160,7 @@ void TsPanel::OurPaint(HDC dc, bool sendUpdated) {
     PaintFast(dc);
     PaintGraphicChildren(dc, this, false, 0, Point(0, 0));
   }
-  if (sendUpdated) TellChildren(this, SKC_PARENTREADY);
+  if (sendUpdated && !acFormAnimating) TellChildren(this, SKC_PARENTREADY);
 }
 
 void TsPanel::PaintWindow(HDC dc) {
@@ -220,7 +220,7 @@ protected:
   }
   bool OnParentReady(TMessage&) override {
     if (Link->Updating() && !Link->CheckUpdating(true) && P.HandleAllocated()) Redraw();
-    TellChildren(&P, SKC_PARENTREADY);
+    if (!acFormAnimating) TellChildren(&P, SKC_PARENTREADY);
     return true;
   }
   bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
@@ -378,6 +378,24 @@ void TsDragBar::Loaded() {
   }
 }
 
+namespace {
+// Without a skin the bar looks like a system caption.
+class TCaptionLookWithoutSkin : public TSkinCommandTarget {
+public:
+  explicit TCaptionLookWithoutSkin(TControl& c) : C(c) {}
+
+protected:
+  bool OnSkinRemoved(TMessage&) override {
+    C.SetColor(clActiveCaption);
+    C.ControlStyle.Exclude(csParentBackground);
+    return false;
+  }
+
+private:
+  TControl& C;
+};
+}  // namespace
+
 void TsDragBar::WndProc(TMessage& m) {
   if (m.Msg == WM_LBUTTONDOWN && FDraggedControl && FDraggedControl->HandleAllocated()) {
     ReleaseCapture();
@@ -388,9 +406,9 @@ void TsDragBar::WndProc(TMessage& m) {
     m.Result = 0;
     return;
   }
-  if (m.Msg == SM_SKINCMD && SkinCommandCode(m) == SKC_SKINREMOVED) {
-    SetColor(clActiveCaption);
-    ControlStyle.Exclude(csParentBackground);
+  if (m.Msg == SM_SKINCMD) {
+    TMessage seen = m;  // watched: the panel answers
+    TCaptionLookWithoutSkin(*this).DispatchSkinCommand(seen);
   }
   TsPanel::WndProc(m);
 }

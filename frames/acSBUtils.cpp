@@ -1,5 +1,6 @@
 #include "frames/acSBUtils.h"
 
+#include "controls/acGlow.h"
 #include "framework/Forms.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
@@ -19,18 +20,6 @@ constexpr wchar_t AdapterProp[] = L"ACSBSC";
 std::unordered_map<HWND, TacMainWnd*>& Adapters() {
   static auto* map = new std::unordered_map<HWND, TacMainWnd*>;
   return *map;
-}
-
-using TSetWindowTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-
-// uxtheme may be missing or inert (older systems, some Wine prefixes).
-TSetWindowTheme SetWindowThemeProc() {
-  static TSetWindowTheme proc = [] {
-    HMODULE lib = LoadLibraryW(L"uxtheme.dll");
-    return lib ? reinterpret_cast<TSetWindowTheme>(reinterpret_cast<void*>(GetProcAddress(lib, "SetWindowTheme")))
-               : nullptr;
-  }();
-  return proc;
 }
 
 String WindowCaptionText(HWND wnd) {
@@ -59,13 +48,25 @@ void FillFromCacheInfo(const TPixelView& dst, const TCacheInfo& ci, TPoint pos) 
   StretchCopy(dst, to, ci.Bmp, part);
 }
 
+TacThemeApi& acTheme() {
+  static TacThemeApi api = [] {
+    TacThemeApi a;
+    // uxtheme may be missing or inert (older systems, some Wine prefixes).
+    if (HMODULE lib = LoadLibraryW(L"uxtheme.dll"))
+      a.SetWindowTheme = reinterpret_cast<decltype(a.SetWindowTheme)>(
+          reinterpret_cast<void*>(GetProcAddress(lib, "SetWindowTheme")));
+    return a;
+  }();
+  return api;
+}
+
 bool acSetWindowThemeOff(HWND wnd) {
-  TSetWindowTheme set = SetWindowThemeProc();
+  auto set = acTheme().SetWindowTheme;
   return set && SUCCEEDED(set(wnd, L"", L""));
 }
 
 bool acSetWindowThemeDefault(HWND wnd) {
-  TSetWindowTheme set = SetWindowThemeProc();
+  auto set = acTheme().SetWindowTheme;
   return set && SUCCEEDED(set(wnd, nullptr, nullptr));
 }
 
@@ -128,8 +129,21 @@ bool TacMainWnd::TCommands::OnPrepareCache(TMessage&) {
   return false;
 }
 
+// A child's background comes from our picture: brought up to date first.
 bool TacMainWnd::TCommands::OnGetBackground(TMessage& m, TBGRequest* req) {
-  if (req) Link->FillBGRequest(*req, 0, A.CtrlHandle);
+  if (!req) return Answer(m, 0);
+  A.UpdateGeometry();
+  const TBitmap* cache = Link->Cache();
+  const bool stale = Link->IsStale() || !cache || cache->Width() != A.WndSize.X || cache->Height() != A.WndSize.Y;
+  if (stale && !Link->Updating()) {
+    if (!A.PrepareCache()) {
+      req->Kind = bgNotReady;
+      return Answer(m, 0);
+    }
+    A.FPaintedState = A.CurrentState();
+    Link->MarkFresh();
+  }
+  Link->FillBGRequest(*req, A.CurrentState(), A.CtrlHandle);
   return Answer(m, 0);
 }
 
@@ -552,15 +566,25 @@ TRect TacBtnWnd::CaptionRect() {
   return CurrentState() == 2 ? OffsetRect(r, 1, 1) : r;
 }
 
-void DrawFocusFrame(TBitmap* bmp, const TRect& f, TColor color) {
-  TCanvas* canvas = bmp->Canvas();
-  SetTextColor(canvas->Handle(), ColorToRGB(color));
-  SetBkColor(canvas->Handle(), RGB(255, 255, 255));
-  RECT fr{f.Left, f.Top, f.Right, f.Bottom};
-  ::DrawFocusRect(canvas->Handle(), &fr);
-}
-
 namespace {
+
+// A dotted rectangle in color, every other pixel of its outline.
+void DrawFocusFrame(const TPixelView& bmp, const TRect& f, TColor color) {
+  const TRect r = IntersectRect(f, bmp.Bounds());
+  if (r.IsEmpty()) return;
+  const uint32_t pixel = ColorToPixel(ColorToRGB(color), 255);
+  auto dot = [&](int x, int y) {
+    if (((x + y) & 1) == 0) bmp.At(x, y) = pixel;
+  };
+  for (int x = r.Left; x < r.Right; ++x) {
+    dot(x, r.Top);
+    dot(x, r.Bottom - 1);
+  }
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    dot(r.Left, y);
+    dot(r.Right - 1, y);
+  }
+}
 
 bool FocusShown(TacMainWnd& a, const TsGeneralData* gd) {
   return gd && gd->ShowFocus && a.SkinManager && a.SkinManager->ButtonsOptions.ShowFocusRect &&
@@ -581,7 +605,7 @@ void TacBtnWnd::DrawCaption() {
   const TsGeneralData* gd = SkinData->Section();
   if (!FocusShown(*this, gd)) return;
   const TRect f = Rect(r.Left - 2, std::max(r.Top - 1, 3), r.Right + 2, std::min(r.Bottom + 1, WndSize.Y - 3));
-  DrawFocusFrame(SkinData->Cache(), f, StateFontColor(gd, CurrentState()));
+  DrawFocusFrame(SkinData->CacheView(), f, StateFontColor(gd, CurrentState()));
 }
 
 bool TacBtnWnd::PrepareCache() {
@@ -600,8 +624,19 @@ bool TacBtnWnd::PrepareCache() {
 }
 
 void TacBtnWnd::acWndProc(TMessage& m) {
-  if (SkinActive() && !Destroyed && SkinData->Section() && (PaintMessages(m) || ButtonStateMessages(m))) return;
-  TacMainWnd::acWndProc(m);
+  if (m.Msg == WM_DESTROY || m.Msg == WM_NCDESTROY) HideGlow(SkinData->GlowID);
+  if (!SkinActive() || Destroyed || !SkinData->Section()) {
+    TacMainWnd::acWndProc(m);
+    return;
+  }
+  const bool above = FMouseAbove;
+  if (!PaintMessages(m) && !ButtonStateMessages(m)) TacMainWnd::acWndProc(m);
+  if (Destroyed) return;
+  // The glow follows the pointer, and goes while the button is held.
+  if (FMouseAbove && !above)
+    ShowLinkGlow(SkinData, false, CtrlHandle);
+  else if ((above && !FMouseAbove) || (FMouseAbove && CurrentState() == 2))
+    HideGlow(SkinData->GlowID);
 }
 
 TacButtonWnd::TacButtonWnd(HWND wnd, TsCommonData* skinData, TsSkinManager* skinManager, const String& skinSection,
@@ -795,7 +830,7 @@ bool TacCheckBoxWnd::PrepareCache() {
               WindowFont());
   if (FocusShown(*this, gd)) {
     const int left = leftText ? tr.Right - measured.Width() : tr.Left;
-    DrawFocusFrame(cache, Rect(left - 2, std::max(tr.Top - 1, 0), left + measured.Width() + 2,
+    DrawFocusFrame(PixelView(*cache), Rect(left - 2, std::max(tr.Top - 1, 0), left + measured.Width() + 2,
                                std::min(tr.Top + measured.Height() + 1, WndSize.Y)),
                    StateFontColor(gd, state));
   }

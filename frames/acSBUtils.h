@@ -32,8 +32,8 @@ public:
   // window is gone or already has an adapter.
   bool Attach();
   // Gives the window back: control style, procedure (a foreign window's
-  // only while our stub is still on top), theme, colours. Unless the whole
-  // skin is being removed in one sweep.
+  // only while our stub is still on top), theme, colours; also while the
+  // whole skin goes, as a stub left behind would call a freed adapter.
   void Detach();
 
   // The live adapter of a window in this process (nil: none). The window
@@ -314,7 +314,13 @@ TacMainWnd* CreateScrollAdapter(TacScrollKind kind, HWND wnd, TsCommonData* skin
 // (its fill colour where the picture does not reach).
 void FillFromCacheInfo(const TPixelView& dst, const TCacheInfo& ci, TPoint pos);
 
-// The visual theme of a window, through uxtheme when it is there: off
-// (blank class lists) or back to the default.
+// The theme call, looked up in uxtheme on first use unless set (tests
+// replace it; nil where the system has none).
+struct TacThemeApi {
+  HRESULT(WINAPI* SetWindowTheme)(HWND wnd, LPCWSTR subAppName, LPCWSTR subIdList) = nullptr;
+};
+TacThemeApi& acTheme();
+// The visual theme of a window: off (blank class lists) or back to the
+// default; false when the system refused or has no themes.
 bool acSetWindowThemeOff(HWND wnd);
 bool acSetWindowThemeDefault(HWND wnd);

@@ -658,6 +658,10 @@ void TacScrollWnd::acWndProc(TMessage& m) {
       // Another window took the mouse: the press ends where it is.
       if (pressedHere && HWND(m.LParam) != CtrlHandle) Release(true);
       break;
+    case WM_CANCELMODE:
+      // A dialog or menu coming up cancels the press (also where the system keeps the capture).
+      if (pressedHere) Release(true);
+      break;
     case WM_TIMER:
       switch (m.WParam) {
         case acScrollFirstRepeatTimer:

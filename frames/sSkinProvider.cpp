@@ -1,8 +1,10 @@
 #include "frames/sSkinProvider.h"
 
+#include "frames/acAnimation.h"
 #include "frames/acCtrlAdapter.h"
 #include "frames/acSBAnimation.h"
 #include "frames/sSysMenu.h"
+#include "framework/Menus.h"
 #include "controls/acFade.h"
 #include "controls/acGlow.h"
 #include "framework/WinUtils.h"
@@ -461,7 +463,7 @@ TacFrameHooks TsSkinProvider::Hooks() {
     HICON icon = HICON(SendMessageW(Form->Handle(), WM_GETICON, ICON_SMALL, 0));
     if (!icon) icon = HICON(SendMessageW(Form->Handle(), WM_GETICON, ICON_BIG, 0));
     if (!icon && Application && Application->Handle())
-      icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, 2 /* ICON_SMALL2 */, 0));
+      icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, ICON_SMALL2, 0));
     if (!icon) {
       const int size = TitleIcon.Width > 0 && TitleIcon.Height > 0 ? std::max(TitleIcon.Width, TitleIcon.Height)
                                                                     : FLayout.CaptionHeight() - r.Top;
@@ -912,22 +914,31 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       if (!m.WParam) acFadeStop = false;  // cancelled elsewhere: fades play again
       CallOld(m);
       return;
-    // Standard controls are adopted when the form shows and as children come.
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      if (MenuMessage(m)) return;
+      break;
+    // Standard controls are adopted when the form shows and as children come;
+    // the show animation then plays, a hide animation starts before the form goes.
     case CM_SHOWINGCHANGED:
       if (Form->Showing()) AdoptControls(nullptr);
-      CallOld(m);
+      if (!AnimateShowingChange(this, [&] { CallOld(m); })) CallOld(m);
       return;
     case CM_CONTROLLISTCHANGE:
       CallOld(m);
-      if (m.LParam && Adapter)
-        if (auto* w = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(m.WParam))) Adapter->AddNewItem(w);
+      if (auto* w = dynamic_cast<TWinControl*>(reinterpret_cast<TControl*>(m.WParam)); w && Adapter) {
+        if (m.LParam)
+          Adapter->AddNewItem(w);
+        else
+          Adapter->RemoveItem(Adapter->IndexOf(w));  // its window gets its own procedure back
+      }
       return;
     case WM_PARENTNOTIFY:
       CallOld(m);
       if (LOWORD(m.WParam) == WM_CREATE && !Form->IsLoading()) AdoptControls(nullptr);
       return;
-    case 0xBC4D:  // the region-refusal query: a skinned form accepts region changes
-    case 0xB04C:
+    case WM_QUERYREGIONCHANGE:  // a skinned form accepts region changes
+    case WM_QUERYREGIONCHANGE_OLD:
       m.Result = 0;
       return;
     default:
@@ -935,6 +946,19 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       break;
   }
   CallOld(m);
+}
+
+// ---- skinned popup menus
+
+bool TsSkinProvider::MenuMessage(TMessage& m) {
+  switch (m.Msg) {
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      // Our own owner-drawn menu items, found by menu and command; a control's items pass on.
+      return DispatchMenuMessage(m.Msg, m.WParam, m.LParam, m.Result);
+    default:
+      return false;
+  }
 }
 
 void TsSkinProvider::Activate(TMessage& m) {

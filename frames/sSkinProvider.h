@@ -233,6 +233,8 @@ private:
   class TCommands;  // the provider's answers to skin commands
   void CallOld(TMessage& m);
   bool HandleSkinCommand(TMessage& m);
+  // Owner-drawn items of our popup menus; true when done.
+  bool MenuMessage(TMessage& m);
   // Non-client mouse: one handler per message; true when the message is done.
   bool HandleMouse(TMessage& m);
   bool NCHitTest(TMessage& m);

@@ -161,7 +161,7 @@ bool TsSkinProvider::HandleMouse(TMessage& m) {
     case WM_MOUSEMOVE: return MouseMove(m);
     case WM_TIMER: return m.WParam == IconClickTimer && IconClickTimeout();
     case WM_SYSCOMMAND: return SysCommand(m);
-    case 0x0313:  // WM_POPUPSYSTEMMENU
+    case WM_POPUPSYSTEMMENU:
       DropSysMenu(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));
       m.Result = 0;
       return true;

@@ -1,5 +1,6 @@
 #include "frames/sSysMenu.h"
 
+#include "frames/sSkinMenus.h"
 #include "frames/sSkinProvider.h"
 #include "framework/WinUtils.h"
 #include "skin/sSkinManager.h"
@@ -26,43 +27,36 @@ bool SysItemText(HMENU menu, UINT command, String& caption, String& shortCut) {
   return true;
 }
 
-// A popup menu of the visible items; no separator leads, follows another or ends it.
-HMENU BuildMenu(const std::vector<TacSysMenuItem>& items) {
-  HMENU menu = CreatePopupMenu();
-  if (!menu) return nullptr;
+// The visible items as menu items; no divider leads, follows another or ends
+// a menu. Choosing one runs click with its command.
+void AddItems(TMenuItem* parent, const std::vector<TacSysMenuItem>& items, const std::function<void(UINT)>& click) {
   bool lastWasSeparator = true;
   for (const TacSysMenuItem& item : items) {
     if (!item.Visible) continue;
     if (item.Separator) {
-      if (!lastWasSeparator) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      if (!lastWasSeparator) parent->Add("-");
       lastWasSeparator = true;
       continue;
     }
-    std::wstring text = ToWide(item.Caption);
-    if (!item.ShortCut.empty()) text += L"\t" + ToWide(item.ShortCut);
-    UINT flags = MF_STRING | (item.Enabled ? 0 : MF_GRAYED) | (item.Checked ? MF_CHECKED : 0) |
-                 (item.Break ? MF_MENUBARBREAK : 0);
-    UINT_PTR id = item.Command;
-    if (!item.Items.empty()) {
-      HMENU sub = BuildMenu(item.Items);
-      if (!sub) continue;
-      flags |= MF_POPUP;
-      id = UINT_PTR(sub);
-    }
-    AppendMenuW(menu, flags, id, text.c_str());
-    if (item.Radio) {
-      MENUITEMINFOW mii{};
-      mii.cbSize = sizeof(mii);
-      mii.fMask = MIIM_FTYPE;
-      mii.fType = MFT_STRING | MFT_RADIOCHECK | (item.Break ? MFT_MENUBARBREAK : 0);
-      SetMenuItemInfoW(menu, UINT(GetMenuItemCount(menu) - 1), TRUE, &mii);
+    TMenuItem* mi = parent->Add(item.Caption);
+    mi->ShortCut = item.ShortCut;
+    mi->Enabled = item.Enabled;
+    mi->Checked = item.Checked;
+    mi->RadioItem = item.Radio;
+    mi->Break = item.Break;
+    mi->Default = item.Command == SC_CLOSE && !item.Own;
+    mi->Tag = intptr_t(item.Command);
+    if (item.Items.empty()) {
+      mi->SetCommand(item.Command);
+      const UINT command = item.Command;
+      mi->OnClick = [click, command](TObject*) { click(command); };
+    } else {
+      AddItems(mi, item.Items, click);
+      if (mi->Count() == 0) parent->Items(parent->Count() - 1)->Visible = false;
     }
     lastWasSeparator = false;
   }
-  const int n = GetMenuItemCount(menu);
-  if (n > 0 && (GetMenuState(menu, UINT(n - 1), MF_BYPOSITION) & MF_SEPARATOR))
-    DeleteMenu(menu, UINT(n - 1), MF_BYPOSITION);
-  return menu;
+  if (parent->Count() > 0 && parent->Items(parent->Count() - 1)->IsLine()) parent->Items(parent->Count() - 1)->Visible = false;
 }
 
 const TacSysMenuItem* FindItem(const std::vector<TacSysMenuItem>& items, UINT command) {
@@ -245,11 +239,16 @@ void TsSystemMenu::UpdateItems(bool full) {
 void TsSystemMenu::Popup(int x, int y) {
   const HWND wnd = Wnd();
   if (!wnd) return;
-  HMENU menu = BuildMenu(Items);
-  if (!menu) return;
-  const UINT chosen = (acHooks.TrackSysMenu ? acHooks.TrackSysMenu : DefaultTrackSysMenu)(menu, x, y, wnd);
-  DestroyMenu(menu);
-  if (chosen) ItemClick(chosen);
+  TPopupMenu menu(nullptr);
+  menu.SetName(Name());  // the engine draws the symbols of a menu named so
+  AddItems(menu.Items(), Items, [this](UINT command) { ItemClick(command); });
+  if (menu.Items()->Count() == 0) return;
+  TsSkinManager* sm = FOwner->SkinData() ? FOwner->SkinData()->SkinManager() : nullptr;
+  if (sm && sm->SkinnedPopups() && sm->Active()) SkinableMenus(sm)->HookPopupMenu(&menu, true);
+  menu.Track = [](HMENU m, int px, int py, HWND w) {
+    return (acHooks.TrackSysMenu ? acHooks.TrackSysMenu : DefaultTrackSysMenu)(m, px, py, w);
+  };
+  menu.Popup(x, y, wnd);
 }
 
 void TsSystemMenu::ItemClick(UINT command) {

@@ -76,3 +76,10 @@ constexpr UINT CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN;
 constexpr UINT CN_SYSCHAR = CN_BASE + WM_SYSCHAR;
 constexpr UINT CN_HSCROLL = CN_BASE + WM_HSCROLL;
 constexpr UINT CN_VSCROLL = CN_BASE + WM_VSCROLL;
+
+// Messages <windows.h> does not name.
+constexpr UINT WM_POPUPSYSTEMMENU = 0x0313;  // the system asks for the system menu; LParam: screen point
+// Queries other programs send before they change a window's region
+// (WParam 0x41A2; answering the same value refuses the change).
+constexpr UINT WM_QUERYREGIONCHANGE = 0xBC4D;
+constexpr UINT WM_QUERYREGIONCHANGE_OLD = 0xB04C;

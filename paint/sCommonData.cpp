@@ -685,7 +685,8 @@ bool TsLinkCommands::OnParentReady(TMessage&) {
   auto* w = dynamic_cast<TWinControl*>(Link->FOwnerControl);
   if (w && Link->Updating() && !Link->CheckUpdating(true) && w->HandleAllocated())
     RedrawWindow(w->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  if (w && !Designing(w)) SendToChildren(w, SKC_PARENTREADY);
+  // While a form animates its children wait: the form redraws them all at its end.
+  if (w && !Designing(w) && !TsSkinManager::FormAnimating) SendToChildren(w, SKC_PARENTREADY);
   return false;
 }
 
@@ -914,6 +915,27 @@ void BlitFrom(TBitmap& source, const TRect& srcRect, const TRect& dstRect, HDC d
          srcRect.Top, SRCCOPY);
   canvas->Unlock();
 }
+
+// Leaves rectangles out of a DC's clip until it goes. The DC's state is
+// saved only once there is something to leave out: a plain copy (the frame's
+// strips on every non-client paint) stays one blit.
+class TClipOut {
+public:
+  explicit TClipOut(HDC dc) : FDC(dc) {}
+  ~TClipOut() {
+    if (FSaved) RestoreDC(FDC, FSaved);
+  }
+  TClipOut(const TClipOut&) = delete;
+  TClipOut& operator=(const TClipOut&) = delete;
+  void Exclude(int left, int top, int right, int bottom) {
+    if (!FSaved) FSaved = SaveDC(FDC);
+    ExcludeClipRect(FDC, left, top, right, bottom);
+  }
+
+private:
+  HDC FDC;
+  int FSaved = 0;
+};
 }  // namespace
 
 void CopyCacheToDC(TControl* control, TsCommonData* link, const TRect& srcRect, const TRect& dstRect, HDC dc,
@@ -927,8 +949,7 @@ void CopyCacheToDC(TControl* control, TsCommonData* link, const TRect& srcRect, 
     if (control) ci.X += control->Left(), ci.Y += control->Top();
     UpdateCornerPixels(link->CacheView(), sm->ma[size_t(link->BorderIndex)], link->IsHot(), crAll, ci);
   }
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, dstRect.Left, dstRect.Top, dstRect.Right, dstRect.Bottom);
+  TClipOut clip(dc);
   if (auto* w = dynamic_cast<TWinControl*>(control)) {
     for (int i = 0; i < w->ControlCount(); ++i) {
       TControl* child = w->Controls(i);
@@ -937,11 +958,10 @@ void CopyCacheToDC(TControl* control, TsCommonData* link, const TRect& srcRect, 
       if (!graphic && !child->ControlStyle.Contains(csOpaque) && !Designing(child)) continue;
       const TRect r = OffsetRect(child->BoundsRect(), offsetX, offsetY);
       if (IntersectRect(r, dstRect).IsEmpty()) continue;
-      ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+      clip.Exclude(r.Left, r.Top, r.Right, r.Bottom);
     }
   }
   BlitFrom(*source, srcRect, dstRect, dc);
-  RestoreDC(dc, saved);
 }
 
 void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, const TRect& dstRect, HDC dc,
@@ -954,8 +974,7 @@ void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, con
     GetWindowCacheInfo(wnd, ci);
     UpdateCornerPixels(link->CacheView(), sm->ma[size_t(link->BorderIndex)], link->IsHot(), crAll, ci);
   }
-  const int saved = SaveDC(dc);
-  IntersectClipRect(dc, dstRect.Left, dstRect.Top, dstRect.Right, dstRect.Bottom);
+  TClipOut clip(dc);
   if (wnd) {
     int bandL = 0, bandR = 0, bandB = 0;
     if (sm) {
@@ -983,17 +1002,16 @@ void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, con
           SelectObject(cdc, old);
           ReleaseDC(child, cdc);
         }
-        ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Top + caption);
-        ExcludeClipRect(dc, r.Left, r.Top, r.Left + bandL, r.Bottom);
-        ExcludeClipRect(dc, r.Right - bandR, r.Top, r.Right, r.Bottom);
-        ExcludeClipRect(dc, r.Left, r.Bottom - bandB, r.Right, r.Bottom);
+        clip.Exclude(r.Left, r.Top, r.Right, r.Top + caption);
+        clip.Exclude(r.Left, r.Top, r.Left + bandL, r.Bottom);
+        clip.Exclude(r.Right - bandR, r.Top, r.Right, r.Bottom);
+        clip.Exclude(r.Left, r.Bottom - bandB, r.Right, r.Bottom);
       } else {
-        ExcludeClipRect(dc, r.Left, r.Top, r.Right, r.Bottom);
+        clip.Exclude(r.Left, r.Top, r.Right, r.Bottom);
       }
     }
   }
   BlitFrom(*source, srcRect, dstRect, dc);
-  RestoreDC(dc, saved);
 }
 
 void PaintBorderFast(HDC dc, const TRect& r, int borderWidth, TsCommonData* link, int state, TRect& clientRect) {

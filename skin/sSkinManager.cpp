@@ -93,6 +93,7 @@ TsSkinManager::~TsSkinManager() {
     // Nothing may escape a destructor; the skin is gone either way.
   }
   UnInstallHook();
+  MenuEngine.reset();
   if (FActiveGraphControl) FActiveGraphControl->RemoveFreeNotification(this);
   if (DefaultManager == this) {
     UnhookApplication();
@@ -348,6 +349,7 @@ void TsSkinManager::SendNewSkin(bool repaint) {
   FreeGlows(true);
   if (!Designing() && repaint) LockForms();
   CommonSkinData.Active = false;
+  if (MenuEngine) MenuEngine->SkinChanged();
   {
     TFlagScope changing(SkinChanging, true);
     InitConstantIndexes();
@@ -472,6 +474,16 @@ LRESULT CALLBACK TsSkinManager::CBTProc(int code, WPARAM wParam, LPARAM lParam) 
     if (code == HCBT_ACTIVATE && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&
         !Application->IsDestroying() && DefaultManager->Active())
       acHooks.AutoSkinForm(DefaultManager, HWND(wParam));
+    if (code == HCBT_CREATEWND && result == 0 && DefaultManager && DefaultManager->Active() &&
+        DefaultManager->SkinnedPopups() && DefaultManager->MenuEngine) {
+      const auto* cw = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
+      const CREATESTRUCTW* cs = cw ? cw->lpcs : nullptr;
+      // Popup menu windows are of the system class "#32768" (atom 0x8000).
+      if (cs && cs->lpszClass &&
+          (IS_INTRESOURCE(cs->lpszClass) ? reinterpret_cast<ULONG_PTR>(cs->lpszClass) == 0x8000
+                                         : std::wcscmp(cs->lpszClass, L"#32768") == 0))
+        DefaultManager->MenuEngine->MenuWindowCreated(HWND(wParam));
+    }
     // A new top-level form is skinned before it is first shown, so its
     // system frame never flashes. System dialogs are left to activation.
     if (code == HCBT_CREATEWND && result == 0 && acHooks.AutoSkinForm && DefaultManager && Application &&
@@ -614,6 +626,17 @@ bool RenderForm(HWND wnd, TFormPicture& pic) {
   return true;
 }
 
+}  // namespace
+
+HBITMAP acRenderForm(HWND form, void** bits) {
+  TFormPicture pic;
+  if (!RenderForm(form, pic)) return nullptr;
+  if (bits) *bits = const_cast<uint32_t*>(pic.Bits);
+  return std::exchange(pic.Bitmap, nullptr);
+}
+
+namespace {
+
 constexpr wchar_t FadeCoverClass[] = L"TacFadeCover";
 
 // A plain window that paints nothing itself: the fade draws into it.
@@ -739,7 +762,15 @@ void TsSkinManager::UnlockForms(bool animate) {
       BYTE alpha = 255;
       if (ex & WS_EX_LAYERED) GetLayeredWindowAttributes(wnd, nullptr, &alpha, nullptr);
       const TacSkinFadeFunc fade = acHooks.PlaySkinFade ? acHooks.PlaySkinFade : acDefaultSkinFade;
-      fade(wnd, AnimEffects.SkinChanging.Time, AnimEffects.SkinChanging.Mode, alpha);
+      // Like a show animation: the form redraws every child at the end.
+      FormAnimating = true;
+      try {
+        fade(wnd, AnimEffects.SkinChanging.Time, AnimEffects.SkinChanging.Mode, alpha);
+      } catch (...) {
+        FormAnimating = false;
+        throw;
+      }
+      FormAnimating = false;
     }
     RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     if (animate && AnimEffects.SkinChanging.Active && acHooks.AfterFormAnimation && IsWindow(wnd))

@@ -130,6 +130,17 @@ enum TacSkinningRule { srStdForms, srStdDialogs, srThirdParty };
 using TacSkinningRules = TSet<TacSkinningRule>;
 enum class TShowAction { saIgnore, saRestore, saMinimize, saMaximize };
 
+// The skinned popup-menu engine of a manager (the frames layer makes it on
+// first use); the manager tells it of new skins and of new menu windows.
+class TacMenuEngine {
+public:
+  virtual ~TacMenuEngine() = default;
+  // A new skin: cached measures and pictures are stale.
+  virtual void SkinChanged() = 0;
+  // The window-creation hook saw a popup menu window being made.
+  virtual void MenuWindowCreated(HWND wnd) = 0;
+};
+
 // ---- process-wide state
 
 // The manager used by every control that names none; nil when there is none.
@@ -149,6 +160,11 @@ void InitSkinEngine();
 // form's blend value), unless acHooks.PlaySkinFade replaces it.
 void acDefaultSkinFade(HWND form, int time, TacAnimType mode, uint8_t blend);
 
+// The form's look, frame and children included, as the skin-change fade
+// shows it: a top-down 32-bit DIB section of the window's size with opaque
+// pixels (bits: its first pixel); nil when it cannot be made.
+HBITMAP acRenderForm(HWND form, void** bits = nullptr);
+
 // Tells a form's provider that an animation of the form ended (acHooks.AfterFormAnimation).
 enum class TacAnimEvent { aeShowing, aeHiding, aeSkinChanging };
 
@@ -164,6 +180,8 @@ public:
   static inline bool SkinChanging = false;      // a new skin is being announced
   static inline bool PreviewMode = false;       // started with "/acpreview"; a preview block was accepted
   static inline bool AnimSkinChanging = false;  // the skin-change fade owns the forms (no other fades)
+  // A form show or hide animation runs: skin command 6 stays with the form.
+  static inline bool FormAnimating = false;
   static inline bool SkinStdDialogs = false;    // standard dialogs are skinned
   static inline String ChangedSection;          // upper-cased section of the last UpdateSkinSection
 
@@ -206,6 +224,8 @@ public:
   bool NonAutoUpdate = false;
   TShowAction ShowState = TShowAction::saIgnore;
   bool GlobalHookInstalled = false;
+  // The popup-menu engine (SkinableMenus in the frames layer); nil until made.
+  std::unique_ptr<TacMenuEngine> MenuEngine;
 
   // ---- methods
   void ReloadSkin();

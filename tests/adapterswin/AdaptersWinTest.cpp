@@ -2,11 +2,13 @@
 // foreign windows, a skinned form adopting its standard buttons (looks under
 // real input, the skin switched off and on, windows made again), and the
 // adapters a dialog's children get by window class.
+#include "controls/acGlow.h"
 #include "controls/sBitBtnWin.h"
 #include "controls/sLabelWin.h"
 #include "frames/acCtrlAdapter.h"
 #include "frames/acEngineHooks.h"
 #include "frames/acSBUtils.h"
+#include "frames/acScrollWnd.h"
 #include "frames/sSkinProvider.h"
 #include "framework/ExtCtrls.h"
 #include "framework/StdCtrls.h"
@@ -78,6 +80,56 @@ TEST_F(Adapters, AttachAndDetachOnForeignWindow) {
   EXPECT_EQ(SendSkinCommand(f.Child, SKC_ISSKINNED), 0);
 }
 
+// The theme calls an adapter makes, as "wnd:off" and "wnd:default".
+std::vector<std::pair<HWND, bool>> ThemeCalls;
+HRESULT WINAPI RecordTheme(HWND wnd, LPCWSTR app, LPCWSTR ids) {
+  ThemeCalls.emplace_back(wnd, app != nullptr && ids != nullptr && !*app && !*ids);
+  return S_OK;
+}
+
+TEST_F(Adapters, ThemeGoesOffForItsPaintingAndComesBack) {
+  const auto saved = acTheme();
+  acTheme().SetWindowTheme = RecordTheme;
+  TForeign f(L"BUTTON", BS_PUSHBUTTON);
+  for (bool dialog : {false, true}) {
+    ThemeCalls.clear();
+    {
+      TacBtnWnd a(f.Child, nullptr, Manager, "BUTTON", dialog);
+      ASSERT_TRUE(a.Attach());
+      EXPECT_EQ(a.ThemeSwitchedOff(), !dialog);
+    }
+    using TCalls = std::vector<std::pair<HWND, bool>>;
+    // A dialog's adapter paints over the themed look and leaves it.
+    EXPECT_EQ(ThemeCalls, dialog ? TCalls{} : TCalls({{f.Child, true}, {f.Child, false}}));
+  }
+  acTheme() = saved;
+}
+
+TEST_F(Adapters, DetachLeavesALaterSubclassInPlace) {
+  TForeign f(L"BUTTON", BS_PUSHBUTTON);
+  auto a = std::make_unique<TacBtnWnd>(f.Child, nullptr, Manager, "BUTTON", true);
+  ASSERT_TRUE(a->Attach());
+  static WNDPROC below = nullptr;
+  static int seen = 0;
+  below = ProcOf(f.Child);
+  const WNDPROC later = [](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+    ++seen;
+    return CallWindowProcW(below, w, msg, wp, lp);
+  };
+  SetWindowLongPtrW(f.Child, GWLP_WNDPROC, LONG_PTR(later));
+  a->Detach();
+  a.reset();
+  // The later procedure stays on top; ours below it only passes messages on.
+  EXPECT_EQ(ProcOf(f.Child), later);
+  seen = 0;
+  EXPECT_EQ(SendSkinCommand(f.Child, SKC_ISSKINNED), 0);
+  SetWindowTextW(f.Child, L"Still works");
+  EXPECT_GT(seen, 0);
+  wchar_t text[32] = {};
+  GetWindowTextW(f.Child, text, 32);
+  EXPECT_EQ(std::wstring(text), L"Still works");
+}
+
 TEST_F(Adapters, AttachAndDetachOnFrameworkControl) {
   TForm form(nullptr);
   form.Tag = -98;  // no automatic skinning: the test attaches by hand
@@ -128,8 +180,6 @@ TEST_F(Adapters, DestroyedWindowDetachesItsAdapter) {
     EXPECT_EQ(TacMainWnd::AdapterOf(h), nullptr) << framework;
   }
 }
-
-// ---- a skinned form with standard buttons
 
 TRect ScreenRect(HWND wnd) {
   RECT r{};
@@ -299,6 +349,64 @@ TEST_F(SkinnedForm, ActiveOffGivesTheSystemLookBackAndOnSkinsAgain) {
   EXPECT_EQ(ShownEdges(Button), ExpectedEdges(Button, 0));
 }
 
+TEST_F(SkinnedForm, FocusedButtonShowsDotsInTheHotFontColour) {
+  MoveMouse(Point(5, 5));
+  Button->SetFocus();
+  Pump(50);
+  auto* a = dynamic_cast<TacBtnWnd*>(AdapterOf(Button));
+  ASSERT_NE(a, nullptr);
+  const TsGeneralData* gd = a->SkinData->Section();
+  ASSERT_TRUE(gd->ShowFocus);
+  const TRect r = a->CaptionRect();
+  const int top = std::max(r.Top - 1, 3), left = r.Left - 2;
+  const TColor c = ColorToRGB(gd->Props[1].FontColor.Color);
+  const uint32_t font = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  const std::vector<uint32_t> px = WindowPixels(Button->Handle());
+  const int x = left + ((left + top) & 1);  // a dot of the top edge
+  EXPECT_EQ(px[size_t(top) * size_t(Button->Width()) + size_t(x)], font);
+  EXPECT_NE(px[size_t(top) * size_t(Button->Width()) + size_t(x + 1)], font);
+}
+
+TEST_F(SkinnedForm, GlowFollowsThePointer) {
+  const bool allowed = Manager->Effects.AllowGlowing;
+  Manager->Effects.AllowGlowing = true;
+  Skinned->SetFocus();
+  MoveMouse(Point(5, 5));
+  TsCommonData* link = AdapterOf(Button)->SkinData;
+  ASSERT_GT(link->Section()->GlowCount, 0);
+  MoveMouse(Centre(Button));
+  EXPECT_NE(GlowOf(link->GlowID), nullptr);
+  SendMouseInput(MOUSEEVENTF_LEFTDOWN);
+  Pump(80);
+  EXPECT_EQ(GlowOf(link->GlowID), nullptr);
+  SendMouseInput(MOUSEEVENTF_LEFTUP);
+  MoveMouse(Point(5, 5));
+  WaitUntil([this] { return !AdapterOf(Button)->FMouseAbove; }, 2000);
+  EXPECT_EQ(GlowOf(link->GlowID), nullptr);
+  Manager->Effects.AllowGlowing = allowed;
+}
+
+TEST_F(SkinnedForm, PrintDrawsThePicture) {
+  Skinned->SetFocus();
+  MoveMouse(Point(5, 5));
+  const int w = Button->Width(), h = Button->Height();
+  TBitmap32 shot(w, h);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  SendMessageW(Button->Handle(), WM_PRINT, WPARAM(mem), PRF_CLIENT);
+  GdiFlush();
+  std::vector<uint32_t> printed(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(w) * size_t(h));
+  for (uint32_t& p : printed) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  EXPECT_EQ(Edges(printed, w, h), ExpectedEdges(Button, 0));
+}
+
 TEST_F(SkinnedForm, TagMinus98IsLeftAlone) {
   auto* kept = AddButton<TButton>(20, 100, "Kept", -98);
   kept->HandleNeeded();
@@ -307,6 +415,17 @@ TEST_F(SkinnedForm, TagMinus98IsLeftAlone) {
   EXPECT_EQ(AdapterOf(kept), nullptr);
   EXPECT_EQ(Provider->Adapter->IndexOf(kept), -1);
   EXPECT_FALSE(Provider->Adapter->IsControlSupported(kept));
+}
+
+TEST_F(SkinnedForm, AdoptCommandNamesAControlOnlyForOurOwnSenders) {
+  auto* later = AddButton<TButton>(20, 100, "Later", -98);
+  later->HandleNeeded();
+  later->Tag = 0;
+  // Raw, from anyone: the address is never read.
+  EXPECT_EQ(SendMessageW(Form->Handle(), SM_SKINCMD, WPARAM(SKC_CONTROLADDED) << 16, LPARAM(0x10)), 0);
+  EXPECT_EQ(AdapterOf(later), nullptr);
+  SendSkinCommand(Form.get(), SKC_CONTROLADDED, 0, LPARAM(static_cast<TWinControl*>(Form.get())));
+  EXPECT_NE(AdapterOf(later), nullptr);
 }
 
 TEST_F(SkinnedForm, RecreatedWindowIsAdoptedAgain) {
@@ -323,6 +442,18 @@ TEST_F(SkinnedForm, RecreatedWindowIsAdoptedAgain) {
   EXPECT_EQ(after->CtrlHandle, now);
   EXPECT_EQ(Provider->Adapter->Count(), 1);
   EXPECT_EQ(SendSkinCommand(now, SKC_ISSKINNED), 1);
+}
+
+TEST_F(SkinnedForm, ButtonTakenOffTheFormIsLetGo) {
+  const HWND h = Button->Handle();
+  ASSERT_NE(AdapterOf(Button), nullptr);
+  TForm other(nullptr);
+  other.Tag = -98;
+  Button->SetParent(&other);
+  EXPECT_EQ(Provider->Adapter->IndexOf(Button), -1);
+  EXPECT_EQ(TacMainWnd::AdapterOf(h), nullptr);
+  Button->SetParent(nullptr);
+  delete Button;
 }
 
 TEST_F(SkinnedForm, AddedButtonIsAdoptedWhenItsWindowComes) {
@@ -409,6 +540,33 @@ TEST_F(SkinnedForm, PlainLabelsTakeTheGlobalFontColourUntilTheSkinGoes) {
 
 // ---- a dialog's children by window class
 
+TEST_F(Adapters, StaticTextIsLeftAlignedInTheSectionsFontColour) {
+  TForeign f(L"Static", SS_CENTER, L"Hi");
+  MoveWindow(f.Child, 10, 10, 200, 24, TRUE);
+  TacProvider p(Manager);
+  ASSERT_NE(p.AddControl(f.Child), nullptr);
+  RedrawWindow(f.Child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  Pump(30);
+  const std::vector<uint32_t> px = WindowPixels(f.Child);
+  const uint32_t bg = px[0];
+  const TsGeneralData& gd = Manager->gd[size_t(Manager->GetSkinIndex("CHECKBOX"))];
+  const TColor c = ColorToRGB(gd.Props[0].FontColor.Color);
+  const uint32_t font = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  int left = 200, right = -1;
+  bool fontSeen = false;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const uint32_t v = px[size_t(y) * 200 + size_t(x)];
+      if (v == bg) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      fontSeen = fontSeen || v == font;
+    }
+  EXPECT_LT(left, 5);
+  EXPECT_LT(right, 40);
+  EXPECT_TRUE(fontSeen);
+}
+
 TEST_F(Adapters, AddControlPicksAdapterAndSectionByWindowClass) {
   const HINSTANCE inst = GetModuleHandleW(nullptr);
   const HWND dlg = CreateWindowExW(0, L"#32770", L"Dialog", WS_POPUP | WS_VISIBLE | WS_CAPTION, 100, 100, 420, 320,
@@ -436,6 +594,10 @@ TEST_F(Adapters, AddControlPicksAdapterAndSectionByWindowClass) {
       {L"#32770", 0, 0, &typeid(TacTransPanelWnd), "CHECKBOX"},
       {L"ScrollBar", SBS_SIZEGRIP, 0, &typeid(TacSizerWnd), "CHECKBOX"},
       {L"ScrollBar", SBS_HORZ, 0, nullptr, ""},
+      {L"Edit", ES_LEFT, 0, &typeid(TacEditWnd), "EDIT"},
+      {L"ListBox", LBS_NOTIFY, 0, &typeid(TacEditWnd), "EDIT"},
+      {L"ComboBox", CBS_DROPDOWNLIST, 0, &typeid(TacComboBoxWnd), "COMBOBOX"},
+      {L"SysListView32", 0, 0, nullptr, ""},
   };
   int y = 0;
   for (TRow& r : rows) {

@@ -354,6 +354,30 @@ TEST_F(ToolWindow, SampleSizeIsReadCheckedAndWrittenBack) {
   acPickSampleSize = 1;
 }
 
+TEST_F(ToolWindow, AnimationTimeIsReadAndWrittenBack) {
+  struct Case {
+    const char* Stored;
+    int Time;
+    const char* Written;
+  } cases[] = {{"100", 100, "100"}, {"0", 0, "0"}, {"-5", 0, "0"}, {"x", 0, "0"}, {nullptr, 0, "<absent>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored ? c.Stored : "absent");
+    WriteFile(SettingsFileName, c.Stored ? String("[SKIN]\r\nANIMATION=") + c.Stored + "\r\n" : String());
+    CreateForm();
+    const TacAnimEffects& e = FForm->SM->AnimEffects;
+    for (const TacFormAnimation* a : {static_cast<const TacFormAnimation*>(&e.FormShow),
+                                      static_cast<const TacFormAnimation*>(&e.FormHide),
+                                      static_cast<const TacFormAnimation*>(&e.DialogShow),
+                                      static_cast<const TacFormAnimation*>(&e.DialogHide)})
+      EXPECT_EQ(a->Time, c.Time);
+    EXPECT_EQ(e.FormShow.Mode, TacAnimType::atAero);
+    FForm->Close();
+    EXPECT_EQ(ProfileValue(SettingsFileName, "SKIN", "ANIMATION"), c.Written);
+    delete FForm;
+    FForm = nullptr;
+  }
+}
+
 // Ending the Windows session saves as closing does: the system asks every
 // top-level window, the tool window's close query runs once and the
 // program ends.
@@ -571,7 +595,9 @@ TEST_F(ToolWindow, SwatchMenuOffersEveryFormatAndRemembersTheChoice) {
   ShowCancelled();
   TypeCode("#FF8000");
   const std::vector<String> skins = FForm->SkinMenuItems();
-  HMENU menu = FForm->BuildSwatchMenu(skins);
+  TPopupMenu popup(nullptr);
+  FForm->BuildSwatchMenu(popup, skins);
+  HMENU menu = popup.CreateHandle();
   ASSERT_TRUE(menu);
   const int n = GetMenuItemCount(menu);
   ASSERT_EQ(n, int(skins.size()) + 3);
@@ -591,7 +617,7 @@ TEST_F(ToolWindow, SwatchMenuOffersEveryFormatAndRemembersTheChoice) {
     EXPECT_EQ(text(afterPick, i), CssFormatKey(CssFormats[size_t(i)]));
     EXPECT_EQ((GetMenuState(afterPick, UINT(i), MF_BYPOSITION) & MF_CHECKED) != 0, i == 0) << i;
   }
-  DestroyMenu(menu);
+  popup.DestroyHandle();
 
   FForm->SwatchMenuCommand(TMForm::CopyAsCommand + UINT(TCssFormat::Hsl), skins);
   EXPECT_EQ(ClipboardText(), L"hsl(30.1 100% 50%)");

@@ -258,6 +258,13 @@ TEST_F(SkinnedControls, GlowGoesWithMovesAndDisabling) {
   ASSERT_GE(Edit->SkinData()->GlowID, 0);
   Edit->SetEnabled(false);
   EXPECT_EQ(-1, Edit->SkinData()->GlowID);
+  Edit->SetEnabled(true);
+  MoveMouse(r.Left + 5, r.Bottom + 30);
+  MoveMouse(r.Left + 60, r.Top + 12);
+  ASSERT_GE(Edit->SkinData()->GlowID, 0);
+  SendSkinCommand(Edit, SKC_SKINREMOVED, 0, LPARAM(Manager));
+  EXPECT_EQ(-1, Edit->SkinData()->GlowID);
+  MoveMouse(r.Left + 5, r.Bottom + 30);
 }
 
 // The glow keeps its place when the form moves, and a new section takes
@@ -1286,6 +1293,32 @@ TEST_F(SkinnedControls, DragBarMovesItsFormAndForgetsAFreedControl) {
 // (also in z-order); showing it builds its picture and frees the children
 // waiting for it; asked whether it is updating, it says yes only while its
 // picture was never built at its size.
+// A combo edit's cache covers its window: a background answer is moved to
+// the asker's origin in the client. Without a skin the drag bar takes the
+// system caption look.
+TEST_F(SkinnedControls, ComboEditAnswersFromItsClientAndDragBarLosesTheSkin) {
+  auto* e = new TsCustomComboEdit(Owner.get());
+  e->SetParent(Form);
+  e->SetBounds(170, 20, 100, 21);
+  e->SkinData()->SetSkinSection("MAINMENU");  // a gradient: answered from the cache
+  RedrawWindow(e->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const int shift = e->BorderWidth() - 1;
+  ASSERT_GT(shift, 0);
+  TBGRequest req;
+  SendSkinCommand(e, SKC_GETBACKGROUND, 0, LPARAM(&req));
+  ASSERT_EQ(bgBitmap, req.Kind);
+  EXPECT_EQ(Point(shift, shift), req.Offset);
+
+  auto* bar = new TsDragBar(Owner.get());
+  bar->SetParent(Form);
+  bar->SetBounds(0, 0, 320, 20);
+  bar->SetColor(clRed);
+  bar->ControlStyle.Include(csParentBackground);
+  SendSkinCommand(bar, SKC_SKINREMOVED, 0, LPARAM(Manager));
+  EXPECT_EQ(clActiveCaption, bar->Color());
+  EXPECT_FALSE(bar->ControlStyle.Contains(csParentBackground));
+}
+
 TEST_F(SkinnedControls, PanelStalenessAndUpdatingAnswer) {
   auto* p = new TsPanel(Owner.get());
   p->SetParent(Form);

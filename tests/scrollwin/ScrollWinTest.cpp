@@ -544,6 +544,14 @@ TEST_F(Scroll, LosingTheMouseEndsThePress) {
   EXPECT_EQ(TopIndex(List), top);
   ReleaseCapture();
   Button(false);
+  // A cancel-mode message ends a press the same way.
+  MoveMouse(DownArrow(ListSW.get()));
+  Button(true, 0);
+  Pump(100);
+  ASSERT_EQ(ScrollTracking().PressedWnd, List);
+  SendMessageW(List, WM_CANCELMODE, 0, 0);
+  EXPECT_EQ(ScrollTracking().PressedWnd, nullptr);
+  Button(false);
 }
 
 }  // namespace

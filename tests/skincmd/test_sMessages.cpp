@@ -161,7 +161,7 @@ TEST(MakeSkinCommand, CodeInTheHighWordArgumentInTheLow) {
 
 TEST(SkinCommandRules, PointerAndAddressCodes) {
   for (int code = 0; code <= 70; ++code) {
-    bool pointer = code == 15 || code == 24 || code == 26 || code == 34 || code == 35 || code == 38;
+    bool pointer = code == 15 || code == 24 || code == 25 || code == 26 || code == 34 || code == 35 || code == 38;
     bool address = code == 4 || code == 27 || code == 37 || code == 60;
     EXPECT_EQ(SkinCommandCarriesPointer(code), pointer) << code;
     EXPECT_EQ(SkinCommandAnswersAddress(code), address) << code;
