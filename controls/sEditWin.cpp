@@ -257,6 +257,16 @@ void TsEdit::ExcludeChildren(HDC dc) {
   }
 }
 
+// Where the client area starts in the window: graphic children are placed
+// in client coordinates, a window DC counts from the frame's corner.
+static TPoint ClientOffsetInWindow(HWND wnd) {
+  POINT o{0, 0};
+  RECT w{};
+  ClientToScreen(wnd, &o);
+  GetWindowRect(wnd, &w);
+  return Point(o.x - w.left, o.y - w.top);
+}
+
 void TsEdit::PaintClient(HDC dc) {
   TsCommonData* link = FCommonData.get();
   PAINTSTRUCT ps{};
@@ -277,7 +287,8 @@ void TsEdit::PaintClient(HDC dc) {
       const TRect all = Rect(0, 0, Width(), Height());
       const int saved2 = SaveDC(target);
       ExcludeChildren(target);
-      CopyCacheToDC(this, link, all, all, target, true);
+      const TPoint off = dc ? Point(0, 0) : ClientOffsetInWindow(Handle());
+      CopyCacheToDC(this, link, all, all, target, true, off.X, off.Y);
       RestoreDC(target, saved2);
     }
   }
@@ -310,7 +321,8 @@ void TsEdit::PaintBorder() {
   const int saved = SaveDC(dc);
   ExcludeClipRect(dc, b, b, w - b, h - b);
   const TRect all = Rect(0, 0, w, h);
-  CopyCacheToDC(this, link, all, all, dc, true);
+  const TPoint off = ClientOffsetInWindow(Handle());
+  CopyCacheToDC(this, link, all, all, dc, true, off.X, off.Y);
   RestoreDC(dc, saved);
   ReleaseDC(Handle(), dc);
 }

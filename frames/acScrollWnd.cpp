@@ -747,9 +747,21 @@ void TacComboBoxWnd::SetSkinParams() {
   info.cbSize = sizeof(info);
   if (!FList && GetComboBoxInfo(CtrlHandle, &info) && info.hwndList && info.hwndList != CtrlHandle &&
       !TacMainWnd::AdapterOf(info.hwndList)) {
-    auto list = std::make_unique<TacEditWnd>(info.hwndList, nullptr, SkinManager, "EDIT", DlgMode);
+    auto list = std::make_unique<TacEditWnd>(info.hwndList, nullptr, SkinManager, "COMBOBOX", DlgMode);
     if (list->Attach()) FList = std::move(list);
   }
+}
+
+TRect TacComboBoxWnd::ButtonRect() const {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetComboBoxInfo(CtrlHandle, &info)) return TRect();
+  return Rect(info.rcButton.left, info.rcButton.top, info.rcButton.right, info.rcButton.bottom);
+}
+
+int TacComboBoxWnd::ButtonState() const {
+  if (SendMessageW(CtrlHandle, CB_GETDROPPEDSTATE, 0, 0)) return 2;
+  return FButtonHot ? 1 : 0;
 }
 
 void TacComboBoxWnd::acWndProc(TMessage& m) {
@@ -759,9 +771,40 @@ void TacComboBoxWnd::acWndProc(TMessage& m) {
     TacMainWnd::acWndProc(m);
     return;
   }
+  // Messages that may drop the list down or close it up.
+  const bool mayDrop = m.Msg == WM_LBUTTONDOWN || m.Msg == WM_LBUTTONDBLCLK || m.Msg == WM_LBUTTONUP ||
+                       m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN || m.Msg == WM_CAPTURECHANGED ||
+                       m.Msg == CB_SHOWDROPDOWN || m.Msg == WM_COMMAND;
+  const int before = mayDrop && !Destroyed ? ButtonState() : 0;
+  // The list's items on the section's colours (the selection stays the system's).
+  if (m.Msg == WM_CTLCOLORLISTBOX && FList && HWND(m.LParam) == FList->CtrlHandle && !Destroyed && SkinActive())
+    if (const TsGeneralData* gd = SkinData ? SkinData->Section() : nullptr; gd && !gd->Props.empty()) {
+      const COLORREF bg = ColorToRGB(gd->Color), fg = ColorToRGB(gd->Props[0].FontColor.Color);
+      if (!FListBrush.Get() || FListBrushColor != bg) {
+        FListBrush.Reset(CreateSolidBrush(bg));
+        FListBrushColor = bg;
+      }
+      SetTextColor(HDC(m.WParam), fg);
+      SetBkColor(HDC(m.WParam), bg);
+      m.Result = LRESULT(FListBrush.Get());
+      return;
+    }
   TacEditWnd::acWndProc(m);
   if (Destroyed || !SkinActive()) return;
-  if (m.Msg == WM_PAINT || m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS || m.Msg == WM_ENABLE) {
+  bool repaint = m.Msg == WM_PAINT || m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS || m.Msg == WM_ENABLE;
+  if (m.Msg == WM_MOUSEMOVE) {
+    const bool over = ButtonRect().Contains(Point(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)));
+    if (over && !FButtonHot) {
+      TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, CtrlHandle, 0};
+      TrackMouseEvent(&tme);
+    }
+    FButtonHot = over;
+  } else if (m.Msg == WM_MOUSELEAVE) {
+    FButtonHot = false;
+  }
+  // Dropping down and closing up repaint the button in its pressed look.
+  if (mayDrop && ButtonState() != before) repaint = true;
+  if (repaint) {
     if (HDC dc = GetDC(CtrlHandle)) {
       PaintCombo(dc);
       ReleaseDC(CtrlHandle, dc);
@@ -788,25 +831,22 @@ void TacComboBoxWnd::PaintCombo(HDC dc) {
   const int state = GetFocus() == CtrlHandle || (GetFocus() && GetParent(GetFocus()) == CtrlHandle) ? 1 : 0;
   PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, state, Rect(0, 0, w, h), Point(0, 0), view,
                       sm);
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof(info);
-  TRect button;
-  if (GetComboBoxInfo(CtrlHandle, &info))
-    button = Rect(info.rcButton.left, info.rcButton.top, info.rcButton.right, info.rcButton.bottom);
+  const TRect button = ButtonRect();
+  const int btnState = ButtonState();
   const int btn = sm->ConstData.ComboBtnIndex;
-  if (!button.IsEmpty() && sm->IsValidSkinIndex(btn)) {
+  if (!button.IsEmpty() && sm->IsValidSkinIndex(btn))
     PaintSectionWithBorder(btn, sm->ConstData.ComboBtnBorder, sm->ConstData.ComboBtnBG, sm, view, Point(0, 0), button,
-                           state, ci, "COMBOBTN", sm->ConstData.ComboBtnBGHot);
-    if (sm->IsValidImgIndex(sm->ConstData.ComboGlyph)) {
-      const TsMaskData& md = sm->ma[size_t(sm->ConstData.ComboGlyph)];
-      TCacheInfo self;
-      self.Ready = true;
-      self.Bmp = view;
-      DrawMaskImage(view,
-                    Point(button.Left + (button.Width() - ImageWidth(md)) / 2,
-                          button.Top + (button.Height() - ImageHeight(md)) / 2),
-                    state, self, md, 1);
-    }
+                           btnState, ci, "COMBOBTN", sm->ConstData.ComboBtnBGHot);
+  // Without a button section the arrow sits on the combo box's own background.
+  if (!button.IsEmpty() && sm->IsValidImgIndex(sm->ConstData.ComboGlyph)) {
+    const TsMaskData& md = sm->ma[size_t(sm->ConstData.ComboGlyph)];
+    TCacheInfo self;
+    self.Ready = true;
+    self.Bmp = view;
+    DrawMaskImage(view,
+                  Point(button.Left + (button.Width() - ImageWidth(md)) / 2,
+                        button.Top + (button.Height() - ImageHeight(md)) / 2),
+                  btnState, self, md, 1);
   }
   SetAlpha32(view, view.Bounds(), 255);
   // Only the border band and the button: the text stays the system's.

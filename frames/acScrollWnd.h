@@ -12,6 +12,7 @@
 #include "frames/acSBUtils.h"
 #include "frames/acScrollMath.h"
 #include "frames/acScrollPaint.h"
+#include "framework/WinUtils.h"
 
 #include <cstdint>
 #include <memory>
@@ -170,9 +171,17 @@ public:
   void acWndProc(TMessage& m) override;
   void SetSkinParams() override;
 
+  // The drop-down button in client coordinates, and its state: 2 while
+  // dropped down, 1 under the pointer.
+  TRect ButtonRect() const;
+  int ButtonState() const;
+
 private:
   void PaintCombo(HDC dc);
   std::unique_ptr<TacEditWnd> FList;  // the adapter of its drop-down list
+  bool FButtonHot = false;
+  TBrushHandle FListBrush;  // the list's background
+  COLORREF FListBrushColor = 0;
 };
 
 // Scroll boxes.

@@ -959,6 +959,46 @@ TEST_F(SkinnedControls, ComboEditButtonRaisesTheDropDown) {
   MoveMouse(w.Left + 20, w.Bottom + 80);
 }
 
+// The button is painted whole from its section over the edit's background:
+// no unpainted band beside it, and the number's text ends left of it, at
+// either height.
+TEST_F(SkinnedControls, NumberEditButtonSitsBesideItsText) {
+  for (int height : {21, 26}) {
+    auto* e = new TsCustomNumEdit(Owner.get());
+    e->SetParent(Form);
+    e->SetBounds(20, 20, 200, height);
+    e->SetValue(1234.5);
+    Edit->SetVisible(false);
+    Pump(150);
+    const TRect button = e->ButtonRect();
+    ASSERT_FALSE(button.IsEmpty());
+    // Black where nothing paints, then a full repaint.
+    HDC wdc = GetWindowDC(e->Handle());
+    PatBlt(wdc, 0, 0, e->Width(), e->Height(), BLACKNESS);
+    ReleaseDC(e->Handle(), wdc);
+    RedrawWindow(e->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    Pump(100);
+    const std::vector<uint32_t> px = Grab(ScreenRect(e->Handle()));
+    const TPixelView own = e->Button()->SkinData()->CacheView();
+    ASSERT_EQ(own.Width, button.Width());
+    // The band above and left of the button, where no text reaches.
+    const TRect beside = Rect(button.Left - 2, button.Top - 2, button.Right, button.Top);
+    int wrong = 0, unpainted = 0;
+    for (int y = 0; y < e->Height(); ++y)
+      for (int x = 0; x < e->Width(); ++x) {
+        const uint32_t p = px[size_t(y) * size_t(e->Width()) + size_t(x)];
+        if (button.Contains(Point(x, y)))
+          wrong += p != (own.At(x - button.Left, y - button.Top) & 0xFFFFFF);
+        else if (beside.Contains(Point(x, y)))
+          unpainted += p == 0;
+      }
+    EXPECT_EQ(0, wrong) << height;
+    EXPECT_EQ(0, unpainted) << height;
+    Edit->SetVisible(true);
+    delete e;
+  }
+}
+
 TEST_F(SkinnedControls, MaskEditKeepsToItsMask) {
   auto* e = new TsMaskEdit(Owner.get());
   e->SetParent(Form);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -410,12 +411,64 @@ TEST_F(Scroll, ComboBoxListGetsSkinnedBars) {
   info.cbSize = sizeof(info);
   ASSERT_TRUE(GetComboBoxInfo(combo, &info));
   EXPECT_NE(dynamic_cast<TacEditWnd*>(TacMainWnd::AdapterOf(info.hwndList)), nullptr);
+  // Its list takes the combo box section's border and colours.
+  auto* list = dynamic_cast<TacEditWnd*>(TacMainWnd::AdapterOf(info.hwndList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->SkinData->SkinIndex, Manager->GetSkinIndex("COMBOBOX"));
+  const TsGeneralData& gd = Manager->gd[size_t(a->SkinData->SkinIndex)];
+  HDC dc = GetDC(info.hwndList);
+  EXPECT_NE(SendMessageW(combo, WM_CTLCOLORLISTBOX, WPARAM(dc), LPARAM(info.hwndList)), 0);
+  EXPECT_EQ(GetTextColor(dc), ColorToRGB(gd.Props[0].FontColor.Color));
+  EXPECT_EQ(GetBkColor(dc), ColorToRGB(gd.Color));
+  ReleaseDC(info.hwndList, dc);
   // The combo box itself keeps no room for bars.
   RECT client{};
   GetClientRect(combo, &client);
   EXPECT_EQ(client.right, WndRect(combo).Width());
   a.reset();
   EXPECT_EQ(TacMainWnd::AdapterOf(info.hwndList), nullptr);
+  DestroyWindow(combo);
+}
+
+// The button shows the skin's arrow: normal, hot under the pointer, pressed
+// while the list is down.
+TEST_F(Scroll, ComboBoxButtonShowsTheSkinsArrowInItsStates) {
+  HWND combo = CreateWindowExW(0, L"combobox", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 240, 200,
+                               150, 200, Form->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(combo, CB_ADDSTRING, 0, LPARAM(L"Choice"));
+  std::unique_ptr<TacMainWnd> a(CreateScrollAdapter(TacScrollKind::ComboBox, combo, nullptr, Manager, String(), false));
+  ASSERT_TRUE(a && a->Attach());
+  auto* cb = dynamic_cast<TacComboBoxWnd*>(a.get());
+  ASSERT_NE(cb, nullptr);
+  const TRect b = cb->ButtonRect();
+  ASSERT_FALSE(b.IsEmpty());
+  auto picture = [&] {
+    RedrawWindow(combo, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump(40);
+    std::vector<COLORREF> px;
+    HDC dc = GetDC(combo);
+    for (int y = b.Top; y < b.Bottom; ++y)
+      for (int x = b.Left; x < b.Right; ++x) px.push_back(GetPixel(dc, x, y));
+    ReleaseDC(combo, dc);
+    return px;
+  };
+  const std::vector<COLORREF> normal = picture();
+  const COLORREF background = normal.front();
+  EXPECT_NE(std::count(normal.begin(), normal.end(), background), std::ptrdiff_t(normal.size())) << "no arrow";
+  const TRect w = WndRect(combo);
+  MoveMouse(Point(w.Left + b.Left + b.Width() / 2, w.Top + b.Top + b.Height() / 2));
+  EXPECT_EQ(cb->ButtonState(), 1);
+  const std::vector<COLORREF> hot = picture();
+  EXPECT_NE(hot, normal);
+  MoveMouse(Point(w.Left + 10, w.Top + b.Top + b.Height() / 2));
+  EXPECT_EQ(cb->ButtonState(), 0);
+  EXPECT_EQ(picture(), normal);
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  Pump(40);
+  EXPECT_EQ(cb->ButtonState(), 2);
+  EXPECT_NE(picture(), normal);
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  a.reset();
   DestroyWindow(combo);
 }
 
