@@ -1,6 +1,10 @@
 #include "gallery/GalleryForm.h"
 
+#include "frames/acDialogs.h"
+#include "frames/sSkinMenus.h"
 #include "skin/acSkinWin.h"
+
+#include <windowsx.h>
 
 #include <algorithm>
 #include <string>
@@ -178,6 +182,17 @@ TGalleryForm::TGalleryForm(TComponent* owner, HMODULE skinModule) : TForm(owner)
   CloseButton->SetParent(ButtonBar);
   CloseButton->SetBounds(GalleryWidth - Margin - 90, (BarHeight - 28) / 2, 90, 28);
   CloseButton->OnClick = [this](TObject*) { Close(); };
+  MessageBoxButton = new TsBitBtn(this);
+  MessageBoxButton->SetCaption("Message box");
+  MessageBoxButton->SetParent(ButtonBar);
+  MessageBoxButton->SetBounds(Margin, (BarHeight - 28) / 2, 110, 28);
+  MessageBoxButton->OnClick = [](TObject*) {
+    acMessageBoxAt("A message box in the current skin.", "Message box", MB_OKCANCEL | MB_ICONINFORMATION);
+  };
+
+  DemoMenu = new TPopupMenu(this);
+  BuildDemoMenu(*DemoMenu);
+  SkinableMenus(SM)->HookPopupMenu(DemoMenu, true);
 
   EndLoading();
   // The manager announced its skin from its Loaded, while this form was
@@ -247,4 +262,21 @@ bool TGalleryForm::LoadSkin(const String& path) {
          (CapturedLoadError.empty() ? String("it is not a skin this program can read.") : CapturedLoadError) +
          "\n\nThe gallery shows the skin \"" + SM->SkinName() + "\".");
   return false;
+}
+
+void TGalleryForm::ShowDemoMenu(TPoint at) { DemoMenu->Popup(at.X, at.Y, Handle()); }
+
+void TGalleryForm::WndProc(TMessage& message) {
+  if (message.Msg == WM_CONTEXTMENU && HWND(message.WParam) == Handle()) {
+    TPoint at{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
+    if (message.LParam == -1) {  // from the keyboard
+      POINT p{0, 0};
+      ::ClientToScreen(Handle(), &p);
+      at = {p.x, p.y};
+    }
+    ShowDemoMenu(at);
+    message.Result = 0;
+    return;
+  }
+  TForm::WndProc(message);
 }

@@ -10,6 +10,7 @@
 #include "controls/sSpeedButtonWin.h"
 #include "framework/ExtCtrls.h"
 #include "framework/Forms.h"
+#include "framework/Menus.h"
 #include "framework/StdCtrls.h"
 #include "skin/sSkinManager.h"
 
@@ -62,6 +63,14 @@ public:
   // The bottom row of buttons; later demonstrations get theirs here.
   TsPanel* ButtonBar;
   TsBitBtn* CloseButton;
+  TsBitBtn* MessageBoxButton;  // an information box with OK and Cancel
+
+  // The demonstration menu, shown on a right click anywhere on the form.
+  TPopupMenu* DemoMenu;
+  // Shows DemoMenu at a screen point (with the keyboard: under the form's top-left).
+  void ShowDemoMenu(TPoint at);
+
+  void WndProc(TMessage& message) override;
 
   // Every control shown above, each with the label that names it.
   std::vector<TControl*> ShownControls() const;

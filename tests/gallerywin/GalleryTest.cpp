@@ -172,3 +172,59 @@ TEST_F(Gallery, PlainControlsAnswerClicks) {
   SendMouseInput(MOUSEEVENTF_LEFTUP);
   EXPECT_TRUE(WaitUntil([&] { return Form->ListBox->ItemIndex() == Form->ListBox->TopIndex(); }, 2000));
 }
+
+namespace {
+
+// What a timer saw of a modal window while it ran: found by class and title,
+// whether it wore an adapter, and closed with a key.
+struct TModalSeen {
+  const wchar_t* Class;
+  const wchar_t* Title;  // nil: any
+  WORD CloseKey;
+  bool Found = false, Adapted = false;
+};
+TModalSeen* Seen = nullptr;
+
+void CALLBACK LookForModal(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND w = FindWindowW(Seen->Class, Seen->Title);
+  if (!w || !IsWindowVisible(w)) return;
+  KillTimer(nullptr, id);
+  Seen->Found = true;
+  Seen->Adapted = TacMainWnd::AdapterOf(w) != nullptr;
+  SendKey(Seen->CloseKey);
+}
+
+// Clicks at a screen point and lets a timer look at the modal window the click opens.
+void ClickAndLook(TPoint at, DWORD down, DWORD up, TModalSeen& seen) {
+  Seen = &seen;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, LookForModal);
+  SendMouseInput(MOUSEEVENTF_MOVE, at);
+  SendMouseInput(down);
+  SendMouseInput(up);
+  WaitUntil([&] { return seen.Found; }, 4000);
+  Pump(200);
+  KillTimer(nullptr, timer);
+  Seen = nullptr;
+}
+
+}  // namespace
+
+// The demonstration menu opens skinned on a right click and the message box
+// button shows a skinned box; Esc and Enter close them.
+TEST_F(Gallery, DemoMenuAndMessageBoxWearTheSkinAndCloseByKey) {
+  SetForegroundWindow(Form->Handle());
+  Pump(100);
+  const TPoint empty = Form->ClientToScreen(Point(Form->ClientWidth() / 2, 30));
+  TModalSeen menu{L"#32768", nullptr, VK_ESCAPE};
+  ClickAndLook(empty, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, menu);
+  EXPECT_TRUE(menu.Found);
+  EXPECT_TRUE(menu.Adapted);
+  EXPECT_FALSE(IsWindowVisible(FindWindowW(L"#32768", nullptr)));
+
+  const TRect button = ScreenRect(Form->MessageBoxButton);
+  TModalSeen box{L"#32770", L"Message box", VK_RETURN};
+  ClickAndLook(Point(button.Left + 20, button.Top + 10), MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, box);
+  EXPECT_TRUE(box.Found);
+  EXPECT_TRUE(box.Adapted);
+  EXPECT_EQ(FindWindowW(L"#32770", L"Message box"), nullptr);
+}
