@@ -31,10 +31,7 @@ class Adapters : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     InstallSkinEngineHooks();
-    Manager = new TsSkinManager(nullptr);
-    AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
-    Manager->SetSkinName("AlterMetro (internal)");
-    Manager->SetActive(true);
+    Manager = NewBuiltInSkinManager();
   }
   static void TearDownTestSuite() { delete Manager; }
   static inline TsSkinManager* Manager = nullptr;

@@ -52,10 +52,7 @@ class Anims : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     InstallSkinEngineHooks();
-    Manager = new TsSkinManager(nullptr);
-    AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
-    Manager->SetSkinName("AlterMetro (internal)");
-    Manager->SetActive(true);
+    Manager = NewBuiltInSkinManager();
     Manager->Effects.AllowGlowing = false;
   }
   static void TearDownTestSuite() { delete Manager; }

@@ -27,10 +27,7 @@ class Dialogs : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     InstallSkinEngineHooks();
-    Manager = new TsSkinManager(nullptr);
-    AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
-    Manager->SetSkinName("AlterMetro (internal)");
-    Manager->SetActive(true);
+    Manager = NewBuiltInSkinManager();
     Manager->InstallHook();
   }
   static void TearDownTestSuite() {

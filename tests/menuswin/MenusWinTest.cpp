@@ -75,10 +75,7 @@ class Menus : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     InstallSkinEngineHooks();
-    Manager = new TsSkinManager(nullptr);
-    AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
-    Manager->SetSkinName("AlterMetro (internal)");
-    Manager->SetActive(true);
+    Manager = NewBuiltInSkinManager();
     Manager->Effects.AllowGlowing = false;
     Manager->AnimEffects.Minimizing.Active = false;
     Tool = new TForm(nullptr);

@@ -66,10 +66,7 @@ class Scroll : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     InstallSkinEngineHooks();
-    Manager = new TsSkinManager(nullptr);
-    AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
-    Manager->SetSkinName("AlterMetro (internal)");
-    Manager->SetActive(true);
+    Manager = NewBuiltInSkinManager();
     Manager->Effects.AllowGlowing = false;
     Form = new TForm(nullptr);
     Form->SetBounds(60, 60, 470, 330);

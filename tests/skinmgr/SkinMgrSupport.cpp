@@ -105,3 +105,11 @@ String PreviewBlock(const String& name, const String& dir, const String& options
   b.replace(acPreviewOptionsOffset, std::min(options.size(), acPreviewOptionsSize), options.substr(0, acPreviewOptionsSize));
   return b;
 }
+
+TsSkinManager* NewBuiltInSkinManager() {
+  auto* manager = new TsSkinManager(nullptr);
+  AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
+  manager->SetSkinName("AlterMetro (internal)");
+  manager->SetActive(true);
+  return manager;
+}

@@ -47,5 +47,7 @@ void WriteFile(const std::filesystem::path& path, const String& bytes);
 void UnpackPackage(const std::filesystem::path& folder, const String& from = String(), const String& to = String());
 // Adds the built-in package to the manager's internal skins under name.
 void AddPackageAsInternalSkin(TsSkinManager& manager, const String& name);
+// A manager showing the built-in skin "AlterMetro (internal)" from the source tree's package.
+TsSkinManager* NewBuiltInSkinManager();
 // A preview data-copy block.
 String PreviewBlock(const String& name, const String& dir, const String& options);
