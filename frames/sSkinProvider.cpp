@@ -3,6 +3,7 @@
 #include "frames/acAnimation.h"
 #include "frames/acCtrlAdapter.h"
 #include "frames/acSBAnimation.h"
+#include "frames/sSkinMenus.h"
 #include "frames/sSysMenu.h"
 #include "framework/Menus.h"
 #include "controls/acFade.h"
@@ -916,6 +917,8 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       return;
     case WM_MEASUREITEM:
     case WM_DRAWITEM:
+    case WM_CONTEXTMENU:
+    case WM_INITMENUPOPUP:
       if (MenuMessage(m)) return;
       break;
     // Standard controls are adopted when the form shows and as children come;
@@ -956,6 +959,14 @@ bool TsSkinProvider::MenuMessage(TMessage& m) {
     case WM_DRAWITEM:
       // Our own owner-drawn menu items, found by menu and command; a control's items pass on.
       return DispatchMenuMessage(m.Msg, m.WParam, m.LParam, m.Result);
+    case WM_CONTEXTMENU:
+      SkinPopupMenu(SkinData()->SkinManager(), Form->PopupMenu());
+      return false;
+    case WM_INITMENUPOPUP:
+      // A menu of ours that nobody skinned before showing it (the system then measures it).
+      CallOld(m);
+      SkinOpeningMenu(SkinData()->SkinManager(), HMENU(m.WParam));
+      return true;
     default:
       return false;
   }

@@ -10,6 +10,7 @@
 
 struct HWND__;
 struct HMENU__;
+class TPopupMenu;
 struct TPixelView;
 class TsSkinManager;
 enum class TacAnimType;
@@ -37,6 +38,8 @@ using TacReleaseDialogsFunc = void (*)(TsSkinManager* manager);
 using TacAfterFormAnimationFunc = void (*)(HWND__* form, TacAnimEvent animType);
 // Shows a built system menu and returns the chosen command (0 for none).
 using TacTrackSysMenuFunc = unsigned (*)(HMENU__* menu, int x, int y, HWND__* wnd);
+// A control's context menu is about to open: the menu engine of the manager skins it.
+using TacSkinPopupMenuFunc = void (*)(TsSkinManager* manager, TPopupMenu* menu);
 // The platform's four-triangle gradient fill of the clipped rectangle; whether it painted.
 using TacTriangleGradientFunc = bool (*)(const TPixelView& bmp, const TRect& r, const TsGradArray& pieces);
 
@@ -63,6 +66,8 @@ struct TacHooks {
   TacAfterFormAnimationFunc AfterFormAnimation = nullptr;
   // System menu -> screen: nil = the stock tracking (DefaultTrackSysMenu).
   TacTrackSysMenuFunc TrackSysMenu = nullptr;
+  // Painting layer -> menu engine. Nil = context menus keep the system's look.
+  TacSkinPopupMenuFunc SkinPopupMenu = nullptr;
   // Portable gradients -> platform: nil = mode 2 paints nothing.
   TacTriangleGradientFunc TriangleGradient = nullptr;
 };
