@@ -35,6 +35,9 @@ using TacWindowDestroyingFunc = void (*)(HWND__* wnd);
 using TacReleaseDialogsFunc = void (*)(TsSkinManager* manager);
 // Tells a form's provider that an animation of the form ended.
 using TacAfterFormAnimationFunc = void (*)(HWND__* form, TacAnimEvent animType);
+// The application's minimise (false) or restore (true) command, animated for
+// the main form; true when it was carried out.
+using TacAnimateApplicationFunc = bool (*)(bool restore);
 // Shows a built system menu and returns the chosen command (0 for none).
 using TacTrackSysMenuFunc = unsigned (*)(HMENU__* menu, int x, int y, HWND__* wnd);
 // The platform's four-triangle gradient fill of the clipped rectangle; whether it painted.
@@ -61,6 +64,8 @@ struct TacHooks {
   TacReleaseDialogsFunc ReleaseDialogs = nullptr;
   // Manager -> frames layer, after the skin-change fade. Nil = nobody is told.
   TacAfterFormAnimationFunc AfterFormAnimation = nullptr;
+  // Manager's application hook -> frames layer. Nil = the system minimises and restores alone.
+  TacAnimateApplicationFunc AnimateApplication = nullptr;
   // System menu -> screen: nil = the stock tracking (DefaultTrackSysMenu).
   TacTrackSysMenuFunc TrackSysMenu = nullptr;
   // Portable gradients -> platform: nil = mode 2 paints nothing.
