@@ -8,18 +8,19 @@
 #include <cstring>
 
 std::function<void(const TacMinFrame&)> acOnMinFrame;
+TacSystemParametersFunc acSystemParametersInfo = SystemParametersInfoW;
 
 // ---- the system's own animation
 
 TacSysAnimationOff::TacSysAnimationOff() {
   FSaved.cbSize = sizeof(FSaved);
-  if (!SystemParametersInfoW(SPI_GETANIMATION, sizeof(FSaved), &FSaved, 0) || !FSaved.iMinAnimate) return;
+  if (!acSystemParametersInfo(SPI_GETANIMATION, sizeof(FSaved), &FSaved, 0) || !FSaved.iMinAnimate) return;
   ANIMATIONINFO off{sizeof(off), 0};
-  FChanged = SystemParametersInfoW(SPI_SETANIMATION, sizeof(off), &off, 0) != FALSE;
+  FChanged = acSystemParametersInfo(SPI_SETANIMATION, sizeof(off), &off, 0) != FALSE;
 }
 
 TacSysAnimationOff::~TacSysAnimationOff() {
-  if (FChanged) SystemParametersInfoW(SPI_SETANIMATION, sizeof(FSaved), &FSaved, 0);
+  if (FChanged) acSystemParametersInfo(SPI_SETANIMATION, sizeof(FSaved), &FSaved, 0);
 }
 
 namespace {

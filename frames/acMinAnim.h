@@ -16,6 +16,11 @@ class TsSkinProvider;
 constexpr int acFS_MINIMIZING = 0x100;  // a minimising run started (cleared when it ends)
 constexpr int acFS_RESTORING = 0x400;   // a restoring run is pending
 
+// The system-parameter call the switch below goes through (the system's
+// SystemParametersInfoW unless replaced; tests watch the setting with it).
+using TacSystemParametersFunc = BOOL(WINAPI*)(UINT action, UINT param, PVOID value, UINT winIni);
+extern TacSystemParametersFunc acSystemParametersInfo;
+
 // Switches the system's minimise and restore animation off for its
 // lifetime and puts the setting back on every path. Never written to the
 // user's profile.
