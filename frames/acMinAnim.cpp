@@ -382,6 +382,9 @@ TacMinAnimRun MinAnimTrigger(TsSkinProvider* sp, unsigned cmd) {
 
 void MinAnimPosChanging(TsSkinProvider* sp, const WINDOWPOS& pos) {
   if ((pos.flags & SWP_NOMOVE) || pos.x != -32000 || !MinimizingActive(sp)) return;
+  // The system sets the minimised style before it moves the window; the
+  // rectangle is still the one the form had.
+  if (!IsIconic(sp->Form->Handle()) || IsMainForm(sp)) return;
   TacMinTimer* t = MinTimerOf(sp);
   if ((sp->FormState & acFS_MINIMIZING) || (t && t->Minimized)) return;
   StartMinimizing(sp);

@@ -9,6 +9,8 @@
 #include "colordialog/sSkinHook.h"
 #include "frames/acEngineHooks.h"
 #include "frames/acMinAnim.h"
+#include "frames/sSkinProvider.h"
+#include "skin/acHooks.h"
 #include "framework/WinUtils.h"
 #include "tests/common/TimingSupport.h"
 #include "tests/framework/TestSupport.h"
@@ -142,6 +144,15 @@ protected:
     SendMouseInput(MOUSEEVENTF_LEFTDOWN);
     Pump(80);
     SendMouseInput(MOUSEEVENTF_LEFTUP);
+  }
+
+  // A small skinned form that is not the main form: cheap to paint again.
+  static TForm* MakeForm() {
+    auto* f = new TForm(nullptr);
+    f->SetBounds(200, 200, 240, 160);
+    f->SetCaption("Form");
+    new TsSkinProvider(f);
+    return f;
   }
 
   bool RunEnded(bool minimizing) {
@@ -278,35 +289,112 @@ TEST_F(MinAnim, InactiveMinimizingShowsNoPicture) {
   EXPECT_TRUE(SettingDuringSize[0]);  // the system's own animation was left on
 }
 
-// 50 minimise and restore cycles (one step each way) leave the
-// windows, GDI objects and device contexts as they were.
+// 50 minimise and restore cycles (one step each way) of a small form leave
+// the windows, GDI objects and device contexts as they were.
 TEST_F(MinAnim, FiftyCyclesLeaveNoHandles) {
   Manager->AnimEffects.Minimizing.Time = 10;
-  Run([&](TsColorDialogForm& f) {
-    const HWND wnd = f.Handle();
-    const auto cycle = [&] {
-      Seen.clear();
-      SendMessageW(wnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-      ASSERT_TRUE(WaitUntil([&] { return RunEnded(true); }, 5000));
-      SendMessageW(wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
-      ASSERT_TRUE(WaitUntil([&] { return RunEnded(false); }, 5000));
-      Pump(20);
-    };
-    cycle();  // the first run makes the timer and its bitmaps
-    const HANDLE self = GetCurrentProcess();
-    const DWORD gdi = GetGuiResources(self, GR_GDIOBJECTS), user = GetGuiResources(self, GR_USEROBJECTS);
-    const long ownGdi = timing::LiveGdiObjects(), dcs = LiveDeviceContexts();
-    const int windows = timing::ThreadWindows();
-    for (int i = 0; i < 50; ++i) cycle();
-    EXPECT_EQ(timing::ThreadWindows(), windows);
-    EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), gdi);
-    EXPECT_EQ(GetGuiResources(self, GR_USEROBJECTS), user);
-    EXPECT_EQ(timing::LiveGdiObjects(), ownGdi);
-    EXPECT_EQ(LiveDeviceContexts(), dcs);
+  TForm* f = MakeForm();
+  f->Show();
+  Pump(50);
+  const HWND wnd = f->Handle();
+  const auto cycle = [&] {
+    Seen.clear();
+    SendMessageW(wnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return RunEnded(true); }, 5000));
+    SendMessageW(wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return RunEnded(false); }, 5000));
+  };
+  cycle();  // the first run makes the timer and its bitmaps
+  Pump(20);
+  const HANDLE self = GetCurrentProcess();
+  const DWORD gdi = GetGuiResources(self, GR_GDIOBJECTS), user = GetGuiResources(self, GR_USEROBJECTS);
+  const long ownGdi = timing::LiveGdiObjects(), dcs = LiveDeviceContexts();
+  const int windows = timing::ThreadWindows();
+  for (int i = 0; i < 50; ++i) cycle();
+  Pump(20);
+  EXPECT_EQ(timing::ThreadWindows(), windows);
+  EXPECT_EQ(GetGuiResources(self, GR_GDIOBJECTS), gdi);
+  EXPECT_EQ(GetGuiResources(self, GR_USEROBJECTS), user);
+  EXPECT_EQ(timing::LiveGdiObjects(), ownGdi);
+  EXPECT_EQ(LiveDeviceContexts(), dcs);
+  EXPECT_TRUE(IsWindowVisible(wnd));
+  EXPECT_FALSE(Layered(wnd));
+  EXPECT_TRUE(SystemAnimation());
+  delete f;
+}
+
+// The main form goes the application's way: the manager's application hook
+// starts the run on the application's commands, and the form's own caption
+// commands take the same way. Both directions end as for a dialog.
+TEST_F(MinAnim, MainFormRunsThroughTheApplication) {
+  const TacAnimateApplicationFunc savedSlot = acHooks.AnimateApplication;
+  acHooks.AnimateApplication = MinAnimApplication;
+  auto* f = new TForm(nullptr);
+  f->SetBounds(200, 200, 300, 200);
+  f->SetCaption("Main");
+  new TsSkinProvider(f);
+  TCustomForm* savedMain = Application->MainForm();
+  Application->SetMainForm(f);
+  int restored = 0;
+  Application->OnRestore = [&](TObject*) { ++restored; };
+  f->Show();
+  Pump(100);
+  const HWND wnd = f->Handle();
+  for (HWND target : {Application->Handle(), wnd}) {
+    SCOPED_TRACE(target == wnd ? "form" : "application");
+    Seen.clear();
+    SettingDuringSize.clear();
+    SendMessageW(target, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return RunEnded(true); }, 5000));
+    EXPECT_TRUE(IsIconic(wnd));
+    EXPECT_EQ(StepsOf(true).size(), 13u);
+    ASSERT_FALSE(SettingDuringSize.empty());
+    EXPECT_FALSE(SettingDuringSize[0]);
+    SendMessageW(target, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return RunEnded(false); }, 5000));
+    Pump(50);
+    EXPECT_FALSE(IsIconic(wnd));
     EXPECT_TRUE(IsWindowVisible(wnd));
     EXPECT_FALSE(Layered(wnd));
-  });
-  EXPECT_TRUE(SystemAnimation());
+    EXPECT_EQ(GetActiveWindow(), wnd);
+    EXPECT_TRUE(SystemAnimation());
+  }
+  EXPECT_EQ(restored, 2);
+  Application->SetMainForm(savedMain);
+  delete f;
+  acHooks.AnimateApplication = savedSlot;
+}
+
+// Minimised by other means than the command: the system sets the minimised
+// style and then moves the window to the hidden place (x = -32000); that
+// move starts the run. (Wine puts icons on the screen, so the move is made
+// here on a form the system minimised alone.)
+TEST_F(MinAnim, MoveToTheMinimisedPlaceRunsTheAnimation) {
+  TForm* f = MakeForm();
+  f->Show();
+  Pump(50);
+  const HWND wnd = f->Handle();
+  Manager->AnimEffects.Minimizing.Active = false;
+  ShowWindow(wnd, SW_MINIMIZE);
+  Manager->AnimEffects.Minimizing.Active = true;
+  ASSERT_TRUE(IsIconic(wnd));
+  EXPECT_TRUE(Seen.empty());
+  SetWindowPos(wnd, nullptr, -32000, -32000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(WaitUntil([&] { return RunEnded(true); }, 5000));
+  EXPECT_EQ(StepsOf(true).size(), 13u);
+  EXPECT_FALSE(Layered(wnd));
+  // A second move while it is minimised starts nothing.
+  Seen.clear();
+  SetWindowPos(wnd, nullptr, -32000, -32000, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump(50);
+  EXPECT_TRUE(Seen.empty());
+  SendMessageW(wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(WaitUntil([&] { return RunEnded(false); }, 5000));
+  Pump(20);
+  EXPECT_TRUE(IsWindowVisible(wnd));
+  EXPECT_FALSE(IsIconic(wnd));
+  EXPECT_FALSE(Layered(wnd));
+  delete f;
 }
 
 }  // namespace
