@@ -397,4 +397,17 @@ TEST_F(MinAnim, MoveToTheMinimisedPlaceRunsTheAnimation) {
   delete f;
 }
 
+// Not part of the run: a slow minimise (3 s) for the README's picture,
+// taken from the X side while the picture flies.
+TEST_F(MinAnim, DISABLED_SlowMinimiseForAPicture) {
+  Manager->AnimEffects.Minimizing.Time = 3000;
+  Run([&](TsColorDialogForm& f) {
+    Pump(1500);
+    ClickMinimizeButton(f);
+    EXPECT_TRUE(WaitUntil([&] { return RunEnded(true); }, 10000));
+    ClickMinimizeButton(f);
+    EXPECT_TRUE(WaitUntil([&] { return RunEnded(false); }, 10000));
+  });
+}
+
 }  // namespace
