@@ -121,9 +121,9 @@ void TacMinTimer::InitData() {
   AlphaFrom = form->AlphaBlend() ? form->AlphaBlendValue() : 255;
   StepCount = MinAnimStepCount(sm ? sm->AnimEffects.Minimizing.Time : 0);
   AlphaOrigin = AlphaFrom;
+  FormHandle = form->Handle();  // the window may have been made anew since the last run
   if (!FInitialized) {
     FInitialized = true;
-    FormHandle = form->Handle();
     CurrentAlpha = AlphaFrom;
   }
   if (CurrentAlpha == 0 && Minimized) {
@@ -285,9 +285,9 @@ void TacMinTimer::EndRestore() {
   if (IsWindow(FormHandle))
     RedrawWindow(FormHandle, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
+  CurrentAlpha = AlphaOrigin;  // what the end step shows, whatever the rounding reached
   Notify(true);
   Minimized = false;
-  CurrentAlpha = AlphaFrom;
   FreeAnimForm();
   Sleep(20);
   const HWND wnd = FormHandle;

@@ -397,6 +397,35 @@ TEST_F(MinAnim, MoveToTheMinimisedPlaceRunsTheAnimation) {
   delete f;
 }
 
+// An alpha-blended form fades from its own opacity and gets it back.
+TEST_F(MinAnim, AlphaBlendedFormComesBackAtItsOwnOpacity) {
+  TForm* f = MakeForm();
+  f->SetAlphaBlendValue(200);
+  f->SetAlphaBlend(true);
+  f->Show();
+  Pump(50);
+  const HWND wnd = f->Handle();
+  SendMessageW(wnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ASSERT_TRUE(WaitUntil([&] { return RunEnded(true); }, 5000));
+  SendMessageW(wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  ASSERT_TRUE(WaitUntil([&] { return RunEnded(false); }, 5000));
+  Pump(20);
+  for (const TSeenStep& s : Seen) {
+    if (!s.Frame.Last) EXPECT_LT(s.Frame.Opacity, 200);
+  }
+  EXPECT_EQ(StepsOf(false).back().Frame.Opacity, 200);
+  EXPECT_EQ(StepsOf(true).size(), 12u);  // 200 / 12 per step reaches 0 a step early
+  EXPECT_EQ(StepsOf(true).front().Frame.Opacity, 183);
+  EXPECT_TRUE(IsWindowVisible(wnd));
+  ASSERT_TRUE(Layered(wnd));
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(wnd, nullptr, &alpha, &flags));
+  EXPECT_TRUE(flags & LWA_ALPHA);
+  EXPECT_EQ(alpha, 200);
+  delete f;
+}
+
 // Not part of the run: a slow minimise (3 s) for the README's picture,
 // taken from the X side while the picture flies.
 TEST_F(MinAnim, DISABLED_SlowMinimiseForAPicture) {
