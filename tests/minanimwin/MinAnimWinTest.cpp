@@ -411,7 +411,9 @@ TEST_F(MinAnim, AlphaBlendedFormComesBackAtItsOwnOpacity) {
   ASSERT_TRUE(WaitUntil([&] { return RunEnded(false); }, 5000));
   Pump(20);
   for (const TSeenStep& s : Seen) {
-    if (!s.Frame.Last) EXPECT_LT(s.Frame.Opacity, 200);
+    if (!s.Frame.Last) {
+      EXPECT_LT(s.Frame.Opacity, 200);
+    }
   }
   EXPECT_EQ(StepsOf(false).back().Frame.Opacity, 200);
   EXPECT_EQ(StepsOf(true).size(), 12u);  // 200 / 12 per step reaches 0 a step early
