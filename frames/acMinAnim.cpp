@@ -152,7 +152,7 @@ void TacMinTimer::UpdateDstRect() { SetRectTo(GetRectTo()); }
 
 TRect TacMinTimer::GetRectTo() {
   HWND tray = TrayWnd();
-  if (!tray) return Rect(0, 0, 0, 0);
+  if (!tray || !IsWindowVisible(tray)) return Rect(0, 0, 0, 0);
   RECT r{};
   GetWindowRect(tray, &r);
   const TRect bar = Rect(r.left, r.top, r.right, r.bottom);

@@ -58,7 +58,7 @@ public:
   // The target and the movement toward it.
   void UpdateDstRect();
   // The task bar's edge across from the form's centre, or the origin without
-  // a task bar. The button itself is not looked up: its list belongs to
+  // a shown task bar. The button itself is not looked up: its list belongs to
   // another process.
   TRect GetRectTo();
 

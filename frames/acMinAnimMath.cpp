@@ -12,6 +12,7 @@ unsigned TaskBarSide(const TRect& tray) {
 }
 
 TRect TaskBarTarget(const TRect& tray, int xFrom, int yFrom) {
+  if (tray.IsEmpty()) return Rect(0, 0, 0, 0);  // a bar of no size is no bar
   switch (TaskBarSide(tray)) {
     case acTBLeft: return Rect(tray.Right, yFrom, tray.Right, yFrom);
     case acTBRight: return Rect(tray.Left, yFrom, tray.Left, yFrom);

@@ -14,7 +14,7 @@ int MinAnimStepCount(unsigned time);
 // The side the task bar with window rectangle tray is on.
 unsigned TaskBarSide(const TRect& tray);
 // The point (an empty rectangle) on the task bar's inner edge, across from
-// the picture's centre (xFrom, yFrom).
+// the picture's centre (xFrom, yFrom); the origin for a bar of no size.
 TRect TaskBarTarget(const TRect& tray, int xFrom, int yFrom);
 
 // The state of a run; a minimising run goes from RectFrom to RectTo and

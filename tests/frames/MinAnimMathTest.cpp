@@ -36,6 +36,8 @@ TEST(MinAnimMath, TaskBarSideAndTargetPoint) {
       {Rect(0, 0, 60, 1024), acTBLeft, Rect(60, 250, 60, 250)},
       {Rect(0, 0, 1280, 30), acTBTop, Rect(300, 30, 300, 30)},
       {Rect(0, 0, 40, 40), acTBTop, Rect(300, 40, 300, 40)},  // square: not taller than wide
+      {Rect(0, 0, 0, 0), acTBTop, Rect(0, 0, 0, 0)},          // no size: the origin
+      {Rect(0, 994, 1280, 994), acTBBottom, Rect(0, 0, 0, 0)},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(TaskBarSide(r.Tray), r.Side) << r.Tray.Left << "," << r.Tray.Top;
