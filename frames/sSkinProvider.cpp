@@ -2,6 +2,7 @@
 
 #include "frames/acAnimation.h"
 #include "frames/acCtrlAdapter.h"
+#include "frames/acMinAnim.h"
 #include "frames/acSBAnimation.h"
 #include "frames/sSkinMenus.h"
 #include "frames/sSysMenu.h"
@@ -134,6 +135,7 @@ void TsSkinProvider::BeforeDestruction() {
     SetHotHT(0, false);
     HideButtonGlows();
     for (TacSBAnimation*& a : FAnims) FreeAnimation(a);
+    if (FormTimer) std::exchange(FormTimer, nullptr)->Free();
     if (FLinkId) Form->DetachWindowProc(FLinkId);
     FLinkId = 0;
     UnregisterSkinnedForm(Form);
@@ -831,6 +833,9 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
     case WM_WINDOWPOSCHANGING:
       WindowPosChanging(m);
       CallOld(m);
+      // Minimised by other means than the minimise command.
+      if (const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam); pos && Form->HandleAllocated())
+        MinAnimPosChanging(this, *pos);
       return;
     case WM_GETMINMAXINFO:
       MinMaxInfo(m);
@@ -1126,6 +1131,7 @@ void InstallFormSkinning() {
     if (auto* form = dynamic_cast<TCustomForm*>(FindControl(wnd)))
       if (TsSkinProvider* p = ProviderOf(form); p && p->OnAfterAnimation) p->OnAfterAnimation(p, animType);
   };
+  acHooks.AnimateApplication = MinAnimApplication;
 }
 
 TsSkinProvider* ProviderOf(TCustomForm* form) {
