@@ -985,6 +985,12 @@ TacMainWnd* CreateScrollAdapter(TacScrollKind kind, HWND wnd, TsCommonData* skin
       return new TacScrollBoxWnd(wnd, skinData, skinManager, section("PANEL_LOW"), dlgMode);
     case TacScrollKind::ScrollBar:
       return new TacSBWnd(wnd, skinData, skinManager, section("CHECKBOX"), dlgMode);
+    case TacScrollKind::ListView:
+      return new TacListViewWnd(wnd, skinData, skinManager, section("EDIT"), dlgMode);
+    case TacScrollKind::TreeView:
+      return new TacTreeViewWnd(wnd, skinData, skinManager, section("EDIT"), dlgMode);
+    case TacScrollKind::Grid:
+      return new TacGridWnd(wnd, skinData, skinManager, section("EDIT"), dlgMode);
   }
   return nullptr;
 }

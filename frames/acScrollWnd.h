@@ -184,6 +184,21 @@ private:
   COLORREF FListBrushColor = 0;
 };
 
+// List views, tree views and grids: the border and scroll bars of the edit
+// family; the items stay the control's.
+class TacListViewWnd : public TacEditWnd {
+public:
+  using TacEditWnd::TacEditWnd;
+};
+class TacTreeViewWnd : public TacEditWnd {
+public:
+  using TacEditWnd::TacEditWnd;
+};
+class TacGridWnd : public TacEditWnd {
+public:
+  using TacEditWnd::TacEditWnd;
+};
+
 // Scroll boxes.
 class TacScrollBoxWnd : public TacScrollWnd {
 public:
