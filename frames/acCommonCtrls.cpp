@@ -178,12 +178,14 @@ void TacTrackWnd::PaintThumb(const TPixelView& view, const TCacheInfo& ci) {
     DrawCentred(view, SkinManager->ma[size_t(mask)], th, state);
     return;
   }
-  // Without a thumb picture: a small button.
-  const int button = SkinManager->GetSkinIndex("BUTTON");
-  if (SkinManager->IsValidSkinIndex(button))
-    PaintSectionByIndex(button, "BUTTON", ci, state, th, Point(th.Left, th.Top), view, SkinManager);
-  else
-    FillRect32(view, th, FontColorOf(SkinData->Section(), state), 255);
+  // Without a thumb picture: the scroll bars' thumb, else a button.
+  for (const char* name : {Vertical() ? "SCROLLSLIDERV" : "SCROLLSLIDERH", "BUTTON"}) {
+    const int index = SkinManager->GetSkinIndex(name);
+    if (!SkinManager->IsValidSkinIndex(index)) continue;
+    PaintSectionByIndex(index, name, ci, state, th, Point(th.Left, th.Top), view, SkinManager);
+    return;
+  }
+  FillRect32(view, th, FontColorOf(SkinData->Section(), state), 255);
 }
 
 bool TacTrackWnd::PrepareCache() {

@@ -11,7 +11,7 @@
 // Track bars: the parent's background, the section, the channel
 // (SLIDERCHANNEL, else the EDIT section), the ticks (TICKHORZ / TICKVERT,
 // else short lines in the section's font colour) and the thumb (SLIDERMASK,
-// else the BUTTON section) in its state.
+// else the scroll bars' thumb section) in its state.
 class TacTrackWnd : public TacMainWnd {
 public:
   using TacMainWnd::TacMainWnd;
