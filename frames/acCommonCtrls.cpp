@@ -462,3 +462,82 @@ void TacTabControlWnd::acWndProc(TMessage& m) {
   if (SkinActive() && !Destroyed && ControlLookMessages(m)) return;
   TacMainWnd::acWndProc(m);
 }
+
+// ---- list view headers
+
+int TacHeaderWnd::ItemCount() const { return std::max(0, int(SendMessageW(CtrlHandle, HDM_GETITEMCOUNT, 0, 0))); }
+
+TRect TacHeaderWnd::ItemRect(int index) const {
+  RECT r{};
+  if (!SendMessageW(CtrlHandle, HDM_GETITEMRECT, WPARAM(index), LPARAM(&r))) return TRect();
+  return Rect(r.left, r.top, r.right, r.bottom);
+}
+
+int TacHeaderWnd::ItemState(int index) const {
+  if (!IsWindowEnabled(CtrlHandle)) return 0;
+  if (FPressedItem == index && GetCapture() == CtrlHandle) return 2;
+  TPoint p;
+  return PointerIn(CtrlHandle, p) && ItemRect(index).Contains(p) ? 1 : 0;
+}
+
+bool TacHeaderWnd::PrepareCache() {
+  TBitmap* cache = SizedCache();
+  const TsGeneralData* gd = SkinData->Section();
+  if (!cache || !SkinManager || !gd) return false;
+  ++FReading;
+  const TPixelView view = PixelView(*cache);
+  // The header lies over the list's own background: the section's colour.
+  TCacheInfo ci;
+  ci.FillColor = ColorToRGB(gd->Color);
+  FillRect32(view, view.Bounds(), ci.FillColor, 255);
+  const int count = ItemCount();
+  int right = 0;
+  for (int i = 0; i < count; ++i) {
+    const TRect r = IntersectRect(ItemRect(i), view.Bounds());
+    if (r.IsEmpty()) continue;
+    right = std::max(right, r.Right);
+    const int state = ItemState(i);
+    PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, state, r, Point(r.Left, r.Top), view,
+                        SkinManager);
+    wchar_t text[256] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT | HDI_FORMAT;
+    item.pszText = text;
+    item.cchTextMax = int(std::size(text));
+    if (!SendMessageW(CtrlHandle, HDM_GETITEMW, WPARAM(i), LPARAM(&item)) || item.pszText != text || !text[0]) continue;
+    text[std::size(text) - 1] = 0;
+    const int align = item.fmt & HDF_JUSTIFYMASK;
+    const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX |
+                       (align == HDF_RIGHT ? DT_RIGHT : align == HDF_CENTER ? DT_CENTER : DT_LEFT);
+    TRect tr = Rect(r.Left + 6, r.Top, r.Right - 6, r.Bottom);
+    if (!tr.IsEmpty())
+      WriteTextEx(cache, WideToUtf8(std::wstring(text)), IsWindowEnabled(CtrlHandle) != FALSE, state != 0, SkinData,
+                  flags, tr, WindowFont());
+  }
+  if (right < WndSize.X) {
+    const TRect rest = Rect(right, 0, WndSize.X, WndSize.Y);
+    PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, 0, rest, Point(rest.Left, rest.Top), view,
+                        SkinManager);
+  }
+  SetAlpha32(view, view.Bounds(), 255);
+  --FReading;
+  return true;
+}
+
+void TacHeaderWnd::acWndProc(TMessage& m) {
+  if (SkinActive() && !Destroyed) {
+    if (m.Msg == WM_LBUTTONDOWN) {
+      FPressedItem = -1;
+      const TPoint p = ClientPoint(m.LParam);
+      for (int i = 0, n = ItemCount(); i < n; ++i)
+        if (ItemRect(i).Contains(p)) FPressedItem = i;
+    }
+    if (m.Msg == WM_LBUTTONUP) FPressedItem = -1;
+    if (ControlLookMessages(m)) return;
+  }
+  TacMainWnd::acWndProc(m);
+}
+
+TacMainWnd* CreateHeaderAdapter(HWND wnd, TsSkinManager* skinManager, bool dlgMode) {
+  return new TacHeaderWnd(wnd, nullptr, skinManager, "COLHEADER", dlgMode);
+}

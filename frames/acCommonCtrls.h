@@ -85,3 +85,24 @@ class TacPageControlWnd : public TacTabControlWnd {
 public:
   using TacTabControlWnd::TacTabControlWnd;
 };
+
+// The column header of a list view: each column from the section
+// (COLHEADER), hot under the pointer and pressed while held, its text in
+// the state's font colour; what lies right of the last column in the
+// normal state. The list view's adapter makes and owns it.
+class TacHeaderWnd : public TacMainWnd {
+public:
+  using TacMainWnd::TacMainWnd;
+  void acWndProc(TMessage& m) override;
+  bool PrepareCache() override;
+  int ItemCount() const;
+  TRect ItemRect(int index) const;
+  // 2 pressed, 1 under the pointer, else 0.
+  int ItemState(int index) const;
+
+private:
+  int FPressedItem = -1;
+};
+
+// A new, not yet attached adapter of a list view's header.
+TacMainWnd* CreateHeaderAdapter(HWND wnd, TsSkinManager* skinManager, bool dlgMode);

@@ -442,6 +442,8 @@ TacMainWnd* TacProvider::AddControl(HWND wnd) {
     if (made) {
       if (made->Attach()) {
         FItems.emplace_back(made);
+        // What the system drew before is replaced by the skin's picture now.
+        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
       } else {
         delete made;
         made = nullptr;

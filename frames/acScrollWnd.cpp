@@ -1,5 +1,6 @@
 #include "frames/acScrollWnd.h"
 
+#include "frames/acCommonCtrls.h"
 #include "paint/sCommonData.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <utility>
+
+#include <commctrl.h>
 
 #include <windowsx.h>
 
@@ -734,6 +737,18 @@ void TacEditWnd::acWndProc(TMessage& m) {
   TacScrollWnd::acWndProc(m);
   if ((m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) && SkinActive() && !Destroyed)
     RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+}
+
+// ---- TacListViewWnd
+
+TacListViewWnd::~TacListViewWnd() = default;
+
+void TacListViewWnd::SetSkinParams() {
+  TacEditWnd::SetSkinParams();
+  const HWND header = HWND(SendMessageW(CtrlHandle, LVM_GETHEADER, 0, 0));
+  if (FHeader || !header || GetParent(header) != CtrlHandle || TacMainWnd::AdapterOf(header)) return;
+  std::unique_ptr<TacMainWnd> h(CreateHeaderAdapter(header, SkinManager, DlgMode));
+  if (h->Attach()) FHeader = std::move(h);
 }
 
 // ---- TacComboBoxWnd

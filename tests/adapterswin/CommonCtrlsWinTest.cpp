@@ -211,6 +211,41 @@ TEST_F(CommonCtrls, AdoptedByClassWithSectionPaintedFromTheSkin) {
   }
 }
 
+TEST_F(CommonCtrls, AdoptionReplacesTheSystemsPictureUnasked) {
+  Redraw(Status);
+  TacProvider p(Manager);
+  TacMainWnd* a = p.AddControl(Status);
+  ASSERT_NE(a, nullptr);
+  Pump(50);
+  a->UpdateGeometry();
+  const TRect all = Rect(0, 0, a->WndSize.X, a->WndSize.Y);
+  const TPoint at = Point(a->WndSize.X / 2, 1);
+  EXPECT_EQ(Shown(Status, at), Expected(Status, "STATUSBAR", 0, all, at));
+}
+
+TEST_F(CommonCtrls, ListViewHeaderIsPaintedFromColumnHeaderSection) {
+  const HWND header = HWND(SendMessageW(List, LVM_GETHEADER, 0, 0));
+  ASSERT_NE(header, nullptr);
+  const WNDPROC before = ProcOf(header);
+  {
+    TacProvider p(Manager);
+    auto* list = dynamic_cast<TacListViewWnd*>(p.AddControl(List));
+    ASSERT_NE(list, nullptr);
+    auto* h = dynamic_cast<TacHeaderWnd*>(list->Header());
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(TacMainWnd::AdapterOf(header), h);
+    EXPECT_EQ(h->SkinData->SkinSection(), "COLHEADER");
+    SetCursorPos(5, 5);
+    Redraw(header);
+    const TRect first = h->ItemRect(0);
+    ASSERT_FALSE(first.IsEmpty());
+    const TPoint at = Point(2, first.Height() / 2);
+    EXPECT_EQ(Shown(header, Point(first.Left + at.X, first.Top + at.Y)), Expected(header, "COLHEADER", 0, first, at));
+  }
+  EXPECT_EQ(ProcOf(header), before);
+  EXPECT_EQ(TacMainWnd::AdapterOf(header), nullptr);
+}
+
 TEST_F(CommonCtrls, TrackBarFollowsKeysAndShowsTheThumbWhereItWent) {
   TacProvider p(Manager);
   auto* a = dynamic_cast<TacTrackWnd*>(p.AddControl(Track));
