@@ -493,6 +493,57 @@ TEST_F(ListedClasses, ClassListsPickAdapterAndSection) {
   EXPECT_EQ(Provider->Adapter->Count(), 1 + int(std::size(rows)));
 }
 
+// Framework classes listed as grids, list and tree views, page and tab
+// controls, status bars and up-downs: the routing of each list.
+class RoutedClasses : public SkinnedForm {
+protected:
+  void SetUp() override {
+    for (auto [kind, cls] : Lists) Manager->ThirdLists[size_t(kind)].Add(cls);
+    SkinnedForm::SetUp();
+  }
+  void TearDown() override {
+    SkinnedForm::TearDown();
+    for (auto [kind, cls] : Lists) {
+      TStringList& list = Manager->ThirdLists[size_t(kind)];
+      list.Delete(list.IndexOf(cls));
+    }
+  }
+  static constexpr std::pair<int, const char*> Lists[] = {{5, "TListBox"},  {7, "TEdit"},      {9, "TMemo"},
+                                                          {13, "TGroupBox"}, {14, "TPanel"},    {16, "TCheckBox"},
+                                                          {19, "TRadioButton"}};
+};
+
+TEST_F(RoutedClasses, EachListPicksItsFamilyAndSection) {
+  const struct {
+    TWinControl* Ctrl;
+    const std::type_info& Type;
+    const char* Section;
+  } rows[] = {
+      {new TListBox(Form.get()), typeid(TacGridWnd), "EDIT"},
+      {new TEdit(Form.get()), typeid(TacListViewWnd), "EDIT"},
+      {new TMemo(Form.get()), typeid(TacTreeViewWnd), "EDIT"},
+      {new TGroupBox(Form.get()), typeid(TacPageControlWnd), "PAGECONTROL"},
+      {new TPanel(Form.get()), typeid(TacTabControlWnd), "PAGECONTROL"},
+      {new TCheckBox(Form.get()), typeid(TacStatusBarWnd), "STATUSBAR"},
+      {new TRadioButton(Form.get()), typeid(TacSpinWnd), "SPEEDBUTTON_SMALL"},
+  };
+  int y = 70;
+  for (const auto& r : rows) {
+    r.Ctrl->SetBounds(20, y, 120, 16);
+    r.Ctrl->SetParent(Form.get());
+    y += 17;
+  }
+  Pump(50);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Ctrl->ClassName());
+    TacMainWnd* a = AdapterOf(r.Ctrl);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(typeid(*a), r.Type);
+    EXPECT_EQ(a->SkinData->SkinSection(), r.Section);
+    EXPECT_FALSE(a->DlgMode);
+  }
+}
+
 TEST_F(SkinnedForm, PlainLabelsTakeTheGlobalFontColourUntilTheSkinGoes) {
   auto* plain = new TLabel(Form.get());
   auto* kept = new TLabel(Form.get());
