@@ -16,12 +16,6 @@ namespace {
 
 constexpr wchar_t AdapterProp[] = L"ACSBSC";
 
-// A paint that found the parent without a background yet is tried again a
-// little later (the parent may never say when it is ready), a few times.
-constexpr UINT_PTR RepaintRetryTimer = 0xFFF0;
-constexpr UINT RepaintRetryPeriod = 50;
-constexpr int RepaintRetries = 20;
-
 // The live adapters by window; the window property holds only a marker, so
 // no other process can read an address from it.
 std::unordered_map<HWND, TacMainWnd*>& Adapters() {
@@ -213,7 +207,6 @@ void TacMainWnd::Detach() {
   // The procedure is given back also while the skin goes away in one sweep:
   // a stub left on a living window would call into a freed adapter.
   if (FSubclass.Attached()) {
-    if (IsWindow(CtrlHandle)) KillTimer(CtrlHandle, RepaintRetryTimer);
     FSubclass.Detach();
     auto it = Adapters().find(CtrlHandle);
     if (it != Adapters().end() && it->second == this) Adapters().erase(it);
@@ -275,8 +268,7 @@ bool TacMainWnd::ParentCacheInfo(TCacheInfo& ci) {
   ci = TCacheInfo();
   TBGRequest req;
   if (ParentWnd) RequestWindowBG(req, ParentWnd, false);
-  FParentNotReady = req.Kind == bgNotReady;
-  if (FParentNotReady) return false;
+  if (req.Kind == bgNotReady) return false;
   BGRequestToCacheInfo(req, ci);
   return true;
 }
@@ -346,9 +338,6 @@ void TacMainWnd::acWndProc(TMessage& m) {
     return;
   }
   switch (m.Msg) {
-    case WM_TIMER:
-      if (RetryTimerTick(m)) return;
-      break;
     case WM_UPDATEUISTATE:
       m.Result = 0;
       return;
@@ -421,16 +410,10 @@ bool TacMainWnd::PaintMessages(TMessage& m) {
   const bool stale = SkinData->IsStale() || FPaintedState != CurrentState() || !cache ||
                      cache->Width() != WndSize.X || cache->Height() != WndSize.Y;
   if (stale) {
-    FParentNotReady = false;
     if (!PrepareCache()) {
       if (!dc) ValidateRect(CtrlHandle, nullptr);
-      if (FParentNotReady && FRetries < RepaintRetries && IsWindowVisible(CtrlHandle)) {
-        ++FRetries;
-        SetTimer(CtrlHandle, RepaintRetryTimer, RepaintRetryPeriod, nullptr);
-      }
       return true;
     }
-    FRetries = 0;
     FPaintedState = CurrentState();
     SkinData->MarkFresh();
   }
@@ -456,17 +439,7 @@ bool MayChangeLook(UINT msg) {
 
 }  // namespace
 
-bool TacMainWnd::RetryTimerTick(TMessage& m) {
-  if (m.WParam != RepaintRetryTimer) return false;
-  KillTimer(CtrlHandle, RepaintRetryTimer);
-  SkinData->MarkStale(TStaleReason::Parent);
-  InvalidateRect(CtrlHandle, nullptr, FALSE);
-  m.Result = 0;
-  return true;
-}
-
 bool TacMainWnd::ControlLookMessages(TMessage& m) {
-  if (m.Msg == WM_TIMER && RetryTimerTick(m)) return true;
   switch (m.Msg) {
     case WM_PAINT:
     case WM_PRINTCLIENT: {

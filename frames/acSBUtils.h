@@ -148,8 +148,6 @@ protected:
   // control's own messages) is passed on and then repainted; true when m
   // was handled. Messages the adapter sends while it paints repaint nothing.
   bool ControlLookMessages(TMessage& m);
-  // The timer of a paint tried again (the parent was not ready); true when m was it.
-  bool RetryTimerTick(TMessage& m);
   // Marks the cache stale and repaints the visible window now.
   void Repaint();
   // The pointer left: normal look, the manager's active control cleared.
@@ -157,9 +155,6 @@ protected:
   int FPaintedState = -1;
   // Inside PrepareCache of ControlLookMessages (the adapter asks the control).
   int FReading = 0;
-  // The parent had no background yet at the last paint; retries left.
-  bool FParentNotReady = false;
-  int FRetries = 0;
 
 private:
   void Subclassed(TMessage& m);
