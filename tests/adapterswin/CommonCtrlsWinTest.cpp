@@ -336,6 +336,25 @@ TEST_F(CommonCtrls, StatusBarPanelsFollowItsParts) {
   EXPECT_TRUE(seen);
 }
 
+TEST_F(CommonCtrls, SkinOffGivesTheSystemsLookAndOnSkinsAgain) {
+  TacProvider p(Manager);
+  auto* a = dynamic_cast<TacTrackWnd*>(p.AddControl(Track));
+  ASSERT_NE(a, nullptr);
+  SetCursorPos(5, 5);
+  Redraw(Track);
+  const TRect th = a->ThumbRect();
+  const TPoint at = Point(th.Width() / 2, th.Height() / 2), shown = Point(th.Left + at.X, th.Top + at.Y);
+  const uint32_t skinned = Expected(Track, "SCROLLSLIDERH", 0, th, at);
+  ASSERT_EQ(Shown(Track, shown), skinned);
+  Manager->SetActive(false);
+  Redraw(Track);
+  EXPECT_NE(Shown(Track, shown), skinned);
+  EXPECT_EQ(SendMessageW(Track, TBM_GETPOS, 0, 0), 0);
+  Manager->SetActive(true);
+  Pump(100);
+  EXPECT_EQ(Shown(Track, shown), skinned);
+}
+
 TEST_F(CommonCtrls, WindowDestroyedUnderItsAdapter) {
   TacProvider p(Manager);
   for (HWND w : {List, Tree, Track, Spin, Tab, Status}) ASSERT_NE(p.AddControl(w), nullptr);
