@@ -1,6 +1,7 @@
 #include "frames/acCtrlAdapter.h"
 
 #include "controls/sLabelWin.h"
+#include "frames/acCommonCtrls.h"
 #include "frames/sSkinProvider.h"
 #include "framework/ExtCtrls.h"
 #include "framework/Forms.h"
@@ -117,9 +118,30 @@ void TacAdapterItem::DoHook(TWinControl* ctrl) {
     case tkStaticText:
       made = Make<TacStaticTextWnd>(wnd, SkinData.get(), sm, pick("CHECKBOX"));
       break;
+    case tkGrids:
+      made = CreateScrollAdapter(TacScrollKind::Grid, wnd, SkinData.get(), sm, pick("EDIT"), false);
+      break;
+    case tkListViews:
+      made = CreateScrollAdapter(TacScrollKind::ListView, wnd, SkinData.get(), sm, pick("EDIT"), false);
+      break;
+    case tkTreeViews:
+      made = CreateScrollAdapter(TacScrollKind::TreeView, wnd, SkinData.get(), sm, pick("EDIT"), false);
+      break;
+    case tkPageControl:
+      made = Make<TacPageControlWnd>(wnd, SkinData.get(), sm, pick("PAGECONTROL"));
+      break;
+    case tkTabControl:
+      made = Make<TacTabControlWnd>(wnd, SkinData.get(), sm, pick("PAGECONTROL"));
+      break;
+    case tkStatusBar:
+      made = Make<TacStatusBarWnd>(wnd, SkinData.get(), sm, pick("STATUSBAR"));
+      break;
+    case tkUpDown:
+      // The list names no section: the small buttons' one, as for dialogs.
+      made = Make<TacSpinWnd>(wnd, SkinData.get(), sm, pick("SPEEDBUTTON_SMALL"));
+      break;
     default:
-      // Grids, list and tree views, page and tab controls, tool and status
-      // bars, up-downs: no adapter is built for them.
+      // Rich grids, virtual trees, tool bars: no adapter is built for them.
       break;
   }
   ScrollWnd.reset(made);
@@ -356,6 +378,7 @@ TacDialogChoice ChooseDialogAdapter(HWND wnd) {
   if (cls == "link window" || cls == "syslink") return {A::Link, "CHECKBOX"};
   if (cls == "toolbarwindow32") return {A::ToolBar, style & 0x200 ? "BAR" : "CHECKBOX"};
   if (cls == "systreeview32") return {A::TreeView, "EDIT"};
+  if (cls == "msctls_statusbar32") return {A::StatusBar, "STATUSBAR"};
   for (const char* c : {"rebarwindow32", "msctls_progress32", "universalsearchband", "address band root", "workerw",
                         "search box", "travelband", "breadcrumb parent"})
     if (cls == c) return IsWindowVisible(wnd) ? TacDialogChoice{A::Container, "CHECKBOX"} : TacDialogChoice{};
@@ -406,14 +429,21 @@ TacMainWnd* TacProvider::AddControl(HWND wnd) {
       case A::ComboList: made = CreateScrollAdapter(TacScrollKind::ComboList, wnd, nullptr, sm, section, false); break;
       case A::Edit: made = CreateScrollAdapter(TacScrollKind::Edit, wnd, nullptr, sm, section, true); break;
       case A::ListBox: made = CreateScrollAdapter(TacScrollKind::ListBox, wnd, nullptr, sm, section, true); break;
+      case A::ListView: made = CreateScrollAdapter(TacScrollKind::ListView, wnd, nullptr, sm, section, true); break;
+      case A::TreeView: made = CreateScrollAdapter(TacScrollKind::TreeView, wnd, nullptr, sm, section, true); break;
+      case A::TabControl: made = Make<TacTabControlWnd>(wnd, nullptr, sm, section, true); break;
+      case A::Spin: made = Make<TacSpinWnd>(wnd, nullptr, sm, section, true); break;
+      case A::Track: made = Make<TacTrackWnd>(wnd, nullptr, sm, section, true); break;
+      case A::StatusBar: made = Make<TacStatusBarWnd>(wnd, nullptr, sm, section, true); break;
       default:
-        // Tabs, list and tree views, spins, track bars, links, tool bars and
-        // shell bands: no adapter is built for them.
+        // Links, tool bars and shell bands: no adapter is built for them.
         break;
     }
     if (made) {
       if (made->Attach()) {
         FItems.emplace_back(made);
+        // What the system drew before is replaced by the skin's picture now.
+        RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
       } else {
         delete made;
         made = nullptr;

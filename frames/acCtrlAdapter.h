@@ -84,7 +84,7 @@ private:
 // The adapter family the window-class table gives a window.
 enum class TacDialogAdapter {
   None, Static, Icon, Edge, TransPanel, Panel, GroupBox, CheckBox, Button, ComboBox, ComboList, Sizer, Edit,
-  ListBox, TabControl, ListView, Spin, Track, Link, ToolBar, TreeView, Container, Search
+  ListBox, TabControl, ListView, Spin, Track, Link, ToolBar, TreeView, StatusBar, Container, Search
 };
 struct TacDialogChoice {
   TacDialogAdapter Adapter = TacDialogAdapter::None;

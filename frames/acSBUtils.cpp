@@ -421,6 +421,56 @@ bool TacMainWnd::PaintMessages(TMessage& m) {
   return true;
 }
 
+namespace {
+
+bool MayChangeLook(UINT msg) {
+  switch (msg) {
+    case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_CHAR:
+    case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
+    case WM_MOUSEMOVE: case WM_MOUSELEAVE: case WM_MOUSEWHEEL: case WM_CAPTURECHANGED: case WM_CANCELMODE:
+    case WM_SETFOCUS: case WM_KILLFOCUS: case WM_ENABLE: case WM_SETTEXT: case WM_SETFONT: case WM_TIMER:
+    case WM_SIZE: case WM_STYLECHANGED: case WM_NOTIFY:
+      return true;
+    default:
+      // The control's own messages (positions, ranges, items, texts).
+      return msg >= WM_USER && msg < WM_APP;
+  }
+}
+
+}  // namespace
+
+bool TacMainWnd::ControlLookMessages(TMessage& m) {
+  switch (m.Msg) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT: {
+      // The control's data may have moved since the last picture.
+      SkinData->MarkStale(TStaleReason::Content);
+      ++FReading;
+      try {
+        PaintMessages(m);
+      } catch (...) {
+        --FReading;
+        throw;
+      }
+      --FReading;
+      return true;
+    }
+    case WM_ERASEBKGND:
+    case WM_NCPAINT:
+      return PaintMessages(m);
+    case WM_MOUSEMOVE: {
+      // Leave tracking, so that a hot part goes back to normal.
+      TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, CtrlHandle, 0};
+      TrackMouseEvent(&t);
+      break;
+    }
+  }
+  if (FReading > 0 || !MayChangeLook(m.Msg)) return false;
+  CallPrevWndProc(m);
+  if (!Destroyed && IsWindowVisible(CtrlHandle)) InvalidateRect(CtrlHandle, nullptr, FALSE);
+  return true;
+}
+
 void TacMainWnd::Repaint() {
   SkinData->MarkStale(TStaleReason::State);
   if (!IsWindowVisible(CtrlHandle)) return;

@@ -142,11 +142,19 @@ protected:
   // window: the system's drawing hidden, then the picture repainted; true
   // when m was one of them.
   bool ButtonStateMessages(TMessage& m);
+  // Common controls that keep their data to themselves (track bars,
+  // up-downs, tabs, status bars): every paint is built from the control's
+  // present data, and what may change the look (input, focus, the
+  // control's own messages) is passed on and then repainted; true when m
+  // was handled. Messages the adapter sends while it paints repaint nothing.
+  bool ControlLookMessages(TMessage& m);
   // Marks the cache stale and repaints the visible window now.
   void Repaint();
   // The pointer left: normal look, the manager's active control cleared.
   void MouseLeft();
   int FPaintedState = -1;
+  // Inside PrepareCache of ControlLookMessages (the adapter asks the control).
+  int FReading = 0;
 
 private:
   void Subclassed(TMessage& m);
@@ -305,7 +313,7 @@ public:
 
 // The scroll-capable adapters (edits, list boxes, combo boxes, scroll boxes,
 // stand-alone scroll bars) live beside the skinned scroll bars.
-enum class TacScrollKind { Edit, ListBox, ComboBox, ComboList, ScrollBox, ScrollBar };
+enum class TacScrollKind { Edit, ListBox, ComboBox, ComboList, ScrollBox, ScrollBar, ListView, TreeView, Grid };
 // A new, not yet attached adapter of that kind; nil where none is built.
 TacMainWnd* CreateScrollAdapter(TacScrollKind kind, HWND wnd, TsCommonData* skinData, TsSkinManager* skinManager,
                                 const String& skinSection, bool dlgMode);

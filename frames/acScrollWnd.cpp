@@ -1,5 +1,6 @@
 #include "frames/acScrollWnd.h"
 
+#include "frames/acCommonCtrls.h"
 #include "paint/sCommonData.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <utility>
+
+#include <commctrl.h>
 
 #include <windowsx.h>
 
@@ -736,6 +739,18 @@ void TacEditWnd::acWndProc(TMessage& m) {
     RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
+// ---- TacListViewWnd
+
+TacListViewWnd::~TacListViewWnd() = default;
+
+void TacListViewWnd::SetSkinParams() {
+  TacEditWnd::SetSkinParams();
+  const HWND header = HWND(SendMessageW(CtrlHandle, LVM_GETHEADER, 0, 0));
+  if (FHeader || !header || GetParent(header) != CtrlHandle || TacMainWnd::AdapterOf(header)) return;
+  std::unique_ptr<TacMainWnd> h(CreateHeaderAdapter(header, SkinManager, DlgMode));
+  if (h->Attach()) FHeader = std::move(h);
+}
+
 // ---- TacComboBoxWnd
 
 TacComboBoxWnd::~TacComboBoxWnd() = default;
@@ -985,6 +1000,12 @@ TacMainWnd* CreateScrollAdapter(TacScrollKind kind, HWND wnd, TsCommonData* skin
       return new TacScrollBoxWnd(wnd, skinData, skinManager, section("PANEL_LOW"), dlgMode);
     case TacScrollKind::ScrollBar:
       return new TacSBWnd(wnd, skinData, skinManager, section("CHECKBOX"), dlgMode);
+    case TacScrollKind::ListView:
+      return new TacListViewWnd(wnd, skinData, skinManager, section("EDIT"), dlgMode);
+    case TacScrollKind::TreeView:
+      return new TacTreeViewWnd(wnd, skinData, skinManager, section("EDIT"), dlgMode);
+    case TacScrollKind::Grid:
+      return new TacGridWnd(wnd, skinData, skinManager, section("EDIT"), dlgMode);
   }
   return nullptr;
 }

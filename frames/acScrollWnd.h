@@ -184,6 +184,29 @@ private:
   COLORREF FListBrushColor = 0;
 };
 
+// List views, tree views and grids: the border and scroll bars of the edit
+// family; the items stay the control's. A list view's column header gets
+// an adapter of its own, owned by the list view's.
+class TacListViewWnd : public TacEditWnd {
+public:
+  using TacEditWnd::TacEditWnd;
+  ~TacListViewWnd() override;
+  void SetSkinParams() override;
+  // The header's adapter (nil: the list view shows no header).
+  TacMainWnd* Header() const { return FHeader.get(); }
+
+private:
+  std::unique_ptr<TacMainWnd> FHeader;
+};
+class TacTreeViewWnd : public TacEditWnd {
+public:
+  using TacEditWnd::TacEditWnd;
+};
+class TacGridWnd : public TacEditWnd {
+public:
+  using TacEditWnd::TacEditWnd;
+};
+
 // Scroll boxes.
 class TacScrollBoxWnd : public TacScrollWnd {
 public:

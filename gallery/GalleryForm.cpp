@@ -4,6 +4,8 @@
 #include "frames/sSkinMenus.h"
 #include "skin/acSkinWin.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <string>
 
@@ -18,7 +20,10 @@ constexpr int RightColumn = 440;
 constexpr int FirstRow = 44;
 constexpr int ControlWidth = 200;
 constexpr int GalleryWidth = 860;
-constexpr int GalleryHeight = 700;
+constexpr int GalleryHeight = 824;
+// The panel of the system's common controls, below the scrolling pair.
+constexpr int CommonTop = 580;
+constexpr int CommonHeight = 180;
 constexpr int BarHeight = 48;
 
 // The class-name lists of the standard controls the gallery's manager skins.
@@ -170,6 +175,23 @@ TGalleryForm::TGalleryForm(TComponent* owner, HMODULE skinModule) : TForm(owner)
   Memo->Lines()->SetText(text);
   AddRow(RightColumn, y, "Memo", Memo, ControlWidth + 100, 180);
 
+  CommonPanel = new TsPanel(this);
+  CommonPanel->SetName("CommonPanel");
+  CommonPanel->SetParent(this);
+  CommonPanel->SetCaption("");
+  CommonPanel->SetBounds(Margin, CommonTop, GalleryWidth - 2 * Margin, CommonHeight);
+  const struct {
+    const char* Name;
+    int X, Y;
+  } commonLabels[] = {{"List view", 8, 6},  {"Tree view", 210, 6},  {"Tab control", 382, 6},
+                      {"Track bar", 614, 6}, {"Up-down", 614, 72}, {"Status bar", 8, 150}};
+  for (const auto& l : commonLabels) {
+    auto* label = new TsLabel(this);
+    label->SetParent(CommonPanel);
+    label->SetCaption(l.Name);
+    label->SetBounds(l.X, l.Y, 100, 17);
+  }
+
   ButtonBar = new TsPanel(this);
   ButtonBar->SetName("ButtonBar");
   ButtonBar->SetParent(this);
@@ -198,6 +220,84 @@ TGalleryForm::TGalleryForm(TComponent* owner, HMODULE skinModule) : TForm(owner)
   if (SM->Active()) SM->UpdateSkin(false);
 }
 
+void TGalleryForm::DoShow() {
+  if (!ListView) CreateCommonControls();
+  // Adopted once the windows show; a later show adopts nothing twice.
+  if (!CommonAdapters) CommonAdapters = std::make_unique<TacProvider>(SM);
+  for (HWND w : {ListView, TreeView, TabControl, TrackBar, UpDownBuddy, UpDown, StatusBar})
+    if (w) CommonAdapters->AddControl(w);
+  TForm::DoShow();
+}
+
+void TGalleryForm::CreateCommonControls() {
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_TAB_CLASSES |
+                                            ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_UPDOWN_CLASS};
+  InitCommonControlsEx(&icc);
+  const HWND parent = CommonPanel->Handle();
+  const HFONT font = HFONT(GetStockObject(DEFAULT_GUI_FONT));
+  auto make = [&](const wchar_t* cls, DWORD style, int x, int y, int w, int h) {
+    HWND wnd = CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    if (wnd) SendMessageW(wnd, WM_SETFONT, WPARAM(font), FALSE);
+    return wnd;
+  };
+  ListView = make(WC_LISTVIEWW, LVS_REPORT | WS_BORDER | WS_TABSTOP, 8, 26, 190, 110);
+  const wchar_t* columns[] = {L"Colour", L"Value"};
+  for (int i = 0; i < 2; ++i) {
+    LVCOLUMNW col{};
+    col.mask = LVCF_TEXT | LVCF_WIDTH;
+    col.cx = i == 0 ? 90 : 76;
+    col.pszText = const_cast<wchar_t*>(columns[i]);
+    SendMessageW(ListView, LVM_INSERTCOLUMNW, WPARAM(i), LPARAM(&col));
+  }
+  const wchar_t* rows[][2] = {{L"Red", L"#FF0000"},  {L"Green", L"#00FF00"},   {L"Blue", L"#0000FF"},
+                              {L"Cyan", L"#00FFFF"}, {L"Magenta", L"#FF00FF"}, {L"Yellow", L"#FFFF00"}};
+  for (int i = 0; i < int(std::size(rows)); ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = const_cast<wchar_t*>(rows[i][0]);
+    SendMessageW(ListView, LVM_INSERTITEMW, 0, LPARAM(&item));
+    item.iSubItem = 1;
+    item.pszText = const_cast<wchar_t*>(rows[i][1]);
+    SendMessageW(ListView, LVM_SETITEMTEXTW, WPARAM(i), LPARAM(&item));
+  }
+  TreeView = make(WC_TREEVIEWW, TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER | WS_TABSTOP, 210, 26,
+                  160, 110);
+  auto addNode = [this](HTREEITEM parentItem, const wchar_t* text) {
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = parentItem;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT;
+    ins.item.pszText = const_cast<wchar_t*>(text);
+    return HTREEITEM(SendMessageW(TreeView, TVM_INSERTITEMW, 0, LPARAM(&ins)));
+  };
+  const HTREEITEM models = addNode(TVI_ROOT, L"Colour models");
+  for (const wchar_t* t : {L"RGB", L"HSL", L"CMYK"}) addNode(models, t);
+  SendMessageW(TreeView, TVM_EXPAND, TVE_EXPAND, LPARAM(models));
+  addNode(TVI_ROOT, L"Palettes");
+  TabControl = make(WC_TABCONTROLW, WS_TABSTOP, 382, 26, 220, 110);
+  for (const wchar_t* t : {L"Colours", L"Skins", L"About"}) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(t);
+    SendMessageW(TabControl, TCM_INSERTITEMW, 99, LPARAM(&item));
+  }
+  TrackBar = make(TRACKBAR_CLASSW, TBS_AUTOTICKS | WS_TABSTOP, 614, 26, 200, 34);
+  SendMessageW(TrackBar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
+  SendMessageW(TrackBar, TBM_SETPOS, TRUE, 4);
+  UpDownBuddy = make(L"Edit", ES_NUMBER | WS_BORDER | WS_TABSTOP, 614, 92, 60, 22);
+  UpDown = make(UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 16, 22);
+  SendMessageW(UpDown, UDM_SETBUDDY, WPARAM(UpDownBuddy), 0);
+  SendMessageW(UpDown, UDM_SETRANGE32, 0, 100);
+  SendMessageW(UpDown, UDM_SETPOS32, 0, 42);
+  StatusBar = make(STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 110, 146, 700, 24);
+  const int rights[] = {200, 420, -1};
+  SendMessageW(StatusBar, SB_SETPARTS, 3, LPARAM(rights));
+  const wchar_t* texts[] = {L"Ready", L"Skin: built in", L"Three panels"};
+  for (int i = 0; i < 3; ++i) SendMessageW(StatusBar, SB_SETTEXTW, WPARAM(i), LPARAM(texts[i]));
+}
+
 TsLabel* TGalleryForm::AddHeader(int x, int y, const String& text) {
   auto* header = new TsLabel(this);
   header->SetParent(this);
@@ -220,7 +320,8 @@ void TGalleryForm::AddRow(int x, int y, const String& name, TControl* control, i
 std::vector<TControl*> TGalleryForm::ShownControls() const {
   std::vector<TControl*> all{SkinnedEdit, BitBtn,      SpeedButton,  SkinnedPanel, SkinnedLabel, NumEdit,
                              CurrencyEdit, MaskEdit,   PlainButton,  CheckBox,     RadioButton1, RadioButton2,
-                             GroupBox,     ComboBox,   PlainLabel,   PlainPanel,   ListBox,      Memo};
+                             GroupBox,     ComboBox,   PlainLabel,   PlainPanel,   ListBox,      Memo,
+                             CommonPanel};
   all.insert(all.end(), FRowLabels.begin(), FRowLabels.end());
   return all;
 }

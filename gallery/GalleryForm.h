@@ -8,6 +8,7 @@
 #include "controls/sLabelWin.h"
 #include "controls/sPanelWin.h"
 #include "controls/sSpeedButtonWin.h"
+#include "frames/acCtrlAdapter.h"
 #include "framework/ExtCtrls.h"
 #include "framework/Forms.h"
 #include "framework/Menus.h"
@@ -16,6 +17,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 class TGalleryForm : public TForm {
@@ -60,6 +62,13 @@ public:
   TListBox* ListBox;
   TMemo* Memo;
 
+  // The system's common controls on a panel, adopted by window class when
+  // the form first shows (the windows exist from then on).
+  TsPanel* CommonPanel;
+  HWND ListView = nullptr, TreeView = nullptr, TabControl = nullptr, TrackBar = nullptr, UpDown = nullptr,
+       UpDownBuddy = nullptr, StatusBar = nullptr;
+  std::unique_ptr<TacProvider> CommonAdapters;
+
   // The bottom row of buttons; later demonstrations get theirs here.
   TsPanel* ButtonBar;
   TsBitBtn* CloseButton;
@@ -72,7 +81,11 @@ public:
   // Every control shown above, each with the label that names it.
   std::vector<TControl*> ShownControls() const;
 
+protected:
+  void DoShow() override;
+
 private:
+  void CreateCommonControls();
   // A named row: its label at (x, y) and the control placed beside it.
   void AddRow(int x, int y, const String& name, TControl* control, int width, int height);
   TsLabel* AddHeader(int x, int y, const String& text);

@@ -5,6 +5,7 @@
 #include "controls/acGlow.h"
 #include "controls/sBitBtnWin.h"
 #include "controls/sLabelWin.h"
+#include "frames/acCommonCtrls.h"
 #include "frames/acCtrlAdapter.h"
 #include "frames/acEngineHooks.h"
 #include "frames/acSBUtils.h"
@@ -14,10 +15,13 @@
 #include "framework/StdCtrls.h"
 #include "paint/sSkinPaint.h"
 #include "skin/sMessages.h"
+#include "tests/adapterswin/AdapterPixels.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <commctrl.h>
 
 #include <initializer_list>
 #include <iterator>
@@ -30,6 +34,8 @@ namespace {
 class Adapters : public testing::Test {
 protected:
   static void SetUpTestSuite() {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
     InstallSkinEngineHooks();
     Manager = NewBuiltInSkinManager();
   }
@@ -176,36 +182,6 @@ TEST_F(Adapters, DestroyedWindowDetachesItsAdapter) {
     EXPECT_TRUE(a.Destroyed) << framework;
     EXPECT_EQ(TacMainWnd::AdapterOf(h), nullptr) << framework;
   }
-}
-
-TRect ScreenRect(HWND wnd) {
-  RECT r{};
-  GetWindowRect(wnd, &r);
-  return Rect(r.left, r.top, r.right, r.bottom);
-}
-
-// What the window shows, row by row, as 0x00RRGGBB.
-std::vector<uint32_t> WindowPixels(HWND wnd) {
-  const TRect r = ScreenRect(wnd);
-  const int w = r.Width(), h = r.Height();
-  TBitmap32 shot(w, h);
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC dc = GetWindowDC(wnd);
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  const auto* first = static_cast<const uint32_t*>(bits);
-  std::vector<uint32_t> out(first, first + size_t(w) * size_t(h));
-  for (uint32_t& p : out) p &= 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(wnd, dc);
-  return out;
 }
 
 class SkinnedForm : public Adapters {
@@ -517,6 +493,57 @@ TEST_F(ListedClasses, ClassListsPickAdapterAndSection) {
   EXPECT_EQ(Provider->Adapter->Count(), 1 + int(std::size(rows)));
 }
 
+// Framework classes listed as grids, list and tree views, page and tab
+// controls, status bars and up-downs: the routing of each list.
+class RoutedClasses : public SkinnedForm {
+protected:
+  void SetUp() override {
+    for (auto [kind, cls] : Lists) Manager->ThirdLists[size_t(kind)].Add(cls);
+    SkinnedForm::SetUp();
+  }
+  void TearDown() override {
+    SkinnedForm::TearDown();
+    for (auto [kind, cls] : Lists) {
+      TStringList& list = Manager->ThirdLists[size_t(kind)];
+      list.Delete(list.IndexOf(cls));
+    }
+  }
+  static constexpr std::pair<int, const char*> Lists[] = {{5, "TListBox"},  {7, "TEdit"},      {9, "TMemo"},
+                                                          {13, "TGroupBox"}, {14, "TPanel"},    {16, "TCheckBox"},
+                                                          {19, "TRadioButton"}};
+};
+
+TEST_F(RoutedClasses, EachListPicksItsFamilyAndSection) {
+  const struct {
+    TWinControl* Ctrl;
+    const std::type_info& Type;
+    const char* Section;
+  } rows[] = {
+      {new TListBox(Form.get()), typeid(TacGridWnd), "EDIT"},
+      {new TEdit(Form.get()), typeid(TacListViewWnd), "EDIT"},
+      {new TMemo(Form.get()), typeid(TacTreeViewWnd), "EDIT"},
+      {new TGroupBox(Form.get()), typeid(TacPageControlWnd), "PAGECONTROL"},
+      {new TPanel(Form.get()), typeid(TacTabControlWnd), "PAGECONTROL"},
+      {new TCheckBox(Form.get()), typeid(TacStatusBarWnd), "STATUSBAR"},
+      {new TRadioButton(Form.get()), typeid(TacSpinWnd), "SPEEDBUTTON_SMALL"},
+  };
+  int y = 70;
+  for (const auto& r : rows) {
+    r.Ctrl->SetBounds(20, y, 120, 16);
+    r.Ctrl->SetParent(Form.get());
+    y += 17;
+  }
+  Pump(50);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Ctrl->ClassName());
+    TacMainWnd* a = AdapterOf(r.Ctrl);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(typeid(*a), r.Type);
+    EXPECT_EQ(a->SkinData->SkinSection(), r.Section);
+    EXPECT_FALSE(a->DlgMode);
+  }
+}
+
 TEST_F(SkinnedForm, PlainLabelsTakeTheGlobalFontColourUntilTheSkinGoes) {
   auto* plain = new TLabel(Form.get());
   auto* kept = new TLabel(Form.get());
@@ -594,7 +621,13 @@ TEST_F(Adapters, AddControlPicksAdapterAndSectionByWindowClass) {
       {L"Edit", ES_LEFT, 0, &typeid(TacEditWnd), "EDIT"},
       {L"ListBox", LBS_NOTIFY, 0, &typeid(TacEditWnd), "EDIT"},
       {L"ComboBox", CBS_DROPDOWNLIST, 0, &typeid(TacComboBoxWnd), "COMBOBOX"},
-      {L"SysListView32", 0, 0, nullptr, ""},
+      {L"SysListView32", 0, 0, &typeid(TacListViewWnd), "EDIT"},
+      {L"SysTreeView32", 0, 0, &typeid(TacTreeViewWnd), "EDIT"},
+      {L"msctls_trackbar32", 0, 0, &typeid(TacTrackWnd), "TRACKBAR"},
+      {L"msctls_updown32", 0, 0, &typeid(TacSpinWnd), "SPEEDBUTTON_SMALL"},
+      {L"SysTabControl32", 0, 0, &typeid(TacTabControlWnd), "PAGECONTROL"},
+      {L"SysTabControl32", TCS_OWNERDRAWFIXED, 0, nullptr, ""},
+      {L"msctls_statusbar32", CCS_NOPARENTALIGN | CCS_NORESIZE, 0, &typeid(TacStatusBarWnd), "STATUSBAR"},
   };
   int y = 0;
   for (TRow& r : rows) {

@@ -235,3 +235,20 @@ TEST_F(Gallery, DemoMenuAndMessageBoxWearTheSkinAndCloseByKey) {
   EXPECT_TRUE(box.Adapted);
   EXPECT_EQ(FindWindowW(L"#32770", L"Message box"), nullptr);
 }
+
+TEST_F(Gallery, CommonControlsOnTheirPanelAreAdopted) {
+  const HWND panel = Form->CommonPanel->Handle();
+  for (HWND w : {Form->ListView, Form->TreeView, Form->TabControl, Form->TrackBar, Form->UpDown, Form->UpDownBuddy,
+                 Form->StatusBar}) {
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(GetParent(w), panel);
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_NE(TacMainWnd::AdapterOf(w), nullptr);
+  }
+  // The up-down stands at the right of its buddy, over the buddy's border.
+  RECT buddy{}, spin{};
+  GetWindowRect(Form->UpDownBuddy, &buddy);
+  GetWindowRect(Form->UpDown, &spin);
+  EXPECT_LE(spin.left, buddy.right);
+  EXPECT_GT(spin.right, buddy.right);
+}
