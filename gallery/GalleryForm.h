@@ -67,6 +67,8 @@ public:
 
   // The demonstration menu, shown on a right click anywhere on the form.
   TPopupMenu* DemoMenu;
+  // The menu's switch for the skin's extended borders around every form.
+  TMenuItem* ExtBordersItem;
   // Shows DemoMenu at a screen point (with the keyboard: under the form's top-left).
   void ShowDemoMenu(TPoint at);
 

@@ -2,6 +2,8 @@
 // skinned form, the form cut to its client area, the border's hit codes,
 // clicks through the shadow, stretching by a double click on an edge, and
 // the handles a long run leaves behind.
+#include "colordialog/sColorDialog.h"
+#include "colordialog/sSkinHook.h"
 #include "frames/acBorderForm.h"
 #include "frames/acEngineHooks.h"
 #include "frames/sSkinProvider.h"
@@ -11,6 +13,8 @@
 #include "tests/skinmgr/SkinMgrSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -200,6 +204,28 @@ TEST_F(ExtBorders, CloseButtonWorksOnlyThroughTheBorder) {
   delete f;
 }
 
+// A double click on the icon closes the form from inside the border
+// window's own procedure; the border goes with the hidden form.
+TEST_F(ExtBorders, DoubleClickOnTheIconClosesTheForm) {
+  TForm* f = MakeForm();
+  f->Show();
+  Pump(20);
+  TacBorderForm* b = Border(f);
+  ASSERT_NE(b, nullptr);
+  const TRect icon = b->Layout().FIconRect;
+  ASSERT_FALSE(icon.IsEmpty());
+  const TRect br = WndRect(b->AForm);
+  const TPoint p(br.Left + b->ShadowSize().Left + (icon.Left + icon.Right) / 2,
+                 br.Top + b->ShadowSize().Top + (icon.Top + icon.Bottom) / 2);
+  EXPECT_EQ(b->HitTestScreen(p), HTSYSMENU);
+  const HWND bw = b->AForm;
+  SendMessageW(bw, WM_NCLBUTTONDBLCLK, 19, ScreenParam(p));
+  Pump(20);
+  EXPECT_FALSE(IsWindowVisible(f->Handle()));
+  EXPECT_FALSE(IsWindow(bw));
+  delete f;
+}
+
 // Moving onto the shadow opens a hole under the pointer: the click reaches
 // the window below.
 TEST_F(ExtBorders, ClickOnTheShadowReachesTheWindowBelow) {
@@ -213,6 +239,22 @@ TEST_F(ExtBorders, ClickOnTheShadowReachesTheWindowBelow) {
   const TPoint p(br.Left + 2, br.Top + br.Height() / 2);
   ASSERT_TRUE(WndRect(below).Contains(p));
   ASSERT_TRUE(b->MouseAboveTheShadow(Point(2, br.Height() / 2)));
+  // A move over the shadow opens the hole under the pointer only; the next
+  // shadow test closes it again.
+  const int y = br.Height() / 2;
+  auto inRegion = [&](int x) {
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    const bool in = GetWindowRgn(b->AForm, rgn) != ERROR && PtInRegion(rgn, x, y);
+    DeleteObject(rgn);
+    return in;
+  };
+  EXPECT_TRUE(inRegion(2));
+  SendMessageW(b->AForm, WM_MOUSEMOVE, 0, MAKELPARAM(2, y));
+  EXPECT_FALSE(inRegion(2));
+  EXPECT_TRUE(inRegion(3));
+  SendMessageW(b->AForm, WM_NCHITTEST, 0, ScreenParam(TPoint(br.Left + 3, br.Top + y)));
+  EXPECT_TRUE(inRegion(2));
+  // Real input: the click lands on the window below.
   BelowClicks = 0;
   SendMouseInput(0, p);
   Pump(50);
@@ -309,6 +351,46 @@ TEST_F(ExtBorders, SwitchedOffNoBorderWindow) {
   Pump(20);
   EXPECT_NE(Border(f), nullptr);
   delete f;
+}
+
+// The colour dialog, a skinned form of its own, opens inside its border.
+struct TDialogBorder {
+  bool Found = false;
+  TRect Border, Dialog;
+};
+TDialogBorder SeenDialog;
+void CALLBACK LookForDialogBorder(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM) {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        const HWND owner = GetWindow(w, GW_OWNER);
+        if (std::wstring(cls) != L"TacBorderForm" || !IsWindowVisible(w) || !owner || !IsWindowEnabled(owner))
+          return TRUE;
+        SeenDialog = {true, WndRect(w), WndRect(owner)};
+        PostMessageW(owner, WM_CLOSE, 0, 0);
+        return FALSE;
+      },
+      0);
+}
+
+TEST_F(ExtBorders, ColourDialogOpensInsideItsBorder) {
+  DefaultSkinManagerQuery = [] { return DefaultManager != nullptr; };
+  InstallSkinnedColorDialog();
+  TsColorDialog dialog(nullptr);
+  SeenDialog = {};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 100, LookForDialogBorder);
+  dialog.Execute();
+  KillTimer(nullptr, timer);
+  Pump(20);
+  ASSERT_TRUE(SeenDialog.Found);
+  const TRect& b = SeenDialog.Border;
+  const TRect& d = SeenDialog.Dialog;
+  EXPECT_LT(b.Left, d.Left);
+  EXPECT_LT(b.Top, d.Top);
+  EXPECT_GT(b.Right, d.Right);
+  EXPECT_GT(b.Bottom, d.Bottom);
 }
 
 // 100 show/hide cycles leave windows, GDI objects and DCs as they were.
