@@ -323,16 +323,19 @@ void TacBorderForm::UpdateRgn() {
 
 // ---- positioning
 
-void TacBorderForm::PlaceInZOrder(UINT flags) {
+HWND TacBorderForm::ZPlace(UINT& flags) const {
   const HWND owner = OwnerHandle();
-  HWND after = HWND_TOP;
-  if (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) {
-    after = HWND_TOPMOST;
-  } else if (HWND prev = GetWindow(owner, GW_HWNDPREV); prev && prev != AForm) {
-    after = prev;  // right over the form: the hole shows its client
-  } else if (prev == AForm) {
-    flags |= SWP_NOZORDER;
+  const HWND prev = GetWindow(owner, GW_HWNDPREV);
+  if (prev == AForm) {
+    flags |= SWP_NOZORDER;  // already in place
+    return nullptr;
   }
+  if (GetWindowLongW(owner, GWL_EXSTYLE) & WS_EX_TOPMOST) return HWND_TOPMOST;
+  return prev ? prev : HWND_TOP;  // right over the form: the hole shows its client
+}
+
+void TacBorderForm::PlaceInZOrder(UINT flags) {
+  const HWND after = ZPlace(flags);
   SetWindowPos(AForm, after, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE);
 }
 
@@ -354,10 +357,21 @@ void TacBorderForm::UpdateExBordersPos(bool redraw, uint8_t blend) {
     bool& Flag;
     ~TReset() { Flag = false; }
   } reset{ExBorderShowing};
+  const TRect wr = WndRect(owner);
+  // A plain move of an unchanged form: one call, no new measure.
+  if (!redraw && FShown && wr.Width() == FOwnerSize.X && wr.Height() == FOwnerSize.Y) {
+    const int left = wr.Left - FGeom.OffsetX, top = wr.Top - FGeom.OffsetY;
+    UINT flags = SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING | SWP_NOREDRAW | SWP_NOSIZE;
+    const HWND after = ZPlace(flags);
+    if (left != LastTopLeft.X || top != LastTopLeft.Y || !(flags & SWP_NOZORDER))
+      SetWindowPos(AForm, after, left, top, 0, 0, flags);
+    LastTopLeft = Point(left, top);
+    return;
+  }
   const int oldW = FGeom.Width, oldH = FGeom.Height;
   Measure();
+  FOwnerSize = Point(wr.Width(), wr.Height());
   const bool sized = oldW != FGeom.Width || oldH != FGeom.Height || !FShown;
-  const TRect wr = WndRect(owner);
   const int left = wr.Left - FGeom.OffsetX, top = wr.Top - FGeom.OffsetY;
   if (redraw || sized) {
     if (!PaintPicture()) return;
@@ -381,9 +395,9 @@ void TacBorderForm::UpdateExBordersPos(bool redraw, uint8_t blend) {
     LastTopLeft = Point(left, top);
     return;
   }
-  SetWindowPos(AForm, nullptr, left, top, 0, 0,
-               SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING | SWP_NOREDRAW | SWP_NOSIZE | SWP_NOZORDER);
-  PlaceInZOrder(SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING | SWP_NOREDRAW);
+  UINT flags = SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING | SWP_NOREDRAW | SWP_NOSIZE;
+  const HWND after = ZPlace(flags);
+  SetWindowPos(AForm, after, left, top, 0, 0, flags);
   LastTopLeft = Point(left, top);
 }
 

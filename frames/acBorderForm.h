@@ -81,6 +81,8 @@ private:
   bool PaintPicture();
   void PaintShadow();
   void FreePicture();
+  // The window the border goes after (nil with SWP_NOZORDER added when it is in place).
+  HWND ZPlace(UINT& flags) const;
   void PlaceInZOrder(UINT flags);
   LRESULT Forward(UINT msg, WPARAM wParam, LPARAM lParam);
   void Stretch(bool horizontal);
@@ -96,6 +98,7 @@ private:
   bool FForwarding = false;
   bool FTracking = false;
   bool FShown = false;
+  TPoint FOwnerSize;  // the form's window size at the last measure
   // The form's normal left/width and top/height while stretched across its monitor.
   bool FStretchedH = false, FStretchedV = false;
   int FNormalLeft = 0, FNormalWidth = 0, FNormalTop = 0, FNormalHeight = 0;
