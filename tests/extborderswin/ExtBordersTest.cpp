@@ -85,6 +85,38 @@ protected:
   static inline TsSkinManager* Manager = nullptr;
 };
 
+// The border's size and the form's place in it, from the skin's values.
+TEST(ExtBorderGeometry, SidesTopOffsetsAndSize) {
+  struct Case {
+    int W, H, Frame, Caption;
+    bool HasCaption;
+    int ExBorder, ExTitle;
+    TRect Shadow;
+    TacExBorderGeometry Want;
+  } cases[] = {
+      // Wider frame and title than the system's, shadow all round.
+      {300, 200, 4, 19, true, 6, 32, Rect(15, 15, 15, 15), {2, 9, 17, 24, 334, 241, Rect(15, 15, 15, 15)}},
+      // The skin's frame narrower than the system's: negative extras shrink the border.
+      {300, 200, 8, 19, true, 4, 30, Rect(0, 0, 0, 0), {-4, 3, -4, 3, 292, 199, Rect(0, 0, 0, 0)}},
+      // No caption: the top is one more side.
+      {100, 80, 3, 0, false, 5, 30, Rect(2, 3, 4, 5), {2, 2, 4, 5, 110, 92, Rect(2, 3, 4, 5)}},
+      // An empty window gives no negative size.
+      {0, 0, 8, 19, true, 0, 0, Rect(0, 0, 0, 0), {-8, -27, -8, -27, 0, 0, Rect(0, 0, 0, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.W);
+    const TacExBorderGeometry g =
+        CalcExBorderGeometry(c.W, c.H, c.Frame, c.Caption, c.HasCaption, c.ExBorder, c.ExTitle, c.Shadow);
+    EXPECT_EQ(g.ExtraSide, c.Want.ExtraSide);
+    EXPECT_EQ(g.ExtraTop, c.Want.ExtraTop);
+    EXPECT_EQ(g.OffsetX, c.Want.OffsetX);
+    EXPECT_EQ(g.OffsetY, c.Want.OffsetY);
+    EXPECT_EQ(g.Width, c.Want.Width);
+    EXPECT_EQ(g.Height, c.Want.Height);
+    EXPECT_EQ(g.Shadow, c.Want.Shadow);
+  }
+}
+
 TEST_F(ExtBorders, TheBuiltInSkinGivesAShadow) {
   EXPECT_TRUE(Manager->ExtendedBordersInEffect());
   const TRect s = Manager->FormShadowSize;
@@ -315,6 +347,25 @@ TEST_F(ExtBorders, DoubleClickOnAnEdgeStretchesAndRestores) {
                ScreenParam(TPoint(br4.Left + g.Width / 2, br4.Top + br4.Height() - g.Shadow.Bottom - 1)));
   Pump(20);
   EXPECT_EQ(WndRect(f->Handle()), before);
+  delete f;
+}
+
+// A maximised or minimised form has no border window; restored, it has one again.
+TEST_F(ExtBorders, MaximisedAndMinimisedFormsHaveNone) {
+  TForm* f = MakeForm();
+  f->Show();
+  Pump(20);
+  ASSERT_NE(Border(f), nullptr);
+  for (int cmd : {SW_MAXIMIZE, SW_MINIMIZE}) {
+    SCOPED_TRACE(cmd);
+    ShowWindow(f->Handle(), cmd);
+    Pump(20);
+    EXPECT_EQ(Border(f), nullptr);
+    ShowWindow(f->Handle(), SW_RESTORE);
+    Pump(20);
+    ASSERT_NE(Border(f), nullptr);
+    EXPECT_TRUE(IsWindowVisible(Border(f)->AForm));
+  }
   delete f;
 }
 
