@@ -27,6 +27,7 @@ LRESULT CALLBACK BorderWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return b->BorderProc(msg, wParam, lParam);
   } catch (...) {
     // Nothing escapes into the system; the border is drawn anew next time.
+    HandleBoundaryException(b);
     return DefWindowProcW(wnd, msg, wParam, lParam);
   }
 }
