@@ -2,6 +2,7 @@
 
 #include "controls/acGlow.h"
 #include "frames/acDialogs.h"
+#include "frames/sSkinMenus.h"
 #include "frames/sSkinProvider.h"
 #include "paint/sSkinPaintWin.h"
 #include "skin/acSkinWin.h"
@@ -10,6 +11,7 @@ void InstallSkinEngineHooks(bool formSkinning) {
   InstallWin32SkinPlatform();
   InstallWin32PaintPlatform();
   InstallGlowHooks();
+  InstallMenuSkinning();
   if (formSkinning) {
     InstallFormSkinning();
     InstallDialogSkinning();

@@ -2,6 +2,7 @@
 
 #include "controls/acGlow.h"
 #include "framework/Forms.h"
+#include "frames/sSkinMenus.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
 #include "paint/sSkinPaint.h"
@@ -347,6 +348,9 @@ void TacMainWnd::acWndProc(TMessage& m) {
       CallPrevWndProc(m);
       Caption = WindowCaptionText(CtrlHandle);
       return;
+    case WM_CONTEXTMENU:
+      if (FControl && FindControl(CtrlHandle) == FControl) SkinPopupMenu(SkinManager, FControl->PopupMenu());
+      break;
     case WM_MOUSEMOVE:
       if (IsWindowEnabled(CtrlHandle)) SkinManager->SetActiveControl(CtrlHandle);
       break;

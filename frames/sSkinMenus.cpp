@@ -5,6 +5,7 @@
 #include "paint/sMaskDraw.h"
 #include "paint/sSkinPaint.h"
 #include "paint/sSkinPaintWin.h"
+#include "skin/acHooks.h"
 
 #include <algorithm>
 
@@ -117,6 +118,22 @@ void TsSkinableMenus::InitItem(TMenuItem* item, bool active) {
   }
   for (int i = 0; i < item->Count(); ++i) InitItem(item->Items(i), active);
 }
+
+void SkinPopupMenu(TsSkinManager* manager, TPopupMenu* menu) {
+  if (manager && menu && manager->SkinnedPopups() && manager->Active()) SkinableMenus(manager)->HookPopupMenu(menu, true);
+}
+
+bool SkinOpeningMenu(TsSkinManager* manager, HMENU menu) {
+  // Only menus of our own table: the handle is looked up, never followed.
+  TMenuItem* parent = FindMenuItemOfHandle(menu);
+  TPopupMenu* popup = parent ? parent->GetParentMenu() : nullptr;
+  if (!popup || popup->OwnerDraw || !manager || !manager->SkinnedPopups() || !manager->Active()) return false;
+  SkinableMenus(manager)->HookPopupMenu(popup, true);
+  popup->RefreshOwnerDraw();
+  return true;
+}
+
+void InstallMenuSkinning() { acHooks.SkinPopupMenu = SkinPopupMenu; }
 
 bool TsSkinableMenus::IsSysMenuItem(TMenuItem* item) const {
   TPopupMenu* menu = item ? item->GetParentMenu() : nullptr;

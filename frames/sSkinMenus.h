@@ -114,6 +114,14 @@ private:
 // The engine of a manager, made on first use.
 TsSkinableMenus* SkinableMenus(TsSkinManager* manager);
 
+// A popup menu about to open wears the manager's skin when its skinned popups are on.
+void SkinPopupMenu(TsSkinManager* manager, TPopupMenu* menu);
+// WM_INITMENUPOPUP: a menu of ours opened without being skinned first is
+// skinned now, before the system measures it; true when it was.
+bool SkinOpeningMenu(TsSkinManager* manager, HMENU menu);
+// Fills the engine's slot of the skin hooks.
+void InstallMenuSkinning();
+
 // The Webdings symbol of a system-menu command, 0 for none.
 wchar_t SysMenuSymbol(UINT command);
 // A character of ordinary fonts that looks like a Webdings symbol of it.

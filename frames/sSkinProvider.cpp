@@ -3,7 +3,9 @@
 
 #include "frames/acAnimation.h"
 #include "frames/acCtrlAdapter.h"
+#include "frames/acMinAnim.h"
 #include "frames/acSBAnimation.h"
+#include "frames/sSkinMenus.h"
 #include "frames/sSysMenu.h"
 #include "framework/Menus.h"
 #include "controls/acFade.h"
@@ -135,6 +137,7 @@ void TsSkinProvider::BeforeDestruction() {
     SetHotHT(0, false);
     HideButtonGlows();
     for (TacSBAnimation*& a : FAnims) FreeAnimation(a);
+    if (FormTimer) std::exchange(FormTimer, nullptr)->Free();
     if (FLinkId) Form->DetachWindowProc(FLinkId);
     FLinkId = 0;
     UnregisterSkinnedForm(Form);
@@ -842,6 +845,9 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
     case WM_WINDOWPOSCHANGING:
       WindowPosChanging(m);
       CallOld(m);
+      // Minimised by other means than the minimise command.
+      if (const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam); pos && Form->HandleAllocated())
+        MinAnimPosChanging(this, *pos);
       return;
     case WM_WINDOWPOSCHANGED:
       CallOld(m);
@@ -932,6 +938,8 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       return;
     case WM_MEASUREITEM:
     case WM_DRAWITEM:
+    case WM_CONTEXTMENU:
+    case WM_INITMENUPOPUP:
       if (MenuMessage(m)) return;
       break;
     // Standard controls are adopted when the form shows and as children come;
@@ -1018,6 +1026,14 @@ bool TsSkinProvider::MenuMessage(TMessage& m) {
     case WM_DRAWITEM:
       // Our own owner-drawn menu items, found by menu and command; a control's items pass on.
       return DispatchMenuMessage(m.Msg, m.WParam, m.LParam, m.Result);
+    case WM_CONTEXTMENU:
+      SkinPopupMenu(SkinData()->SkinManager(), Form->PopupMenu());
+      return false;
+    case WM_INITMENUPOPUP:
+      // A menu of ours that nobody skinned before showing it (the system then measures it).
+      CallOld(m);
+      SkinOpeningMenu(SkinData()->SkinManager(), HMENU(m.WParam));
+      return true;
     default:
       return false;
   }
@@ -1177,6 +1193,7 @@ void InstallFormSkinning() {
     if (auto* form = dynamic_cast<TCustomForm*>(FindControl(wnd)))
       if (TsSkinProvider* p = ProviderOf(form); p && p->OnAfterAnimation) p->OnAfterAnimation(p, animType);
   };
+  acHooks.AnimateApplication = MinAnimApplication;
 }
 
 TsSkinProvider* ProviderOf(TCustomForm* form) {

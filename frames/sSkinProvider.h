@@ -16,6 +16,7 @@
 
 class TsSystemMenu;
 class TacSBAnimation;
+class TacThreadedTimer;
 class TacCtrlAdapter;
 class TacBorderForm;
 
@@ -163,6 +164,11 @@ public:
   bool RgnChanged = true;
   TsSystemMenu* SystemMenu = nullptr;
   int LockCount = 0;
+  // The minimise and restore animation: 0x100 minimising, 0x400 restoring;
+  // fAnimating while a run goes; FormTimer owned (freed with the provider).
+  int FormState = 0;
+  bool fAnimating = false;
+  TacThreadedTimer* FormTimer = nullptr;
   // Frame geometry and button state (window-free half) and the cache painter.
   TacFrameLayout FLayout;
   TacFramePainter FPainter;

@@ -1,6 +1,7 @@
 // The provider's caption buttons: images, layout, hit testing, the press and
 // hover protocol and the repaint of a single button.
 #include "frames/acBorderForm.h"
+#include "frames/acMinAnim.h"
 #include "frames/acSBAnimation.h"
 #include "frames/sSkinProvider.h"
 #include "frames/sSysMenu.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -387,8 +389,20 @@ bool TsSkinProvider::SysCommand(TMessage& m) {
     m.Result = 0;
     return true;
   }
+  // Minimising and restoring are animated, the system's own animation off
+  // around the command only.
+  const TacMinAnimRun run = MinAnimTrigger(this, cmd);
+  if (run == TacMinAnimRun::Application && MinAnimApplication(cmd != SC_MINIMIZE)) {
+    m.Result = 0;
+    return true;
+  }
+  std::optional<TacSysAnimationOff> systemAnimationOff;
+  if (run == TacMinAnimRun::Minimize || run == TacMinAnimRun::Restore) systemAnimationOff.emplace();
+  if (run == TacMinAnimRun::Minimize) StartMinimizing(this);
+  if (run == TacMinAnimRun::Restore) StartRestoring(this);
   TFreeWatch self(this);
   CallOldWithSysMenu(m);
+  systemAnimationOff.reset();
   if (self.Gone()) return true;
   if (cmd == SC_MAXIMIZE || cmd == SC_RESTORE) {
     if (!Form->HandleAllocated()) return true;

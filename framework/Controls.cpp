@@ -1,6 +1,7 @@
 #include "framework/Controls.h"
 
 #include "framework/Forms.h"
+#include "framework/Menus.h"
 
 #include <algorithm>
 
@@ -267,8 +268,44 @@ void TControl::SetText(const String& value) {
   Perform(CM_TEXTCHANGED);
 }
 
+void TControl::SetPopupMenu(TPopupMenu* value) {
+  if (value == FPopupMenu) return;
+  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  FPopupMenu = value;
+  if (value) value->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == FPopupMenu) FPopupMenu = nullptr;
+}
+
+bool TControl::ShowContextMenu(TMessage& m) {
+  const bool byKey = m.LParam == -1;
+  TPoint at{short(LOWORD(m.LParam)), short(HIWORD(m.LParam))};
+  TControl* target = this;
+  if (!byKey) {
+    // A graphic control has no window of its own: its parent hears the click for it.
+    if (auto* w = dynamic_cast<TWinControl*>(this))
+      if (TControl* child = w->ControlAtPos(ScreenToClient(at)); child && child->FPopupMenu) target = child;
+  }
+  TPopupMenu* menu = target->FPopupMenu;
+  if (!menu || !target->Enabled()) return false;
+  if (byKey) at = target->ClientToScreen(TPoint{0, 0});
+  // The form hears the menu's messages, so that its skin can paint the items.
+  TWinControl* host = GetParentForm(target);
+  if (!host) host = IsWindowed(target) ? static_cast<TWinControl*>(target) : target->Parent();
+  if (!host || !host->HandleAllocated()) return false;
+  m.Result = 0;
+  menu->Popup(at.X, at.Y, host->Handle());
+  return true;
+}
+
 void TControl::WndProc(TMessage& m) {
   switch (m.Msg) {
+    case WM_CONTEXTMENU:
+      if (ShowContextMenu(m)) return;
+      break;
     case WM_LBUTTONDOWN: HandleMouseButton(m, mbLeft, true, false); break;
     case WM_LBUTTONDBLCLK: HandleMouseButton(m, mbLeft, true, true); break;
     case WM_LBUTTONUP: HandleMouseButton(m, mbLeft, false, false); break;

@@ -15,6 +15,7 @@
 
 class TWinControl;
 class TCustomForm;
+class TPopupMenu;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
@@ -157,6 +158,11 @@ public:
   TControlStyle ControlStyle;
   TControlState ControlState;
 
+  // Shown on a right click or the menu key over the control (nil: the
+  // parent's, or the system's own menu of the window class).
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* value);
+
   // Direct dispatch through the link chain; returns the message's Result.
   LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
   void Dispatch(TMessage& message);
@@ -201,6 +207,10 @@ protected:
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
   virtual void Resize();
   virtual void FontChanged();
+  void Notification(TComponent* component, TOperation operation) override;
+  // WM_CONTEXTMENU: shows the popup menu of this control or of the graphic
+  // child under the point; false when there is none.
+  bool ShowContextMenu(TMessage& m);
   // Bounds changed by the window itself (moves and sizes by the system).
   void UpdateBoundsFrom(int left, int top, int width, int height);
 
@@ -214,6 +224,7 @@ protected:
   TFont* FFont;
   TCursor FCursor = crDefault;
   String FText;
+  TPopupMenu* FPopupMenu = nullptr;
 
 private:
   friend class TWinControl;

@@ -189,6 +189,8 @@ public:
   void ShowException(const std::exception& e);
   TExceptionEvent OnException;
   TNotifyEvent OnIdle;
+  // After the main form or a dialog came back from minimised.
+  TNotifyEvent OnRestore;
 
   String ExeName() const { return ExeFileName(); }
   int ModalLevel() const { return FModalLevel; }

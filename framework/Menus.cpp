@@ -155,6 +155,25 @@ void TPopupMenu::DestroyHandle() {
   DestroyMenu(menu);  // the sub-menus go with it
 }
 
+void TPopupMenu::RefreshOwnerDraw() {
+  std::function<void(TMenuItem*)> refresh = [&](TMenuItem* parent) {
+    if (!parent->FHandle) return;
+    const int count = GetMenuItemCount(parent->FHandle);
+    for (int pos = 0; pos < count; ++pos) {
+      MENUITEMINFOW mii{};
+      mii.cbSize = sizeof(mii);
+      mii.fMask = MIIM_FTYPE;
+      if (!GetMenuItemInfoW(parent->FHandle, UINT(pos), TRUE, &mii)) continue;
+      const UINT type = OwnerDraw ? (mii.fType | MFT_OWNERDRAW) : (mii.fType & ~UINT(MFT_OWNERDRAW));
+      if (type == mii.fType) continue;
+      mii.fType = type;
+      SetMenuItemInfoW(parent->FHandle, UINT(pos), TRUE, &mii);
+    }
+    for (auto& c : parent->FItems) refresh(c.get());
+  };
+  refresh(FItems.get());
+}
+
 TMenuItem* TPopupMenu::Popup(int x, int y, HWND wnd) {
   if (OnPopup) OnPopup(this);
   HMENU menu = CreateHandle();

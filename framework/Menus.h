@@ -97,6 +97,9 @@ public:
   // Builds the system menu (Popup does this itself); DestroyHandle frees it.
   HMENU CreateHandle();
   void DestroyHandle();
+  // While shown, brings the shown items' owner drawing in line with
+  // OwnerDraw (a menu skinned after it was built, before it is measured).
+  void RefreshOwnerDraw();
 
 private:
   static HMENU BuildItems(TMenuItem* parent, bool ownerDraw);

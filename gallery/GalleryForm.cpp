@@ -4,8 +4,6 @@
 #include "frames/sSkinMenus.h"
 #include "skin/acSkinWin.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
 #include <string>
 
@@ -198,7 +196,7 @@ TGalleryForm::TGalleryForm(TComponent* owner, HMODULE skinModule) : TForm(owner)
     SM->SetExtendedBorders(!SM->ExtendedBorders());
     ExtBordersItem->Checked = SM->ExtendedBorders();
   };
-  SkinableMenus(SM)->HookPopupMenu(DemoMenu, true);
+  SetPopupMenu(DemoMenu);
 
   EndLoading();
   // The manager announced its skin from its Loaded, while this form was
@@ -270,19 +268,3 @@ bool TGalleryForm::LoadSkin(const String& path) {
   return false;
 }
 
-void TGalleryForm::ShowDemoMenu(TPoint at) { DemoMenu->Popup(at.X, at.Y, Handle()); }
-
-void TGalleryForm::WndProc(TMessage& message) {
-  if (message.Msg == WM_CONTEXTMENU && HWND(message.WParam) == Handle()) {
-    TPoint at{GET_X_LPARAM(message.LParam), GET_Y_LPARAM(message.LParam)};
-    if (message.LParam == -1) {  // from the keyboard
-      POINT p{0, 0};
-      ::ClientToScreen(Handle(), &p);
-      at = {p.x, p.y};
-    }
-    ShowDemoMenu(at);
-    message.Result = 0;
-    return;
-  }
-  TForm::WndProc(message);
-}

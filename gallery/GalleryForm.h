@@ -65,14 +65,11 @@ public:
   TsBitBtn* CloseButton;
   TsBitBtn* MessageBoxButton;  // an information box with OK and Cancel
 
-  // The demonstration menu, shown on a right click anywhere on the form.
+  // The form's popup menu: a right click anywhere on the form (or the menu
+  // key) shows it, and the skin dresses it as it opens.
   TPopupMenu* DemoMenu;
   // The menu's switch for the skin's extended borders around every form.
   TMenuItem* ExtBordersItem;
-  // Shows DemoMenu at a screen point (with the keyboard: under the form's top-left).
-  void ShowDemoMenu(TPoint at);
-
-  void WndProc(TMessage& message) override;
 
   // Every control shown above, each with the label that names it.
   std::vector<TControl*> ShownControls() const;

@@ -585,6 +585,9 @@ bool HandleWindowMessage(TMessage& m, TsCommonData* link) {
         return true;
       }
       return false;
+    case WM_CONTEXTMENU:
+      if (c && c->PopupMenu() && acHooks.SkinPopupMenu) acHooks.SkinPopupMenu(link->SkinManager(), c->PopupMenu());
+      return false;
     case WM_PARENTNOTIFY:
       if (w && LOWORD(m.WParam) == WM_CREATE && !(w->ComponentState() & (csDesigning | csLoading)))
         if (TCustomForm* form = GetParentForm(w)) SendSkinCommand(form, SKC_CONTROLADDED, 0, LPARAM(w));

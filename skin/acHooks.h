@@ -10,6 +10,7 @@
 
 struct HWND__;
 struct HMENU__;
+class TPopupMenu;
 struct TPixelView;
 class TsSkinManager;
 enum class TacAnimType;
@@ -35,8 +36,13 @@ using TacWindowDestroyingFunc = void (*)(HWND__* wnd);
 using TacReleaseDialogsFunc = void (*)(TsSkinManager* manager);
 // Tells a form's provider that an animation of the form ended.
 using TacAfterFormAnimationFunc = void (*)(HWND__* form, TacAnimEvent animType);
+// The application's minimise (false) or restore (true) command, animated for
+// the main form; true when it was carried out.
+using TacAnimateApplicationFunc = bool (*)(bool restore);
 // Shows a built system menu and returns the chosen command (0 for none).
 using TacTrackSysMenuFunc = unsigned (*)(HMENU__* menu, int x, int y, HWND__* wnd);
+// A control's context menu is about to open: the menu engine of the manager skins it.
+using TacSkinPopupMenuFunc = void (*)(TsSkinManager* manager, TPopupMenu* menu);
 // The platform's four-triangle gradient fill of the clipped rectangle; whether it painted.
 using TacTriangleGradientFunc = bool (*)(const TPixelView& bmp, const TRect& r, const TsGradArray& pieces);
 
@@ -61,8 +67,12 @@ struct TacHooks {
   TacReleaseDialogsFunc ReleaseDialogs = nullptr;
   // Manager -> frames layer, after the skin-change fade. Nil = nobody is told.
   TacAfterFormAnimationFunc AfterFormAnimation = nullptr;
+  // Manager's application hook -> frames layer. Nil = the system minimises and restores alone.
+  TacAnimateApplicationFunc AnimateApplication = nullptr;
   // System menu -> screen: nil = the stock tracking (DefaultTrackSysMenu).
   TacTrackSysMenuFunc TrackSysMenu = nullptr;
+  // Painting layer -> menu engine. Nil = context menus keep the system's look.
+  TacSkinPopupMenuFunc SkinPopupMenu = nullptr;
   // Portable gradients -> platform: nil = mode 2 paints nothing.
   TacTriangleGradientFunc TriangleGradient = nullptr;
 };

@@ -553,10 +553,17 @@ void TsSkinManager::UnhookApplication() {
 
 bool TsSkinManager::AppHook(TMessage& m) {
   switch (m.Msg) {
-    case WM_SYSCOMMAND:
-      if ((m.WParam & 0xFFF0) == SC_MINIMIZE) ShowState = TShowAction::saMinimize;
-      if ((m.WParam & 0xFFF0) == SC_RESTORE) ShowState = TShowAction::saRestore;
+    case WM_SYSCOMMAND: {
+      const WPARAM cmd = m.WParam & 0xFFF0;
+      if (cmd == SC_MINIMIZE) ShowState = TShowAction::saMinimize;
+      if (cmd == SC_RESTORE) ShowState = TShowAction::saRestore;
+      if ((cmd == SC_MINIMIZE || cmd == SC_RESTORE) && AnimEffects.Minimizing.Active && acHooks.AnimateApplication &&
+          acHooks.AnimateApplication(cmd == SC_RESTORE)) {
+        m.Result = 0;
+        return true;
+      }
       return false;
+    }
     case WM_THEMECHANGED:
       m.Result = 0;
       return true;

@@ -183,7 +183,8 @@ struct TModalSeen {
   const wchar_t* Class;
   const wchar_t* Title;  // nil: any
   WORD CloseKey;
-  bool Found = false, Adapted = false;
+  TPopupMenu* Menu = nullptr;  // a menu of ours: are its items drawn by the skin?
+  bool Found = false, Adapted = false, OwnerDrawn = false;
 };
 TModalSeen* Seen = nullptr;
 
@@ -193,6 +194,10 @@ void CALLBACK LookForModal(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   Seen->Found = true;
   Seen->Adapted = TacMainWnd::AdapterOf(w) != nullptr;
+  if (Seen->Menu && Seen->Menu->Handle()) {
+    MENUITEMINFOW mii{sizeof(mii), MIIM_FTYPE};
+    Seen->OwnerDrawn = GetMenuItemInfoW(Seen->Menu->Handle(), 0, TRUE, &mii) && (mii.fType & MFT_OWNERDRAW);
+  }
   SendKey(Seen->CloseKey);
 }
 
@@ -211,16 +216,18 @@ void ClickAndLook(TPoint at, DWORD down, DWORD up, TModalSeen& seen) {
 
 }  // namespace
 
-// The demonstration menu opens skinned on a right click and the message box
-// button shows a skinned box; Esc and Enter close them.
+// The form's popup menu opens skinned on a right click (the skin dresses it
+// as it opens) and the message box button shows a skinned box; Esc and Enter
+// close them.
 TEST_F(Gallery, DemoMenuAndMessageBoxWearTheSkinAndCloseByKey) {
   SetForegroundWindow(Form->Handle());
   Pump(100);
   const TPoint empty = Form->ClientToScreen(Point(Form->ClientWidth() / 2, 30));
-  TModalSeen menu{L"#32768", nullptr, VK_ESCAPE};
+  TModalSeen menu{L"#32768", nullptr, VK_ESCAPE, Form->DemoMenu};
   ClickAndLook(empty, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP, menu);
   EXPECT_TRUE(menu.Found);
   EXPECT_TRUE(menu.Adapted);
+  EXPECT_TRUE(menu.OwnerDrawn);
   EXPECT_FALSE(IsWindowVisible(FindWindowW(L"#32768", nullptr)));
 
   const TRect button = ScreenRect(Form->MessageBoxButton);

@@ -2,6 +2,8 @@
 // menus of a tool window and of a dialog-like form, a popup menu with every
 // kind of item, their commands, the popup window's picture, and no handles
 // left behind after many open/close cycles.
+#include "controls/sLabelWin.h"
+#include "controls/sPanelWin.h"
 #include "frames/acEngineHooks.h"
 #include "frames/sSkinMenus.h"
 #include "frames/sSkinProvider.h"
@@ -237,6 +239,71 @@ TEST_F(Menus, EveryItemKindIsMeasuredAndChosenItemsRun) {
   EXPECT_FALSE(menu.OwnerDraw);
   EXPECT_FALSE(menu.Items()->Items(2)->OnAdvancedDrawItem);
   EXPECT_TRUE(own->OnAdvancedDrawItem);
+}
+
+// A control's popup menu opens on the menu key under the control's corner, or
+// on a click over a graphic child with a menu of its own; the skin dresses
+// it first. A menu of ours opened undressed is dressed as it opens; a menu
+// handle that is not ours is only looked up. A freed menu is forgotten.
+TEST_F(Menus, ContextMenusOfControlsAreSkinnedAsTheyOpen) {
+  Activate(Dlg);
+  auto* panel = new TsPanel(Dlg);
+  panel->SetParent(Dlg);
+  panel->SetBounds(20, 20, 200, 120);
+  auto* label = new TsLabel(panel);
+  label->SetParent(panel);
+  label->SetBounds(100, 60, 60, 20);
+  auto* panelMenu = new TPopupMenu(nullptr);
+  BuildDemoMenu(*panelMenu);
+  TPopupMenu labelMenu(nullptr);
+  labelMenu.Items()->Add("Label item");
+  panel->SetPopupMenu(panelMenu);
+  label->SetPopupMenu(&labelMenu);
+  Pump(50);
+  struct TShown {
+    TPoint At;
+    bool OwnerDrawn = false;
+  };
+  auto watch = [](TPopupMenu& menu, TShown& shown) {
+    menu.Track = [&shown](HMENU h, int x, int y, HWND) -> UINT {
+      MENUITEMINFOW mii{sizeof(mii), MIIM_FTYPE};
+      shown = {TPoint(x, y), GetMenuItemInfoW(h, 0, TRUE, &mii) && (mii.fType & MFT_OWNERDRAW)};
+      return 0;
+    };
+  };
+  TShown byKey, overLabel;
+  watch(*panelMenu, byKey);
+  watch(labelMenu, overLabel);
+  SendMessageW(panel->Handle(), WM_CONTEXTMENU, WPARAM(panel->Handle()), -1);
+  EXPECT_EQ(byKey.At, panel->ClientToScreen(TPoint(0, 0)));
+  EXPECT_TRUE(byKey.OwnerDrawn);
+  const TPoint onLabel = panel->ClientToScreen(TPoint(110, 65));
+  SendMessageW(panel->Handle(), WM_CONTEXTMENU, WPARAM(panel->Handle()), MAKELPARAM(onLabel.X, onLabel.Y));
+  EXPECT_EQ(overLabel.At, onLabel);
+  EXPECT_FALSE(overLabel.OwnerDrawn) << "the skin dresses it at WM_INITMENUPOPUP, which the stand-in skips";
+
+  TPopupMenu late(nullptr);
+  BuildDemoMenu(late);
+  ASSERT_TRUE(late.CreateHandle());
+  HMENU foreign = CreatePopupMenu();
+  SendMessageW(Dlg->Handle(), WM_INITMENUPOPUP, WPARAM(foreign), 0);
+  SendMessageW(Dlg->Handle(), WM_INITMENUPOPUP, WPARAM(0x5A5A), 0);
+  EXPECT_FALSE(late.OwnerDraw);
+  SendMessageW(Dlg->Handle(), WM_INITMENUPOPUP, WPARAM(late.Handle()), 0);
+  EXPECT_TRUE(late.OwnerDraw);
+  TMenuItem* sub = nullptr;
+  for (int i = 0; i < late.Items()->Count() && !sub; ++i)
+    if (late.Items()->Items(i)->Handle()) sub = late.Items()->Items(i);
+  ASSERT_NE(sub, nullptr);
+  MENUITEMINFOW mii{sizeof(mii), MIIM_FTYPE};
+  ASSERT_TRUE(GetMenuItemInfoW(sub->Handle(), 0, TRUE, &mii));
+  EXPECT_TRUE(mii.fType & MFT_OWNERDRAW) << "sub-menus are dressed with their parent";
+  late.DestroyHandle();
+  DestroyMenu(foreign);
+
+  delete panelMenu;
+  EXPECT_EQ(panel->PopupMenu(), nullptr);
+  delete panel;
 }
 
 TEST_F(Menus, AlphaBlendMakesThePopupTranslucentAndPopupsCanBeSwitchedOff) {
