@@ -193,6 +193,10 @@ void TMForm::FormCreate(TObject* sender) {
   }
   FRememberAnimation = ini.ValueExists(SkinSettingsSection, SkinSettingsAnimation);
   SetAnimationTime(ini.ReadInteger(SkinSettingsSection, SkinSettingsAnimation, 0));
+  FRememberExtBorders = ini.ValueExists(SkinSettingsSection, SkinSettingsExtBorders);
+  SM->SetExtendedBorders(ini.ReadBool(SkinSettingsSection, SkinSettingsExtBorders, false));
+  // The border window comes with the first showing, as the frame does.
+  if (SM->ExtendedBorders()) EnsureProvider();
 }
 
 void TMForm::SetAnimationTime(int milliseconds) {
@@ -204,11 +208,14 @@ void TMForm::SetAnimationTime(int milliseconds) {
     a->Time = time;
   // The hook gives the main form its provider only at its first activation,
   // in the middle of its first showing: animated, it needs one before.
-  if (time >= 12 && !ProviderOf(this)) {
-    TsSkinProvider* p = TsSkinProvider::CreateRT(this);
-    p->UseGlobalColor = false;
-    p->MakeSkinMenu = false;
-  }
+  if (time >= 12) EnsureProvider();
+}
+
+void TMForm::EnsureProvider() {
+  if (ProviderOf(this)) return;
+  TsSkinProvider* p = TsSkinProvider::CreateRT(this);
+  p->UseGlobalColor = false;
+  p->MakeSkinMenu = false;
 }
 
 void TMForm::FormShow(TObject* sender) {
@@ -293,6 +300,7 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
       ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());
     }
     if (FRememberAnimation) ini.WriteInteger(SkinSettingsSection, SkinSettingsAnimation, SM->AnimEffects.FormShow.Time);
+    if (FRememberExtBorders) ini.WriteBool(SkinSettingsSection, SkinSettingsExtBorders, SM->ExtendedBorders());
   } catch (const std::exception&) {
     if (Application) Application->HandleException(this);
   }

@@ -36,6 +36,8 @@ public:
   void ChooseSkin(const String& name);
   // Show and hide animations of every skinned form, in ms (0: none).
   void SetAnimationTime(int milliseconds);
+  // Gives the form its skin provider now rather than at its first activation.
+  void EnsureProvider();
   // The swatch menu: the skins, a divider, "Copy as" and "After picking,
   // copy"; choosing an item carries out its command.
   void BuildSwatchMenu(TPopupMenu& menu, const std::vector<String>& skinNames);
@@ -64,6 +66,7 @@ private:
   bool FRememberSample = false;  // settings.ini names the eyedropper's sample size
   bool FRememberFormat = false;  // settings.ini names the format, or the user chose one
   bool FRememberAnimation = false;  // settings.ini names the animation time
+  bool FRememberExtBorders = false;  // settings.ini names the extended borders
   bool FHotKeyRegistered = false;
   bool FPicking = false;         // a dialog or a hot-key pick is running
   void FillSwatch(TColor color);
@@ -93,6 +96,8 @@ String SettingsPath();
 
 // "SKIN"/"ANIMATION": show and hide time of every skinned form in ms (0: none).
 inline constexpr const char* SkinSettingsAnimation = "ANIMATION";
+// "SKIN"/"EXTBORDERS": 1 gives every skinned form the skin's extended border and shadow.
+inline constexpr const char* SkinSettingsExtBorders = "EXTBORDERS";
 
 // The form's own skin values, used when settings.ini has no [SKIN] section.
 inline constexpr const char* FormSkinName = "AlterMetro (internal)";

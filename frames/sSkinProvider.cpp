@@ -1,4 +1,5 @@
 #include "frames/sSkinProvider.h"
+#include "frames/acBorderForm.h"
 
 #include "frames/acAnimation.h"
 #include "frames/acCtrlAdapter.h"
@@ -131,6 +132,7 @@ void TsSkinProvider::Init(TCustomForm* form) {
 TsSkinProvider::~TsSkinProvider() = default;
 
 void TsSkinProvider::BeforeDestruction() {
+  FBorderForm.reset();
   if (!RTEmpty && Form) {
     SetHotHT(0, false);
     HideButtonGlows();
@@ -597,6 +599,12 @@ void TsSkinProvider::UpdateRegion(bool measured) {
   if (!measured) FillWnd();
   TacFrameRegion r = ::MakeFrameRegion(FLayout);
   if (r.Keep) return;
+  if (FBorderForm) {
+    // The border window shows the frame: the form keeps only its client area.
+    r = TacFrameRegion();
+    r.Remove = false;
+    r.Bounds = FLayout.Wnd.ClientRect;
+  }
   FArOR = r.Cuts;
   if (r.Remove) {
     if (FRegionSet) SetWindowRgn(wnd, nullptr, TRUE), ++FRegionApplies;
@@ -732,6 +740,7 @@ bool TsSkinProvider::TCommands::OnSkinLoaded(TMessage& m) {
   Link->MarkStale(TStaleReason::Skin);
   P.RgnChanged = true;
   if (P.Form->HandleAllocated()) {
+    P.UpdateExBorders(true);
     P.SendFrameRepaint();
     RedrawWindow(P.Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
   }
@@ -742,6 +751,7 @@ bool TsSkinProvider::TCommands::OnSkinLoaded(TMessage& m) {
 bool TsSkinProvider::TCommands::OnSkinRemoved(TMessage& m) {
   if (!Ours(m)) return false;
   P.HideButtonGlows();
+  P.FBorderForm.reset();
   ::HandleSkinCommand(m, Link);
   // Every adopted window gets its procedure, theme and colours back.
   P.Adapter.reset();
@@ -771,6 +781,7 @@ bool TsSkinProvider::TCommands::OnRefresh(TMessage& m) {
   if (P.Form->HandleAllocated() && IsWindowVisible(P.Form->Handle()))
     RedrawWindow(P.Form->Handle(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  P.UpdateExBorders(true);
   if (P.Adapter) P.Adapter->WndProc(m);
   return true;
 }
@@ -806,6 +817,7 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       if (!SystemMenu) PrepareForm();
       if (!FDrawNonClientArea) break;
       PaintNonClient();
+      UpdateExBorders(true);
       m.Result = 0;
       return;
     case WM_NCACTIVATE:
@@ -836,6 +848,10 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       // Minimised by other means than the minimise command.
       if (const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam); pos && Form->HandleAllocated())
         MinAnimPosChanging(this, *pos);
+      return;
+    case WM_WINDOWPOSCHANGED:
+      CallOld(m);
+      UpdateExBorders(false);
       return;
     case WM_GETMINMAXINFO:
       MinMaxInfo(m);
@@ -954,6 +970,52 @@ void TsSkinProvider::NewWndProc(TMessage& m) {
       break;
   }
   CallOld(m);
+}
+
+// ---- extended borders
+
+bool TsSkinProvider::WantsExBorders() const {
+  TsSkinManager* sm = FSkinData ? FSkinData->SkinManager() : nullptr;
+  if (!sm || !sm->ExtendedBordersInEffect() || !Skinned() || !FDrawNonClientArea || !AllowExtBorders) return false;
+  if (!Form || Form->IsDestroying() || IsDestroying() || !Form->HandleAllocated() || Form->Parent()) return false;
+  if (Form->BorderStyle() == TFormBorderStyle::bsNone) return false;
+  const HWND wnd = Form->Handle();
+  if (GetWindowLongPtrW(wnd, GWL_STYLE) & WS_CHILD) return false;
+  return IsWindowVisible(wnd) && !IsIconic(wnd) && !IsZoomed(wnd);
+}
+
+void TsSkinProvider::UpdateExBorders(bool redraw) {
+  if (FInExBorders) return;
+  FInExBorders = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } done{FInExBorders};
+  if (!WantsExBorders()) {
+    if (!FBorderForm) return;
+    FBorderForm.reset();
+    // The form's own frame comes back.
+    RgnChanged = true;
+    if (Form->HandleAllocated() && !Form->IsDestroying()) {
+      UpdateRegion();
+      if (IsWindowVisible(Form->Handle())) SendFrameRepaint();
+    }
+    return;
+  }
+  if (!FBorderForm) {
+    FBorderForm = std::make_unique<TacBorderForm>(this);
+    SetHotHT(0, false);
+    UpdateRegion();
+    redraw = true;
+  }
+  FBorderForm->UpdateExBordersPos(redraw, 255);
+}
+
+bool TsSkinProvider::TakeBorderHitCode(TMessage& m) {
+  if (!FBorderForm || !FBorderForm->Forwarding() || InSendMessage()) return false;
+  const int code = FBorderForm->HitTestScreen(TPoint(short(LOWORD(m.LParam)), short(HIWORD(m.LParam))));
+  m.WParam = WPARAM(code < 0 ? HTNOWHERE : code);
+  return true;
 }
 
 // ---- skinned popup menus

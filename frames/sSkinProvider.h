@@ -18,6 +18,7 @@ class TsSystemMenu;
 class TacSBAnimation;
 class TacThreadedTimer;
 class TacCtrlAdapter;
+class TacBorderForm;
 
 // The desktop window manager calls, looked up at run time; tests replace
 // them to run both branches (composition on and off).
@@ -147,8 +148,8 @@ public:
   void UpdateTitleBar();
   // After a show, hide or skin-change animation of the form.
   TacAnimEventHandler OnAfterAnimation;
-  // Asked first by the hit test of an extended-border window; a non-zero
-  // Result is used. This program makes no such window.
+  // Asked first by the hit test of the extended-border window (LParam: the
+  // point in that window); a non-zero Result is used.
   TacHitTestEvent OnExtHitTest;
   // Asked for each child control before an adapter skins it.
   TacSkinItemEvent OnSkinItem;
@@ -223,6 +224,13 @@ public:
   // Measures the real window into FLayout.Wnd.
   void FillWnd();
 
+  // The extended border around the form (nil while the manager's extended
+  // borders are off or the form is hidden, maximised, minimised or a child).
+  TacBorderForm* BorderForm() const { return FBorderForm.get(); }
+  // Makes, repaints and places the extended border, or drops it when the
+  // form no longer takes one.
+  void UpdateExBorders(bool redraw);
+
   // Region rows currently cut out (window coordinates), for tests.
   const std::vector<TRect>& ArOR() const { return FArOR; }
   int RegionApplyCount() const { return FRegionApplies; }
@@ -235,6 +243,11 @@ protected:
   void Notification(TComponent* component, TOperation operation) override;
 
 private:
+  friend class TacBorderForm;  // paints the frame at the skin's sizes with the form's hooks
+  bool WantsExBorders() const;
+  // A non-client message whose WParam is -1 takes its code from our own
+  // border window; from anyone else it is refused (false).
+  bool TakeBorderHitCode(TMessage& m);
   void Init(TCustomForm* form);
   class TCommands;  // the provider's answers to skin commands
   void CallOld(TMessage& m);
@@ -297,6 +310,8 @@ private:
   bool FCaptionFontSet = false;
   String FMeasuredCaption = "\x01";  // the caption last measured (none yet)
   TRect FLastClientRect;
+  std::unique_ptr<TacBorderForm> FBorderForm;
+  bool FInExBorders = false;
 };
 
 // The program file's icon as the shell shows it (large or small); nil when

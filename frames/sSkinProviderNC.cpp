@@ -1,5 +1,6 @@
 // The provider's caption buttons: images, layout, hit testing, the press and
 // hover protocol and the repaint of a single button.
+#include "frames/acBorderForm.h"
 #include "frames/acMinAnim.h"
 #include "frames/acSBAnimation.h"
 #include "frames/sSkinProvider.h"
@@ -34,6 +35,11 @@ int TsSkinProvider::HitTest(TPoint screenPoint) {
   if (!SystemMenu) PrepareForm();
   // The layout must be current: the buttons are hit where they were drawn.
   if (FSkinData->IsStale() || FSkinData->Cache()->Empty()) PaintFrameCache();
+  if (FBorderForm) {
+    // The frame lies in the border window; what it leaves is the client.
+    const int code = FBorderForm->HitTestScreen(screenPoint);
+    return code < 0 ? HTCLIENT : code;
+  }
   FillWnd();
   const TRect wr = WindowRectNow();
   return FLayout.CaptionHitTest(TPoint(screenPoint.X - wr.Left, screenPoint.Y - wr.Top));
@@ -98,6 +104,7 @@ bool TsSkinProvider::PendingPress() const { return FPress == TacNCPress::Button;
 void TsSkinProvider::RepaintCaptionButton(int code) {
   TsCaptionButton* b = ButtonByHT(code);
   if (b) UpdateButtonGlow(code, *b);
+  if (b && FBorderForm) FBorderForm->UpdateExBordersPos(true);
   if (!b || !Form->HandleAllocated() || FSkinData->Cache()->Empty() || b->Rect.IsEmpty()) return;
   TsSkinManager* sm = FSkinData->SkinManager();
   // User buttons are not faded.
@@ -116,7 +123,7 @@ void TsSkinProvider::RepaintCaptionButton(int code) {
 
 void TsSkinProvider::UpdateButtonGlow(int code, TsCaptionButton& b) {
   TsSkinManager* sm = FSkinData->SkinManager();
-  if (b.State != 1 || !sm || !Form->HandleAllocated()) {
+  if (b.State != 1 || !sm || !Form->HandleAllocated() || FBorderForm) {
     HideGlow(b.GlowID);
     return;
   }
@@ -148,6 +155,12 @@ TacSBAnimation* TsSkinProvider::Animation(int code, bool create) {
 // ---- mouse messages
 
 bool TsSkinProvider::HandleMouse(TMessage& m) {
+  const bool borderCode = m.Msg == WM_NCLBUTTONDOWN || m.Msg == WM_NCLBUTTONUP || m.Msg == WM_NCRBUTTONUP ||
+                          m.Msg == WM_NCLBUTTONDBLCLK || m.Msg == WM_NCRBUTTONDOWN || m.Msg == WM_NCMOUSEMOVE;
+  if (borderCode && m.WParam == WPARAM(-1) && !TakeBorderHitCode(m)) {
+    m.Result = 0;  // not from our border window: no code to take
+    return true;
+  }
   switch (m.Msg) {
     case WM_NCHITTEST: return NCHitTest(m);
     case WM_NCMOUSEMOVE: return NCMouseMove(m);

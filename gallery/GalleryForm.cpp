@@ -212,6 +212,12 @@ TGalleryForm::TGalleryForm(TComponent* owner, HMODULE skinModule) : TForm(owner)
 
   DemoMenu = new TPopupMenu(this);
   BuildDemoMenu(*DemoMenu);
+  DemoMenu->Items()->Add("-");
+  ExtBordersItem = DemoMenu->Items()->Add("Extended borders");
+  ExtBordersItem->OnClick = [this](TObject*) {
+    SM->SetExtendedBorders(!SM->ExtendedBorders());
+    ExtBordersItem->Checked = SM->ExtendedBorders();
+  };
   SetPopupMenu(DemoMenu);
 
   EndLoading();

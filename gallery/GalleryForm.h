@@ -77,6 +77,8 @@ public:
   // The form's popup menu: a right click anywhere on the form (or the menu
   // key) shows it, and the skin dresses it as it opens.
   TPopupMenu* DemoMenu;
+  // The menu's switch for the skin's extended borders around every form.
+  TMenuItem* ExtBordersItem;
 
   // Every control shown above, each with the label that names it.
   std::vector<TControl*> ShownControls() const;

@@ -378,6 +378,24 @@ TEST_F(ToolWindow, AnimationTimeIsReadAndWrittenBack) {
   }
 }
 
+TEST_F(ToolWindow, ExtendedBordersAreReadAndWrittenBack) {
+  struct Case {
+    const char* Stored;
+    bool On;
+    const char* Written;
+  } cases[] = {{"1", true, "1"}, {"0", false, "0"}, {"x", false, "0"}, {nullptr, false, "<absent>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Stored ? c.Stored : "absent");
+    WriteFile(SettingsFileName, c.Stored ? String("[SKIN]\r\nEXTBORDERS=") + c.Stored + "\r\n" : String());
+    CreateForm();
+    EXPECT_EQ(FForm->SM->ExtendedBorders(), c.On);
+    FForm->Close();
+    EXPECT_EQ(ProfileValue(SettingsFileName, "SKIN", "EXTBORDERS"), c.Written);
+    delete FForm;
+    FForm = nullptr;
+  }
+}
+
 // Ending the Windows session saves as closing does: the system asks every
 // top-level window, the tool window's close query runs once and the
 // program ends.

@@ -1,7 +1,9 @@
 // The skin gallery's form: built with the built-in skin, with a skin folder,
 // and with paths that hold no skin; every control shown, none overlapping.
 #include "frames/acEngineHooks.h"
+#include "frames/acBorderForm.h"
 #include "frames/acSBUtils.h"
+#include "frames/sSkinProvider.h"
 #include "gallery/GalleryForm.h"
 #include "skin/sMessages.h"
 #include "tests/framework/TestSupport.h"
@@ -251,4 +253,24 @@ TEST_F(Gallery, CommonControlsOnTheirPanelAreAdopted) {
   GetWindowRect(Form->UpDown, &spin);
   EXPECT_LE(spin.left, buddy.right);
   EXPECT_GT(spin.right, buddy.right);
+}
+
+// The menu's switch puts the skin's extended border around the gallery and
+// takes it away again.
+TEST_F(Gallery, MenuSwitchesExtendedBorders) {
+  ASSERT_NE(Form->ExtBordersItem, nullptr);
+  EXPECT_FALSE(Form->ExtBordersItem->Checked);
+  TsSkinProvider* p = ProviderOf(Form);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->BorderForm(), nullptr);
+  Form->ExtBordersItem->Click();
+  Pump(50);
+  EXPECT_TRUE(Form->ExtBordersItem->Checked);
+  EXPECT_TRUE(Form->SM->ExtendedBorders());
+  ASSERT_NE(p->BorderForm(), nullptr);
+  EXPECT_TRUE(IsWindowVisible(p->BorderForm()->AForm));
+  Form->ExtBordersItem->Click();
+  Pump(50);
+  EXPECT_FALSE(Form->ExtBordersItem->Checked);
+  EXPECT_EQ(p->BorderForm(), nullptr);
 }

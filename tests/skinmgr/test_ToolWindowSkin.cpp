@@ -4,6 +4,7 @@
 #include "colordialog/sSkinHook.h"
 #include "controls/acFade.h"
 #include "controls/acGlow.h"
+#include "frames/acBorderForm.h"
 #include "frames/sSkinProvider.h"
 #include "framework/IniFiles.h"
 #include "framework/WinUtils.h"
@@ -172,4 +173,46 @@ TEST_F(ToolWindowSkin, FadesPlayAgainWhenTheSessionGoesOn) {
   }
   acHooks.AutoSkinForm = savedSkin;
   acHooks.AfterFormAnimation = savedAfter;
+}
+
+// EXTBORDERS=1: the tool window shows inside the skin's border window, which
+// moves with it; closing takes the border away and writes the key back.
+TEST_F(ToolWindowSkin, ExtendedBordersSurroundMoveAndCloseWithTheToolWindow) {
+  // A case before that closed the main form ended the application: a new
+  // run of the program starts with a fresh one.
+  if (Application->Terminated()) {
+    delete Application;
+    Application = new TApplication(nullptr);
+    Application->Initialize();
+  }
+  WriteFile(Dir / "settings.ini", "[SKIN]\r\nEXTBORDERS=1\r\n");
+  TMForm* f = CreateForm();
+  EXPECT_TRUE(f->SM->ExtendedBordersInEffect());
+  f->OnShow = nullptr;  // no colour dialog at the first showing here
+  f->Show();
+  const HWND wnd = f->Handle();
+  EXPECT_TRUE(IsWindowVisible(wnd));
+  TsSkinProvider* p = ProviderOf(f);
+  ASSERT_NE(p, nullptr);
+  TacBorderForm* border = p->BorderForm();
+  ASSERT_NE(border, nullptr);
+  const HWND bw = border->AForm;
+  EXPECT_TRUE(IsWindowVisible(bw));
+  RECT fr{}, br{};
+  GetWindowRect(wnd, &fr);
+  GetWindowRect(bw, &br);
+  EXPECT_EQ(fr.left - br.left, border->OffsetX());
+  EXPECT_EQ(fr.top - br.top, border->OffsetY());
+  f->SetBounds(f->Left() - 30, f->Top() + 20, f->Width(), f->Height());
+  RECT fr2{}, br2{};
+  GetWindowRect(wnd, &fr2);
+  GetWindowRect(bw, &br2);
+  EXPECT_EQ(fr2.left - fr.left, -30);
+  EXPECT_EQ(br2.left - br.left, -30);
+  EXPECT_EQ(br2.top - br.top, 20);
+  f->Close();
+  EXPECT_EQ(Setting("SKIN", "EXTBORDERS"), "1");
+  delete Form;
+  Form = nullptr;
+  EXPECT_FALSE(IsWindow(bw));
 }

@@ -1,0 +1,105 @@
+// The extended border of a skinned form: a layered, never activated window
+// owned by the form's window that shows the skin's larger frame and the
+// shadow around the form, and takes the mouse over that area. The form
+// itself is cut down to its client area meanwhile.
+#pragma once
+#include "frames/sFramePaint.h"
+#include "framework/core/Types.h"
+
+#include <cstdint>
+
+#include <windows.h>
+
+class TsSkinProvider;
+
+// The border window's size and where the form lies in it, from the form's
+// window size and frame metrics, the skin's extended values and the shadow
+// margins. Window-free, so that tests can state it.
+struct TacExBorderGeometry {
+  int ExtraSide = 0;  // ExBorderWidth - frame
+  int ExtraTop = 0;   // ExTitleHeight - caption - frame
+  int OffsetX = 0;    // the form's left inside the border window
+  int OffsetY = 0;    // the form's top inside the border window
+  int Width = 0;      // the border window's size
+  int Height = 0;
+  TRect Shadow;       // shadow margins: left, top, right, bottom
+};
+TacExBorderGeometry CalcExBorderGeometry(int windowWidth, int windowHeight, int frame, int caption, bool hasCaption,
+                                         int exBorderWidth, int exTitleHeight, const TRect& shadow);
+
+class TacBorderForm : public TPersistent {
+public:
+  // Makes the (hidden) border window at once.
+  explicit TacBorderForm(TsSkinProvider* owner);
+  ~TacBorderForm() override;
+  TacBorderForm(const TacBorderForm&) = delete;
+  TacBorderForm& operator=(const TacBorderForm&) = delete;
+
+  TsSkinProvider* sp = nullptr;
+  TPoint LastTopLeft;
+  bool acInMouseMsg = false;
+  HWND AForm = nullptr;          // the layered border window
+  bool ExBorderShowing = false;  // a positioning runs (re-entrance guard)
+  HWND ParentHandle = nullptr;   // the border window's owner before ours
+  bool ResetRgn = false;         // a click-through hole is open
+
+  void CreateNewForm();
+  // Positions the border window around the form and, with redraw or a new
+  // size, paints and shows it at constant opacity blend.
+  void UpdateExBordersPos(bool redraw = true, uint8_t blend = 255);
+  // The border window minus the form's client area (nil without a window).
+  HRGN MakeRgn(int newWidth, int newHeight);
+  void UpdateRgn();
+  // p relative to the border window; -1 where the form's own client is.
+  int Ex_WMNCHitTest(TPoint p);
+  // Sets the sizing or arrow cursor for the pointer; false leaves it to the default.
+  bool Ex_WMSetCursor();
+  // p relative to the border window; restores a click-through hole first.
+  bool MouseAboveTheShadow(TPoint p);
+  // Screen point to the border's hit code (-1 outside its own parts).
+  int HitTestScreen(TPoint screen);
+
+  HWND OwnerHandle() const;
+  const TacExBorderGeometry& Geometry() const { return FGeom; }
+  int OffsetX() const { return FGeom.OffsetX; }
+  int OffsetY() const { return FGeom.OffsetY; }
+  TRect ShadowSize() const { return FGeom.Shadow; }
+  // True only while this border window hands the owner a non-client
+  // message whose code the owner must take from Ex_WMNCHitTest.
+  bool Forwarding() const { return FForwarding; }
+  // The picture last put on the screen (premultiplied, border window size).
+  const uint32_t* PictureBits() const { return FBits; }
+  // The frame layout at the skin's sizes (buttons in frame coordinates:
+  // add Shadow.Left and Shadow.Top for the border window's).
+  const TacFrameLayout& Layout() const { return FLayout; }
+
+  LRESULT BorderProc(UINT msg, WPARAM wParam, LPARAM lParam);
+  static TacBorderForm* FromHandle(HWND wnd);
+
+private:
+  void Measure();
+  bool PaintPicture();
+  void PaintShadow();
+  void FreePicture();
+  // The window the border goes after (nil with SWP_NOZORDER added when it is in place).
+  HWND ZPlace(UINT& flags) const;
+  void PlaceInZOrder(UINT flags);
+  LRESULT Forward(UINT msg, WPARAM wParam, LPARAM lParam);
+  void Stretch(bool horizontal);
+  TRect ShadowTestRect() const;
+  TRect ContentRect() const;  // the form's client area in border coordinates
+
+  TacFrameLayout FLayout;
+  TacFramePainter FPainter;
+  TacExBorderGeometry FGeom;
+  HBITMAP FPicture = nullptr;
+  uint32_t* FBits = nullptr;
+  int FPicW = 0, FPicH = 0;
+  bool FForwarding = false;
+  bool FTracking = false;
+  bool FShown = false;
+  TPoint FOwnerSize;  // the form's window size at the last measure
+  // The form's normal left/width and top/height while stretched across its monitor.
+  bool FStretchedH = false, FStretchedV = false;
+  int FNormalLeft = 0, FNormalWidth = 0, FNormalTop = 0, FNormalHeight = 0;
+};
