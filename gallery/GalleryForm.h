@@ -79,6 +79,10 @@ public:
   TPopupMenu* DemoMenu;
   // The menu's switch for the skin's extended borders around every form.
   TMenuItem* ExtBordersItem;
+  // Switches the skin manager's form and dialog show and hide animations
+  // between none and AnimationTime milliseconds.
+  TMenuItem* AnimationsItem;
+  static constexpr uint16_t AnimationTime = 200;
 
   // Every control shown above, each with the label that names it.
   std::vector<TControl*> ShownControls() const;

@@ -274,3 +274,18 @@ TEST_F(Gallery, MenuSwitchesExtendedBorders) {
   EXPECT_FALSE(Form->ExtBordersItem->Checked);
   EXPECT_EQ(p->BorderForm(), nullptr);
 }
+
+// The menu's other switch gives forms and dialogs show and hide animations
+// and takes them away.
+TEST_F(Gallery, MenuSwitchesAnimations) {
+  ASSERT_NE(Form->AnimationsItem, nullptr);
+  EXPECT_EQ(Form->SM->AnimEffects.FormShow.Time, 0);
+  Form->AnimationsItem->Click();
+  EXPECT_TRUE(Form->AnimationsItem->Checked);
+  for (const TacFormAnimation* a : {static_cast<const TacFormAnimation*>(&Form->SM->AnimEffects.FormShow),
+                                    static_cast<const TacFormAnimation*>(&Form->SM->AnimEffects.DialogHide)})
+    EXPECT_EQ(a->Time, TGalleryForm::AnimationTime);
+  Form->AnimationsItem->Click();
+  EXPECT_FALSE(Form->AnimationsItem->Checked);
+  EXPECT_EQ(Form->SM->AnimEffects.FormHide.Time, 0);
+}
