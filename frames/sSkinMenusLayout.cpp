@@ -102,7 +102,7 @@ void PaintMenuBackground(const TacSkinModel* sm, const TPixelView& bmp, const Ta
       under.Bmp = bmp;
       under.Ready = true;
       const TPixelView colView(bmp.Row(col.Top) + col.Left, col.Width(), col.Height(), bmp.Stride);
-      PaintSectionByIndex(ico, bg.IcoLineSection, under, 0, colView.Bounds(), TPoint(col.Left, col.Top), colView,
+      PaintSectionByIndex(ico, bg.IcoLineSection, under, 0, colView.Bounds(), TPoint{col.Left, col.Top}, colView,
                           sm);
     }
   }
