@@ -69,6 +69,19 @@ protected:
     return f;
   }
   static TacBorderForm* Border(TForm* f) { return ProviderOf(f)->BorderForm(); }
+  // A new form shown, and its border window (nil when it got none).
+  static TForm* ShownForm(TacBorderForm*& border) {
+    TForm* f = MakeForm();
+    f->Show();
+    Pump(20);
+    border = Border(f);
+    return f;
+  }
+  // The close button's centre in the border window's coordinates.
+  static TPoint CloseCentre(const TacBorderForm* b) {
+    const TRect& r = b->Layout().ButtonClose.Rect;
+    return TPoint(b->ShadowSize().Left + (r.Left + r.Right) / 2, b->ShadowSize().Top + (r.Top + r.Bottom) / 2);
+  }
   // What the skin's values say the border's offsets and size are.
   struct TExpected {
     int OffsetX, OffsetY, Width, Height;
@@ -130,10 +143,8 @@ TEST_F(ExtBorders, TheBuiltInSkinGivesAShadow) {
 // A layered, never activated window of ours, owned by the form, lies around
 // it by the skin's offsets.
 TEST_F(ExtBorders, LayeredWindowSurroundsTheFormByTheSkinsOffsets) {
-  TForm* f = MakeForm();
-  f->Show();
-  Pump(20);
-  TacBorderForm* b = Border(f);
+  TacBorderForm* b = nullptr;
+  TForm* f = ShownForm(b);
   ASSERT_NE(b, nullptr);
   const HWND bw = b->AForm;
   ASSERT_TRUE(IsWindow(bw));
@@ -184,16 +195,13 @@ TEST_F(ExtBorders, FormsRegionIsItsClientArea) {
 // Title band 2, close button 20, both from the hit test and as the answer
 // to a non-client move; the window itself answers 19 over its frame.
 TEST_F(ExtBorders, HitTestsAnswerCaptionAndClose) {
-  TForm* f = MakeForm();
-  f->Show();
-  Pump(20);
-  TacBorderForm* b = Border(f);
+  TacBorderForm* b = nullptr;
+  TForm* f = ShownForm(b);
   ASSERT_NE(b, nullptr);
   const TRect br = WndRect(b->AForm);
   const TRect s = b->ShadowSize();
-  const TsCaptionButton& close = b->Layout().ButtonClose;
-  ASSERT_FALSE(close.Rect.IsEmpty());
-  const TPoint onClose(s.Left + (close.Rect.Left + close.Rect.Right) / 2, s.Top + (close.Rect.Top + close.Rect.Bottom) / 2);
+  ASSERT_FALSE(b->Layout().ButtonClose.Rect.IsEmpty());
+  const TPoint onClose = CloseCentre(b);
   const TPoint onTitle(br.Width() / 2 - 40, s.Top + Manager->CommonSkinData.ExTitleHeight / 2);
   const struct {
     TPoint P;
@@ -214,15 +222,12 @@ TEST_F(ExtBorders, HitTestsAnswerCaptionAndClose) {
 // closes on the release; the same message sent straight to the form with
 // WParam -1 is refused.
 TEST_F(ExtBorders, CloseButtonWorksOnlyThroughTheBorder) {
-  TForm* f = MakeForm();
-  f->Show();
-  Pump(20);
-  TacBorderForm* b = Border(f);
+  TacBorderForm* b = nullptr;
+  TForm* f = ShownForm(b);
   ASSERT_NE(b, nullptr);
   const TRect br = WndRect(b->AForm);
-  const TsCaptionButton& close = b->Layout().ButtonClose;
-  const TPoint screen(br.Left + b->ShadowSize().Left + (close.Rect.Left + close.Rect.Right) / 2,
-                      br.Top + b->ShadowSize().Top + (close.Rect.Top + close.Rect.Bottom) / 2);
+  const TPoint onClose = CloseCentre(b);
+  const TPoint screen(br.Left + onClose.X, br.Top + onClose.Y);
   SendMessageW(f->Handle(), WM_NCLBUTTONDOWN, WPARAM(-1), ScreenParam(screen));
   EXPECT_FALSE(ProviderOf(f)->PendingPress());
   SendMessageW(b->AForm, WM_NCLBUTTONDOWN, 19, ScreenParam(screen));
@@ -239,10 +244,8 @@ TEST_F(ExtBorders, CloseButtonWorksOnlyThroughTheBorder) {
 // A double click on the icon closes the form from inside the border
 // window's own procedure; the border goes with the hidden form.
 TEST_F(ExtBorders, DoubleClickOnTheIconClosesTheForm) {
-  TForm* f = MakeForm();
-  f->Show();
-  Pump(20);
-  TacBorderForm* b = Border(f);
+  TacBorderForm* b = nullptr;
+  TForm* f = ShownForm(b);
   ASSERT_NE(b, nullptr);
   const TRect icon = b->Layout().FIconRect;
   ASSERT_FALSE(icon.IsEmpty());
@@ -303,10 +306,8 @@ TEST_F(ExtBorders, ClickOnTheShadowReachesTheWindowBelow) {
 // work area less the extra side; a second one restores it. Top and bottom
 // edges do the same vertically.
 TEST_F(ExtBorders, DoubleClickOnAnEdgeStretchesAndRestores) {
-  TForm* f = MakeForm();
-  f->Show();
-  Pump(20);
-  TacBorderForm* b = Border(f);
+  TacBorderForm* b = nullptr;
+  TForm* f = ShownForm(b);
   ASSERT_NE(b, nullptr);
   MONITORINFO mi{};
   mi.cbSize = sizeof(mi);
@@ -397,7 +398,9 @@ TEST_F(ExtBorders, SwitchedOffNoBorderWindow) {
   RECT box{};
   GetRgnBox(rgn, &box);
   DeleteObject(rgn);
-  if (kind != ERROR) EXPECT_EQ(box.top, 0);  // the frame is the form's again
+  if (kind != ERROR) {
+    EXPECT_EQ(box.top, 0);  // the frame is the form's again
+  }
   Manager->SetExtendedBorders(true);
   Pump(20);
   EXPECT_NE(Border(f), nullptr);
