@@ -61,29 +61,6 @@ TRect RegionBox(HWND wnd, int* kind) {
   return Rect(b.left, b.top, b.right, b.bottom);
 }
 
-// Everything the window shows (frame included), row by row, as 0x00RRGGBB.
-std::vector<uint32_t> WindowPixels(HWND wnd) {
-  const TRect r = WndRect(wnd);
-  const int w = r.Width(), h = r.Height();
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HDC dc = GetWindowDC(wnd);
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  const auto* first = static_cast<const uint32_t*>(bits);
-  std::vector<uint32_t> out(first, first + size_t(w) * size_t(h));
-  for (uint32_t& p : out) p &= 0xFFFFFF;
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(wnd, dc);
-  return out;
-}
-
 int Brightness(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c); }
 
 // The pictures the user sees at a screen point while the message loop runs
@@ -882,7 +859,9 @@ TEST_F(Frames, TopLevelFormsGetTheirProviderWhenCreated) {
     TsSkinProvider* designed = c.Designed ? new TsSkinProvider(f) : nullptr;
     f->HandleNeeded();
     EXPECT_EQ(ProviderCount(f), c.Providers);
-    if (designed) EXPECT_EQ(ProviderOf(f), designed);
+    if (designed) {
+      EXPECT_EQ(ProviderOf(f), designed);
+    }
     f->Show();
     Activate(f);
     EXPECT_EQ(ProviderCount(f), c.Providers);  // a borderless popup is never skinned

@@ -82,3 +82,27 @@ void SendText(const wchar_t* text) {
     SendInput(2, in, sizeof(INPUT));
   }
 }
+
+// Everything the window shows (frame included), row by row, as 0x00RRGGBB.
+std::vector<uint32_t> WindowPixels(HWND wnd) {
+  RECT wr{};
+  GetWindowRect(wnd, &wr);
+  const int w = wr.right - wr.left, h = wr.bottom - wr.top;
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = GetWindowDC(wnd);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* first = static_cast<const uint32_t*>(bits);
+  std::vector<uint32_t> out(first, first + size_t(w) * size_t(h));
+  for (uint32_t& p : out) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(wnd, dc);
+  return out;
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -32,6 +33,9 @@ void SendText(const wchar_t* text);
 
 // A unique, not yet existing path in the temporary folder.
 String TempPath(const String& name);
+
+// Everything the window shows (frame included), row by row, as 0x00RRGGBB.
+std::vector<uint32_t> WindowPixels(HWND wnd);
 
 // Records the components it was told are going away.
 class TWatcher : public TComponent {

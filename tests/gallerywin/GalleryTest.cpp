@@ -195,7 +195,9 @@ void CALLBACK LookForModal(HWND, UINT, UINT_PTR id, DWORD) {
   Seen->Found = true;
   Seen->Adapted = TacMainWnd::AdapterOf(w) != nullptr;
   if (Seen->Menu && Seen->Menu->Handle()) {
-    MENUITEMINFOW mii{sizeof(mii), MIIM_FTYPE};
+    MENUITEMINFOW mii{};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_FTYPE;
     Seen->OwnerDrawn = GetMenuItemInfoW(Seen->Menu->Handle(), 0, TRUE, &mii) && (mii.fType & MFT_OWNERDRAW);
   }
   SendKey(Seen->CloseKey);

@@ -266,7 +266,9 @@ TEST_F(Menus, ContextMenusOfControlsAreSkinnedAsTheyOpen) {
   };
   auto watch = [](TPopupMenu& menu, TShown& shown) {
     menu.Track = [&shown](HMENU h, int x, int y, HWND) -> UINT {
-      MENUITEMINFOW mii{sizeof(mii), MIIM_FTYPE};
+      MENUITEMINFOW mii{};
+      mii.cbSize = sizeof(mii);
+      mii.fMask = MIIM_FTYPE;
       shown = {TPoint(x, y), GetMenuItemInfoW(h, 0, TRUE, &mii) && (mii.fType & MFT_OWNERDRAW)};
       return 0;
     };
@@ -295,7 +297,9 @@ TEST_F(Menus, ContextMenusOfControlsAreSkinnedAsTheyOpen) {
   for (int i = 0; i < late.Items()->Count() && !sub; ++i)
     if (late.Items()->Items(i)->Handle()) sub = late.Items()->Items(i);
   ASSERT_NE(sub, nullptr);
-  MENUITEMINFOW mii{sizeof(mii), MIIM_FTYPE};
+  MENUITEMINFOW mii{};
+  mii.cbSize = sizeof(mii);
+  mii.fMask = MIIM_FTYPE;
   ASSERT_TRUE(GetMenuItemInfoW(sub->Handle(), 0, TRUE, &mii));
   EXPECT_TRUE(mii.fType & MFT_OWNERDRAW) << "sub-menus are dressed with their parent";
   late.DestroyHandle();
@@ -327,7 +331,9 @@ TEST_F(Menus, AlphaBlendMakesThePopupTranslucentAndPopupsCanBeSwitchedOff) {
                                SendKey(VK_ESCAPE);
                              }));
     EXPECT_EQ(layered, c.alpha < 255) << int(c.alpha);
-    if (layered) EXPECT_EQ(alpha, c.alpha);
+    if (layered) {
+      EXPECT_EQ(alpha, c.alpha);
+    }
     EXPECT_EQ(popups, c.skinned ? 1 : 0) << "an unskinned menu is the system's own";
   }
   Manager->MenuSupport.AlphaBlend = 255;
