@@ -201,11 +201,7 @@ void TMForm::FormCreate(TObject* sender) {
 
 void TMForm::SetAnimationTime(int milliseconds) {
   const uint16_t time = uint16_t(std::clamp(milliseconds, 0, 65535));
-  for (TacFormAnimation* a : {static_cast<TacFormAnimation*>(&SM->AnimEffects.FormShow),
-                              static_cast<TacFormAnimation*>(&SM->AnimEffects.FormHide),
-                              static_cast<TacFormAnimation*>(&SM->AnimEffects.DialogShow),
-                              static_cast<TacFormAnimation*>(&SM->AnimEffects.DialogHide)})
-    a->Time = time;
+  SM->AnimEffects.SetShowHideTime(time);
   // The hook gives the main form its provider only at its first activation,
   // in the middle of its first showing: animated, it needs one before.
   if (time >= 12) EnsureProvider();

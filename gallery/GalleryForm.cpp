@@ -221,11 +221,7 @@ TGalleryForm::TGalleryForm(TComponent* owner, HMODULE skinModule) : TForm(owner)
   AnimationsItem = DemoMenu->Items()->Add("Show and hide animations");
   AnimationsItem->OnClick = [this](TObject*) {
     const uint16_t time = SM->AnimEffects.FormShow.Time ? 0 : AnimationTime;
-    for (TacFormAnimation* a : {static_cast<TacFormAnimation*>(&SM->AnimEffects.FormShow),
-                                static_cast<TacFormAnimation*>(&SM->AnimEffects.FormHide),
-                                static_cast<TacFormAnimation*>(&SM->AnimEffects.DialogShow),
-                                static_cast<TacFormAnimation*>(&SM->AnimEffects.DialogHide)})
-      a->Time = time;
+    SM->AnimEffects.SetShowHideTime(time);
     AnimationsItem->Checked = time != 0;
   };
   SetPopupMenu(DemoMenu);

@@ -78,6 +78,9 @@ public:
   TacMinimizing Minimizing;
   TacPageChange PageChange;
   TacSkinChanging SkinChanging;
+
+  // One time for the show and hide animations of forms and dialogs (0: none).
+  void SetShowHideTime(uint16_t time) { FormShow.Time = FormHide.Time = DialogShow.Time = DialogHide.Time = time; }
 };
 
 class TacSkinEffects : public TPersistent {
