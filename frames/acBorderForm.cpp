@@ -2,6 +2,7 @@
 
 #include "frames/sSkinProvider.h"
 #include "framework/WinUtils.h"
+#include "skin/sSkinManagerRules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -115,7 +116,9 @@ TacExBorderGeometry CalcExBorderGeometry(int windowWidth, int windowHeight, int 
 
 // ---- life
 
-TacBorderForm::TacBorderForm(TsSkinProvider* owner) : sp(owner) { CreateNewForm(); }
+TacBorderForm::TacBorderForm(TsSkinProvider* owner) : FOwner(owner), sp(owner) { CreateNewForm(); }
+
+TacBorderForm::TacBorderForm(TacBorderOwner* owner) : FOwner(owner) { CreateNewForm(); }
 
 TacBorderForm::~TacBorderForm() {
   if (AForm) {
@@ -124,6 +127,7 @@ TacBorderForm::~TacBorderForm() {
     AForm = nullptr;
   }
   FreePicture();
+  FreeCover();
 }
 
 TacBorderForm* TacBorderForm::FromHandle(HWND wnd) {
@@ -132,7 +136,7 @@ TacBorderForm* TacBorderForm::FromHandle(HWND wnd) {
 }
 
 HWND TacBorderForm::OwnerHandle() const {
-  return sp && sp->Form && sp->Form->HandleAllocated() ? sp->Form->Handle() : nullptr;
+  return FOwner ? FOwner->ExOwnerHandle() : nullptr;
 }
 
 void TacBorderForm::CreateNewForm() {
@@ -156,9 +160,8 @@ void TacBorderForm::FreePicture() {
 // ---- geometry
 
 void TacBorderForm::Measure() {
-  sp->FillWnd();
-  const TacFrameLayout& own = sp->FLayout;
-  TsSkinManager* sm = sp->SkinData()->SkinManager();
+  const TacFrameLayout& own = FOwner->ExMeasure();
+  TsSkinManager* sm = FOwner->ExSkinManager();
   const TsSkinData& d = sm->CommonSkinData;
   const int frame = own.FrameWidth(), caption = own.CaptionHeight();
   const bool hasCaption = own.Wnd.WsCaption && caption > 0;
@@ -176,11 +179,11 @@ void TacBorderForm::Measure() {
 }
 
 TRect TacBorderForm::ContentRect() const {
-  return OffsetRect(sp->FLayout.Wnd.ClientRect, FGeom.OffsetX, FGeom.OffsetY);
+  return OffsetRect(FOwner->ExLayout().Wnd.ClientRect, FGeom.OffsetX, FGeom.OffsetY);
 }
 
 TRect TacBorderForm::ShadowTestRect() const {
-  const TsSkinData& d = sp->SkinData()->SkinManager()->CommonSkinData;
+  const TsSkinData& d = FOwner->ExSkinManager()->CommonSkinData;
   const TRect& s = FGeom.Shadow;
   return Rect(s.Left - d.ExShadowOffs, s.Top - d.ExShadowOffsT, FGeom.Width + d.ExShadowOffsR - s.Right,
               FGeom.Height + d.ExShadowOffsB - s.Bottom);
@@ -189,8 +192,8 @@ TRect TacBorderForm::ShadowTestRect() const {
 // ---- picture
 
 void TacBorderForm::PaintShadow() {
-  TsSkinManager* sm = sp->SkinData()->SkinManager();
-  const TBitmap32& t = sp->FormActive ? sm->ShdaTemplate : sm->ShdiTemplate;
+  TsSkinManager* sm = FOwner->ExSkinManager();
+  const TBitmap32& t = FOwner->ExActive() ? sm->ShdaTemplate : sm->ShdiTemplate;
   std::memset(FBits, 0, size_t(FPicW) * size_t(FPicH) * 4);
   if (t.Empty()) return;
   // The template's corners: the skin's border picture margins, else the shadow's.
@@ -231,7 +234,7 @@ bool TacBorderForm::PaintPicture() {
   const TPoint size = FLayout.CacheSize();
   if (size.X <= 0 || size.Y <= 0) return true;
   TBitmap32 frame(size.X, size.Y);
-  TacFrameHooks hooks = sp->Hooks();
+  TacFrameHooks hooks = FOwner->ExHooks();
   hooks.PaintClient = nullptr;  // the form shows its own client through the hole
   const HWND owner = OwnerHandle();
   hooks.DrawTitleIcon = [owner](const TPixelView& pic, const TRect& r) {
@@ -302,9 +305,9 @@ bool TacBorderForm::PaintPicture() {
 HRGN TacBorderForm::MakeRgn(int newWidth, int newHeight) {
   if (!AForm) return nullptr;
   HRGN rgn = CreateRectRgn(0, 0, newWidth, newHeight);
-  if (sp->FLayout.Wnd.Maximized) {
+  if (FOwner->ExLayout().Wnd.Maximized) {
     // A maximised form keeps only the inner rectangle.
-    const int frame = sp->FLayout.FrameWidth();
+    const int frame = FOwner->ExLayout().FrameWidth();
     const TRect& s = FGeom.Shadow;
     SetRectRgn(rgn, frame + FGeom.ExtraSide + s.Left, s.Top + 4, newWidth - frame - FGeom.ExtraSide - s.Right,
                newHeight - frame - FGeom.ExtraSide - s.Bottom);
@@ -341,11 +344,13 @@ void TacBorderForm::PlaceInZOrder(UINT flags) {
 }
 
 void TacBorderForm::UpdateExBordersPos(bool redraw, uint8_t blend) {
-  if ((Application && Application->Terminated()) || ExBorderShowing || !sp || !sp->Form) return;
+  if ((Application && Application->Terminated()) || ExBorderShowing || !FOwner) return;
   const HWND owner = OwnerHandle();
-  if (!owner || sp->Form->IsDestroying() || sp->IsDestroying()) return;
-  TsSkinManager* sm = sp->SkinData()->SkinManager();
-  if (!sm || !sp->Skinned() || !sp->DrawNonClientArea() || sm->SkinLoading) return;
+  if (!owner || !FOwner->ExCanShow() || FCover) return;
+  TsSkinManager* sm = FOwner->ExSkinManager();
+  // Not while the skin's data is half loaded or being announced; the
+  // repaint that ends a skin change paints the new look.
+  if (!sm || !sm->CommonSkinData.Active || TsSkinManager::SkinChanging) return;
   if (!AForm) CreateNewForm();
   if (!AForm) return;
   if (!IsWindowVisible(owner)) {
@@ -382,7 +387,7 @@ void TacBorderForm::UpdateExBordersPos(bool redraw, uint8_t blend) {
     HGDIOBJ old = SelectObject(mem, FPicture);
     POINT pos{left, top}, zero{0, 0};
     SIZE size{FGeom.Width, FGeom.Height};
-    const uint8_t alpha = sp->Form->AlphaBlend() ? sp->Form->AlphaBlendValue() : blend;
+    const uint8_t alpha = FOwner->ExAlpha(blend);
     BLENDFUNCTION bf{AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
     UpdateLayeredWindow(AForm, nullptr, &pos, &size, mem, &zero, 0, &bf, ULW_ALPHA);
     SelectObject(mem, old);
@@ -402,14 +407,142 @@ void TacBorderForm::UpdateExBordersPos(bool redraw, uint8_t blend) {
   LastTopLeft = Point(left, top);
 }
 
+// ---- the skin change
+
+namespace {
+HBITMAP NewPicture(int w, int h, uint32_t*& bits) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* b = nullptr;
+  HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &b, nullptr, 0);
+  bits = static_cast<uint32_t*>(b);
+  if (bmp) NoteGdiCreated(bmp);
+  return bmp;
+}
+}  // namespace
+
+void TacBorderForm::FreeCover() {
+  if (FCover) NoteGdiDeleted(DeleteObject(FCover) != 0);
+  FCover = nullptr;
+  FCoverW = FCoverH = 0;
+}
+
+void TacBorderForm::RenderClientInto(uint32_t* pic, int w, int h) {
+  void* bits = nullptr;
+  const HWND owner = OwnerHandle();
+  HBITMAP whole = owner ? acRenderForm(owner, &bits) : nullptr;
+  if (!whole) return;
+  RECT wr{};
+  GetWindowRect(owner, &wr);
+  const int ww = wr.right - wr.left, wh = wr.bottom - wr.top;
+  const TRect c = FOwner->ExLayout().Wnd.ClientRect;
+  const auto* src = static_cast<const uint32_t*>(bits);
+  for (int y = std::max(0, int(c.Top)); y < std::min(int(c.Bottom), wh); ++y) {
+    const int dy = y + FGeom.OffsetY;
+    if (dy < 0 || dy >= h) continue;
+    for (int x = std::max(0, int(c.Left)); x < std::min(int(c.Right), ww); ++x) {
+      const int dx = x + FGeom.OffsetX;
+      if (dx >= 0 && dx < w) pic[size_t(dy) * size_t(w) + size_t(dx)] = src[size_t(y) * size_t(ww) + size_t(x)] | 0xFF000000u;
+    }
+  }
+  DeleteObject(whole);
+}
+
+bool TacBorderForm::CaptureCover() {
+  if (!AForm || !FShown || !FBits || FPicW <= 0 || FPicH <= 0) return false;
+  FreeCover();
+  uint32_t* bits = nullptr;
+  FCover = NewPicture(FPicW, FPicH, bits);
+  if (!FCover) return false;
+  FCoverW = FPicW;
+  FCoverH = FPicH;
+  GdiFlush();
+  std::memcpy(bits, FBits, size_t(FPicW) * size_t(FPicH) * 4);
+  RenderClientInto(bits, FCoverW, FCoverH);
+  return true;
+}
+
+void TacBorderForm::ShowBits(HBITMAP bmp, int w, int h, uint8_t opacity) {
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  POINT zero{0, 0};
+  SIZE size{w, h};
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
+  UpdateLayeredWindow(AForm, nullptr, nullptr, &size, mem, &zero, 0, &bf, ULW_ALPHA);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+}
+
+void TacBorderForm::ShowCover(uint8_t opacity) {
+  if (!FCover || !AForm) return;
+  // The kept picture holds the client too: no hole.
+  SetWindowRgn(AForm, nullptr, FALSE);
+  ResetRgn = false;
+  ShowBits(FCover, FCoverW, FCoverH, opacity);
+}
+
+void TacBorderForm::ReleaseCover() {
+  if (!FCover) return;
+  FreeCover();
+  UpdateExBordersPos(true);
+}
+
+bool TacBorderForm::PrepareWholePicture(HWND above) {
+  const HWND owner = OwnerHandle();
+  if (!AForm || !owner || !FOwner->ExCanShow()) return false;
+  Measure();
+  if (!PaintPicture()) return false;
+  RenderClientInto(FBits, FPicW, FPicH);
+  SetWindowRgn(AForm, nullptr, FALSE);
+  const TRect wr = WndRect(owner);
+  const HWND prev = above ? GetWindow(above, GW_HWNDPREV) : nullptr;
+  SetWindowPos(AForm, prev ? prev : HWND_TOP, wr.Left - FGeom.OffsetX, wr.Top - FGeom.OffsetY, FGeom.Width,
+               FGeom.Height, SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING | SWP_NOREDRAW);
+  ShowBits(FPicture, FPicW, FPicH, 0);
+  ShowWindow(AForm, SW_SHOWNOACTIVATE);
+  return true;
+}
+
+void TacBorderForm::CrossFade(TacBorderForm& from, TacBorderForm& to, int time, TacAnimType mode, uint8_t blend) {
+  if (!to.PrepareWholePicture(from.AForm)) return;
+  const int n = FadeSteps(time);
+  HBITMAP frame = nullptr;
+  uint32_t* frameBits = nullptr;
+  if (mode == TacAnimType::atAero && n > 0) frame = NewPicture(to.FPicW, to.FPicH, frameBits);
+  HDC src = CreateCompatibleDC(nullptr), dst = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldSrc = SelectObject(src, to.FPicture);
+  HGDIOBJ oldDst = frame ? SelectObject(dst, frame) : nullptr;
+  for (int k = 1; k <= n + 1 && n > 0; ++k) {
+    const uint8_t op = FadeOpacity(k, n, blend);
+    if (frame) {
+      const TRect a = FadeAeroRect(k, n, to.FPicW, to.FPicH);
+      std::memset(frameBits, 0, size_t(to.FPicW) * size_t(to.FPicH) * 4);
+      SetStretchBltMode(dst, COLORONCOLOR);
+      StretchBlt(dst, a.Left, a.Top, a.Width(), a.Height(), src, 0, 0, to.FPicW, to.FPicH, SRCCOPY);
+      GdiFlush();
+      to.ShowBits(frame, to.FPicW, to.FPicH, op);
+    } else {
+      to.ShowBits(to.FPicture, to.FPicW, to.FPicH, op);
+    }
+    from.ShowCover(uint8_t(std::clamp(3 * (int(blend) - int(op)), 0, 255)));
+    Sleep(12);
+  }
+  SelectObject(src, oldSrc);
+  if (frame) SelectObject(dst, oldDst);
+  DeleteDC(src);
+  DeleteDC(dst);
+  if (frame) NoteGdiDeleted(DeleteObject(frame) != 0);
+}
+
 // ---- mouse
 
 bool TacBorderForm::MouseAboveTheShadow(TPoint p) {
   if (ResetRgn) UpdateRgn();
-  if ((Application && Application->Terminated()) || !sp || !sp->Skinned() || sp->FLayout.Wnd.Maximized) return false;
+  if ((Application && Application->Terminated()) || !FOwner || !FOwner->ExCanShow() || FOwner->ExLayout().Wnd.Maximized)
+    return false;
   const TRect r = ShadowTestRect();
   const bool above = p.X < r.Left || p.X > r.Right || p.Y < r.Top || p.Y > r.Bottom;
-  if (above && sp->CurrentHT() > 0) sp->SetHotHT(0);
+  if (above && FOwner->ExHotHT() > 0) FOwner->ExSetHotHT(0);
   return above;
 }
 
@@ -422,7 +555,7 @@ int TacBorderForm::HitTestScreen(TPoint screen) {
 }
 
 int TacBorderForm::Ex_WMNCHitTest(TPoint p) {
-  if (sp->OnExtHitTest) {
+  if (sp && sp->OnExtHitTest) {
     TMessage m{WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y), 0};
     sp->OnExtHitTest(m);
     if (m.Result != 0) return int(m.Result);
@@ -430,7 +563,7 @@ int TacBorderForm::Ex_WMNCHitTest(TPoint p) {
   const HWND owner = OwnerHandle();
   if (!owner || !IsWindowEnabled(owner)) return -1;
   if (FGeom.Width == 0) Measure();
-  const TsSkinData& d = sp->SkinData()->SkinManager()->CommonSkinData;
+  const TsSkinData& d = FOwner->ExSkinManager()->CommonSkinData;
   const TRect& s = FGeom.Shadow;
   // Buttons, counted as the form's own hit test counts them.
   const TPoint q(p.X - s.Left, p.Y - s.Top);
@@ -443,10 +576,10 @@ int TacBorderForm::Ex_WMNCHitTest(TPoint p) {
     if (code != acHTCLIENT) return code;
   }
   // Sizing edges.
-  const TacFrameWindow& w = sp->FLayout.Wnd;
+  const TacFrameWindow& w = FOwner->ExLayout().Wnd;
   if (!w.Maximized && w.WsThickFrame) {
     const TRect r = ShadowTestRect();
-    const int frame = std::max(sp->FLayout.FrameWidth(), 1);
+    const int frame = std::max(FOwner->ExLayout().FrameWidth(), 1);
     const bool top = p.Y >= r.Top && p.Y <= r.Top + 4, bottom = p.Y >= r.Bottom - frame && p.Y <= r.Bottom;
     if (p.X >= r.Left && p.X <= r.Left + frame) return top ? HTTOPLEFT : bottom ? HTBOTTOMLEFT : HTLEFT;
     if (p.X >= r.Right - frame && p.X <= r.Right) return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
@@ -545,18 +678,18 @@ LRESULT TacBorderForm::BorderProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return MouseAboveTheShadow(screenToBorder(lParam)) ? def : HTBORDERWND;
     }
     case WM_NCMOUSEMOVE: {
-      if (TsSkinManager* sm = sp->SkinData()->SkinManager()) sm->SetActiveControl(nullptr);
+      if (TsSkinManager* sm = FOwner->ExSkinManager()) sm->SetActiveControl(nullptr);
       if (!FTracking) {
         TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE | TME_NONCLIENT, wnd, 0};
         FTracking = TrackMouseEvent(&t) != FALSE;
       }
       const int code = Ex_WMNCHitTest(screenToBorder(lParam));
-      sp->SetHotHT(IsHotCode(code) ? code : 0);
+      FOwner->ExSetHotHT(IsHotCode(code) ? code : 0);
       return code;
     }
     case WM_NCMOUSELEAVE:
       FTracking = false;
-      if (sp->CurrentHT() > 0 && !sp->PendingPress()) sp->SetHotHT(0);
+      if (FOwner->ExHotHT() > 0 && !FOwner->ExPendingPress()) FOwner->ExSetHotHT(0);
       return 0;
     case WM_NCLBUTTONDOWN: {
       const TPoint p = screenToBorder(lParam);
@@ -578,6 +711,8 @@ LRESULT TacBorderForm::BorderProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONDBLCLK: {
       const TPoint p = screenToBorder(lParam);
       if (MouseAboveTheShadow(p)) return 0;
+      // A dialog handles its own double clicks with the border's code.
+      if (!sp) return Forward(msg, WPARAM(-1), lParam);
       const HWND owner = OwnerHandle();
       const int code = Ex_WMNCHitTest(p);
       const TacFrameWindow& w = sp->FLayout.Wnd;

@@ -1,7 +1,7 @@
-// The extended border of a skinned form: a layered, never activated window
-// owned by the form's window that shows the skin's larger frame and the
-// shadow around the form, and takes the mouse over that area. The form
-// itself is cut down to its client area meanwhile.
+// The extended border of a skinned window (a form or a system dialog): a
+// layered, never activated window owned by the skinned window that shows
+// the skin's larger frame and the shadow around it, and takes the mouse over
+// that area. The window itself is cut down to its client area meanwhile.
 #pragma once
 #include "frames/sFramePaint.h"
 #include "framework/core/Types.h"
@@ -11,6 +11,31 @@
 #include <windows.h>
 
 class TsSkinProvider;
+class TsSkinManager;
+enum class TacAnimType;
+
+// What a border window needs from the window it surrounds: a form's
+// provider or a system dialog's adapter.
+class TacBorderOwner {
+public:
+  virtual HWND ExOwnerHandle() const = 0;
+  virtual TsSkinManager* ExSkinManager() const = 0;
+  // Skinned, drawing its frame and not going away.
+  virtual bool ExCanShow() const = 0;
+  // The owner's frame at the system's sizes, measured now; and as last measured.
+  virtual const TacFrameLayout& ExMeasure() = 0;
+  virtual const TacFrameLayout& ExLayout() const = 0;
+  virtual TacFrameHooks ExHooks() = 0;
+  virtual bool ExActive() const = 0;
+  // The constant opacity of the border for a wanted blend.
+  virtual uint8_t ExAlpha(uint8_t blend) const { return blend; }
+  virtual int ExHotHT() const = 0;
+  virtual void ExSetHotHT(int code) = 0;
+  virtual bool ExPendingPress() const = 0;
+
+protected:
+  ~TacBorderOwner() = default;
+};
 
 // The border window's size and where the form lies in it, from the form's
 // window size and frame metrics, the skin's extended values and the shadow
@@ -31,11 +56,13 @@ class TacBorderForm : public TPersistent {
 public:
   // Makes the (hidden) border window at once.
   explicit TacBorderForm(TsSkinProvider* owner);
+  explicit TacBorderForm(TacBorderOwner* owner);
   ~TacBorderForm() override;
   TacBorderForm(const TacBorderForm&) = delete;
   TacBorderForm& operator=(const TacBorderForm&) = delete;
 
-  TsSkinProvider* sp = nullptr;
+  TacBorderOwner* FOwner = nullptr;
+  TsSkinProvider* sp = nullptr;  // the owner when it is a form's provider
   TPoint LastTopLeft;
   bool acInMouseMsg = false;
   HWND AForm = nullptr;          // the layered border window
@@ -73,6 +100,19 @@ public:
   // add Shadow.Left and Shadow.Top for the border window's).
   const TacFrameLayout& Layout() const { return FLayout; }
 
+  // ---- the skin change
+  // Keeps the picture shown now, the owner's client as it looks now laid
+  // into the hole; while it is kept the border no longer follows the owner.
+  bool CaptureCover();
+  bool HasCover() const { return FCover != nullptr; }
+  // Shows the kept picture over the whole owner (no hole) at an opacity.
+  void ShowCover(uint8_t opacity);
+  // Forgets the kept picture and paints the border anew.
+  void ReleaseCover();
+  // The new look in `to` fading in over the old look kept in `from`, which
+  // fades out over the last third; both windows stay where they are.
+  static void CrossFade(TacBorderForm& from, TacBorderForm& to, int time, TacAnimType mode, uint8_t blend);
+
   LRESULT BorderProc(UINT msg, WPARAM wParam, LPARAM lParam);
   static TacBorderForm* FromHandle(HWND wnd);
 
@@ -81,6 +121,12 @@ private:
   bool PaintPicture();
   void PaintShadow();
   void FreePicture();
+  void FreeCover();
+  // The owner's client as it looks now into pic (border coordinates), opaque.
+  void RenderClientInto(uint32_t* pic, int w, int h);
+  // The whole new look (client included) shown over `above`'s place at opacity 0.
+  bool PrepareWholePicture(HWND above);
+  void ShowBits(HBITMAP bmp, int w, int h, uint8_t opacity);
   // The window the border goes after (nil with SWP_NOZORDER added when it is in place).
   HWND ZPlace(UINT& flags) const;
   void PlaceInZOrder(UINT flags);
@@ -95,6 +141,8 @@ private:
   HBITMAP FPicture = nullptr;
   uint32_t* FBits = nullptr;
   int FPicW = 0, FPicH = 0;
+  HBITMAP FCover = nullptr;  // the old look kept for the skin change
+  int FCoverW = 0, FCoverH = 0;
   bool FForwarding = false;
   bool FTracking = false;
   bool FShown = false;

@@ -372,6 +372,7 @@ TacDialogWnd::TacDialogWnd(HWND wnd, TsSkinManager* skinManager)
 }
 
 TacDialogWnd::~TacDialogWnd() {
+  FBorderForm.reset();
   Detach();
   if (FIconCopy) DestroyIcon(FIconCopy), --gGdiObjects;
   if (FBrush) DeleteObject(FBrush), --gGdiObjects;
@@ -442,6 +443,8 @@ void TacDialogWnd::PrepareTitleGlyph() {
 }
 
 void TacDialogWnd::RestoreStdParams() {
+  FBorderForm.reset();
+  FClientClip = TRect();
   if (IsWindow(CtrlHandle)) {
     if (dwStyle & WS_SYSMENU)
       SetWindowLongPtrW(CtrlHandle, GWL_STYLE, GetWindowLongPtrW(CtrlHandle, GWL_STYLE) | WS_SYSMENU);
@@ -559,6 +562,17 @@ HRGN RegionOf(const TRect& bounds, const std::vector<TRect>& cuts) {
 }  // namespace
 
 void TacDialogWnd::UpdateRegion() {
+  if (FBorderForm) {
+    // The border window shows the frame: the dialog keeps only its client area.
+    const TRect& c = Layout.Wnd.ClientRect;
+    if (c == FClientClip || gRegionApplying) return;
+    gRegionApplying = true;
+    SetWindowRgn(CtrlHandle, CreateRectRgn(c.Left, c.Top, c.Right, c.Bottom), FALSE);
+    FClientClip = c;
+    FRegionSet = true;
+    FAppliedCuts.clear();
+    return;
+  }
   if (!RgnChanged || gRegionApplying) return;
   if (BorderStyle == TacBorderStyle::bsNone && !(dwStyle & WS_THICKFRAME) && !IsIconic(CtrlHandle)) return;
   RgnChanged = false;
@@ -582,12 +596,70 @@ void TacDialogWnd::UpdateRegion() {
 
 void TacDialogWnd::Ac_WMNCPaint() {
   if (!PaintAll()) return;
+  UpdateExBorders(true);
   UpdateRegion();
-  if (HDC dc = GetWindowDC(CtrlHandle)) {
-    CopyFrame(dc);
-    ReleaseDC(CtrlHandle, dc);
-  }
+  if (!FBorderForm)
+    if (HDC dc = GetWindowDC(CtrlHandle)) {
+      CopyFrame(dc);
+      ReleaseDC(CtrlHandle, dc);
+    }
   SkinData->SetUpdating(false);
+}
+
+// ---- extended borders
+
+bool TacDialogWnd::ExCanShow() const { return !Destroyed && SkinActive() && IsWindow(CtrlHandle); }
+
+const TacFrameLayout& TacDialogWnd::ExMeasure() {
+  FillLayout();
+  return Layout;
+}
+
+bool TacDialogWnd::WantsExBorders() const {
+  if (!SkinManager || !SkinManager->ExtendedBordersInEffect() || !ExCanShow()) return false;
+  if (BorderStyle == TacBorderStyle::bsNone || (GetWindowLongPtrW(CtrlHandle, GWL_STYLE) & WS_CHILD)) return false;
+  return IsWindowVisible(CtrlHandle) && !IsIconic(CtrlHandle) && !IsZoomed(CtrlHandle);
+}
+
+void TacDialogWnd::DropExBorders() {
+  if (!FBorderForm) return;
+  FBorderForm.reset();
+  FClientClip = TRect();
+  if (!IsWindow(CtrlHandle)) return;
+  // The dialog's own frame comes back, with the skin's cuts if it has any.
+  SetWindowRgn(CtrlHandle, nullptr, FALSE);
+  FRegionSet = false;
+  FAppliedCuts.clear();
+  RgnChanged = true;
+}
+
+void TacDialogWnd::UpdateExBorders(bool redraw) {
+  if (FInExBorders) return;
+  FInExBorders = true;
+  struct TDone {
+    bool& Flag;
+    ~TDone() { Flag = false; }
+  } done{FInExBorders};
+  if (!WantsExBorders()) {
+    if (!FBorderForm) return;
+    DropExBorders();
+    if (IsWindowVisible(CtrlHandle))
+      RedrawWindow(CtrlHandle, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+    return;
+  }
+  if (!FBorderForm) {
+    FBorderForm = std::make_unique<TacBorderForm>(static_cast<TacBorderOwner*>(this));
+    SetHotHT(0, false);
+    redraw = true;
+  }
+  FBorderForm->UpdateExBordersPos(redraw, 255);
+  if (!FBorderForm->AForm) DropExBorders();
+}
+
+int TacDialogWnd::HitCode(LPARAM screenPoint) {
+  if (!FBorderForm) return HTProcess(CursorToPoint(screenPoint));
+  const int code = FBorderForm->HitTestScreen(Point(GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)));
+  return code < 0 ? 0 : code;
 }
 
 void TacDialogWnd::Ac_WMPaint(HDC dc) {
@@ -651,6 +723,10 @@ int TacDialogWnd::HTProcess(TPoint p) {
 
 void TacDialogWnd::RepaintButton(int code) {
   TsCaptionButton* b = Layout.ButtonByHitCode(code);
+  if (b && FBorderForm) {
+    FBorderForm->UpdateExBordersPos(true);
+    return;
+  }
   if (!b || b->Rect.IsEmpty() || !SkinData->Cache() || SkinData->IsStale()) return;
   Painter.RepaintCaptionButton(Layout, *b, SkinData->CacheView(), Hooks());
   if (HDC dc = GetWindowDC(CtrlHandle)) {
@@ -671,7 +747,8 @@ void TacDialogWnd::SetHotHT(int code, bool repaint) {
   if (TsCaptionButton* b = Layout.ButtonByHitCode(code)) {
     b->State = 1;
     if (repaint) RepaintButton(code);
-    if (!FTrackingLeave) {
+    // The border window tracks the mouse over its own frame.
+    if (!FTrackingLeave && !FBorderForm) {
       TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE | TME_NONCLIENT, CtrlHandle, 0};
       FTrackingLeave = TrackMouseEvent(&t) != 0;
     }
@@ -700,10 +777,19 @@ bool TacDialogWnd::HandleSkinCommand(TMessage& m) {
 
 void TacDialogWnd::Mouse(TMessage& m) {
   const HWND wnd = CtrlHandle;
+  if (m.WParam == WPARAM(-1)) {
+    // Only our own border window hands on a click whose code it knows.
+    if (!FBorderForm || !FBorderForm->Forwarding() || InSendMessage()) {
+      m.Result = 0;
+      return;
+    }
+    m.WParam = WPARAM(HitCode(m.LParam));
+  }
   switch (m.Msg) {
     case WM_NCLBUTTONDOWN: {
       int code = int(m.WParam);
-      if (code < acHTLEFT || code > acHTBOTTOMRIGHT) code = HTProcess(CursorToPoint(m.LParam));
+      if (code < acHTLEFT || code > acHTBOTTOMRIGHT) code = HitCode(m.LParam);
+
       if (code == acHTSYSMENU) {
         SetHotHT(0);
         const TRect wr = WindowBox(wnd);
@@ -722,7 +808,7 @@ void TacDialogWnd::Mouse(TMessage& m) {
       return;
     }
     case WM_NCLBUTTONUP: {
-      const int code = HTProcess(CursorToPoint(m.LParam));
+      const int code = HitCode(m.LParam);
       const bool pressed = PendingPress && code == CurrentHT;
       switch (code) {
         case acHTMINBUTTON:
@@ -753,7 +839,7 @@ void TacDialogWnd::Mouse(TMessage& m) {
       return;
     }
     case WM_NCLBUTTONDBLCLK: {
-      const int code = m.WParam == HTCAPTION ? int(HTCAPTION) : HTProcess(CursorToPoint(m.LParam));
+      const int code = m.WParam == HTCAPTION ? int(HTCAPTION) : HitCode(m.LParam);
       if (code == HTCAPTION && (EnabledMax() || EnabledRestore()))
         SendMessageW(wnd, WM_SYSCOMMAND, IsZoomed(wnd) || IsIconic(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
       else if (code == acHTSYSMENU)
@@ -783,6 +869,7 @@ void TacDialogWnd::Mouse(TMessage& m) {
 
 void TacDialogWnd::acWndProc(TMessage& m) {
   TInProc inProc(InProc);
+  if (m.Msg == WM_DESTROY) FBorderForm.reset();
   if (m.Msg == WM_DESTROY || m.Msg == WM_NCDESTROY || !SkinActive()) {
     TacScrollWnd::acWndProc(m);
     return;
@@ -825,14 +912,20 @@ void TacDialogWnd::acWndProc(TMessage& m) {
       SkinData->MarkStale(TStaleReason::State);
       InvalidateRect(wnd, nullptr, FALSE);
       RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      if (FBorderForm && PaintAll()) UpdateExBorders(true);
       return;
     }
+    case WM_WINDOWPOSCHANGED:
+      CallPrevWndProc(m);
+      if (IsWindow(wnd)) UpdateExBorders(false);
+      return;
     case WM_SETTEXT:
     case WM_ENABLE:
       CallPrevWndProc(m);
       if (IsWindow(wnd) && IsWindowVisible(wnd)) {
         SkinData->MarkStale(TStaleReason::Text);
         SendMessageW(wnd, WM_NCPAINT, 1, 0);
+        if (FBorderForm && PaintAll()) UpdateExBorders(true);
       }
       return;
     case WM_SIZE:

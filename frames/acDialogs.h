@@ -9,6 +9,7 @@
 // window is gone and none of its adapter's procedure is running, so the
 // adapter is never freed under its own message.
 #pragma once
+#include "frames/acBorderForm.h"
 #include "frames/acCtrlAdapter.h"
 #include "frames/acScrollWnd.h"
 #include "frames/sFrameLayout.h"
@@ -62,7 +63,7 @@ private:
 
 class TacDialogProvider;
 
-class TacDialogWnd : public TacScrollWnd {
+class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
 public:
   TacDialogWnd(HWND wnd, TsSkinManager* skinManager);
   ~TacDialogWnd() override;
@@ -120,6 +121,25 @@ public:
   // The brush WM_CTLCOLORDLG answers (made once per colour).
   HBRUSH DialogBrush();
 
+  // The extended border (nil while the manager's extended borders are off
+  // or the dialog is hidden, minimised or frameless).
+  TacBorderForm* BorderForm() const { return FBorderForm.get(); }
+  // Makes, repaints and places the extended border, or drops it when the
+  // dialog no longer takes one.
+  void UpdateExBorders(bool redraw);
+
+  // ---- the owner of the extended border
+  HWND ExOwnerHandle() const override { return CtrlHandle; }
+  TsSkinManager* ExSkinManager() const override { return SkinManager; }
+  bool ExCanShow() const override;
+  const TacFrameLayout& ExMeasure() override;
+  const TacFrameLayout& ExLayout() const override { return Layout; }
+  TacFrameHooks ExHooks() override { return Hooks(); }
+  bool ExActive() const override { return FFormActive; }
+  int ExHotHT() const override { return CurrentHT; }
+  void ExSetHotHT(int code) override { SetHotHT(code); }
+  bool ExPendingPress() const override { return PendingPress; }
+
 protected:
   class TDlgCommands;
   bool HandleSkinCommand(TMessage& m) override;
@@ -132,6 +152,10 @@ private:
   void Adopt();
   void Mouse(TMessage& m);
   TPoint CursorToPoint(LPARAM lParam) const;
+  // The hit code of a screen point, from the border window when there is one.
+  int HitCode(LPARAM screenPoint);
+  bool WantsExBorders() const;
+  void DropExBorders();
 
   TFont FTitleFont;
   HICON FIconCopy = nullptr;    // owned
@@ -140,6 +164,9 @@ private:
   bool FRegionSet = false;
   std::vector<TRect> FAppliedCuts;
   bool FTrackingLeave = false;
+  std::unique_ptr<TacBorderForm> FBorderForm;
+  bool FInExBorders = false;
+  TRect FClientClip;  // the region while the border shows the frame (empty: none)
 };
 
 // One skinned system dialog: its adapter and the adapters of its children.

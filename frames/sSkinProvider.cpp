@@ -985,7 +985,9 @@ bool TsSkinProvider::WantsExBorders() const {
 }
 
 void TsSkinProvider::UpdateExBorders(bool redraw) {
-  if (FInExBorders) return;
+  // A border holding the old look belongs to the skin change (the frozen
+  // form even looks hidden) until the fade or the release.
+  if (FInExBorders || (FBorderForm && FBorderForm->HasCover())) return;
   FInExBorders = true;
   struct TDone {
     bool& Flag;
@@ -1009,6 +1011,41 @@ void TsSkinProvider::UpdateExBorders(bool redraw) {
     redraw = true;
   }
   FBorderForm->UpdateExBordersPos(redraw, 255);
+}
+
+HWND TsSkinProvider::ExOwnerHandle() const { return Form && Form->HandleAllocated() ? Form->Handle() : nullptr; }
+
+TsSkinManager* TsSkinProvider::ExSkinManager() const { return FSkinData ? FSkinData->SkinManager() : nullptr; }
+
+bool TsSkinProvider::ExCanShow() const {
+  return Form && !Form->IsDestroying() && !IsDestroying() && Skinned() && FDrawNonClientArea;
+}
+
+const TacFrameLayout& TsSkinProvider::ExMeasure() {
+  FillWnd();
+  return FLayout;
+}
+
+uint8_t TsSkinProvider::ExAlpha(uint8_t blend) const {
+  return Form && Form->AlphaBlend() ? Form->AlphaBlendValue() : blend;
+}
+
+bool TsSkinProvider::PlayExBorderFade(int time, TacAnimType mode, uint8_t blend) {
+  if (!FBorderForm || !FBorderForm->HasCover()) return false;
+  if (!WantsExBorders()) {
+    // The new skin takes no border: the plain fade shows the form's own frame.
+    FBorderForm->ReleaseCover();
+    UpdateExBorders(true);
+    return false;
+  }
+  std::unique_ptr<TacBorderForm> old = std::move(FBorderForm);
+  FBorderForm = std::make_unique<TacBorderForm>(this);
+  TacBorderForm::CrossFade(*old, *FBorderForm, time, mode, blend);
+  old.reset();
+  RgnChanged = true;
+  UpdateRegion();
+  UpdateExBorders(true);
+  return true;
 }
 
 bool TsSkinProvider::TakeBorderHitCode(TMessage& m) {
@@ -1194,6 +1231,27 @@ void InstallFormSkinning() {
       if (TsSkinProvider* p = ProviderOf(form); p && p->OnAfterAnimation) p->OnAfterAnimation(p, animType);
   };
   acHooks.AnimateApplication = MinAnimApplication;
+  acHooks.BorderCover = [](HWND wnd, TacBorderStep step) {
+    TsSkinProvider* p = ProviderOf(dynamic_cast<TCustomForm*>(FindControl(wnd)));
+    TacBorderForm* b = p ? p->BorderForm() : nullptr;
+    if (!b) return false;
+    switch (step) {
+      case TacBorderStep::Capture:
+        return b->CaptureCover();
+      case TacBorderStep::ShowCaptured:
+        b->ShowCover(p->Form->AlphaBlend() ? p->Form->AlphaBlendValue() : 255);
+        return b->HasCover();
+      case TacBorderStep::Release:
+        if (!b->HasCover()) return false;
+        b->ReleaseCover();
+        return true;
+    }
+    return false;
+  };
+  acHooks.BorderSkinFade = [](HWND wnd, int time, TacAnimType mode, uint8_t blend) {
+    TsSkinProvider* p = ProviderOf(dynamic_cast<TCustomForm*>(FindControl(wnd)));
+    return p && p->PlayExBorderFade(time, mode, blend);
+  };
 }
 
 TsSkinProvider* ProviderOf(TCustomForm* form) {

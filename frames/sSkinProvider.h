@@ -2,6 +2,7 @@
 // buttons from one whole-window cache, answers the non-client messages and
 // the skin commands of the form, and shows the skinned system menu.
 #pragma once
+#include "frames/acBorderForm.h"
 #include "frames/sSysMenu.h"
 #include "frames/sFramePaint.h"
 #include "framework/Forms.h"
@@ -18,7 +19,6 @@ class TsSystemMenu;
 class TacSBAnimation;
 class TacThreadedTimer;
 class TacCtrlAdapter;
-class TacBorderForm;
 
 // The desktop window manager calls, looked up at run time; tests replace
 // them to run both branches (composition on and off).
@@ -107,7 +107,7 @@ public:
   explicit TsTitleBar(TComponent* owner);
 };
 
-class TsSkinProvider : public TComponent {
+class TsSkinProvider : public TComponent, public TacBorderOwner {
 public:
   // owner must be a form.
   explicit TsSkinProvider(TComponent* owner);
@@ -230,6 +230,10 @@ public:
   // Makes, repaints and places the extended border, or drops it when the
   // form no longer takes one.
   void UpdateExBorders(bool redraw);
+  // The skin change's fade through the extended border: a new border window
+  // with the new look fades in over the old one showing the captured look.
+  // False (nothing done) without a captured border.
+  bool PlayExBorderFade(int time, TacAnimType mode, uint8_t blend);
 
   // Region rows currently cut out (window coordinates), for tests.
   const std::vector<TRect>& ArOR() const { return FArOR; }
@@ -244,6 +248,18 @@ protected:
 
 private:
   friend class TacBorderForm;  // paints the frame at the skin's sizes with the form's hooks
+  // ---- the owner of the extended border
+  HWND ExOwnerHandle() const override;
+  TsSkinManager* ExSkinManager() const override;
+  bool ExCanShow() const override;
+  const TacFrameLayout& ExMeasure() override;
+  const TacFrameLayout& ExLayout() const override { return FLayout; }
+  TacFrameHooks ExHooks() override { return Hooks(); }
+  bool ExActive() const override { return FormActive; }
+  uint8_t ExAlpha(uint8_t blend) const override;
+  int ExHotHT() const override { return CurrentHT(); }
+  void ExSetHotHT(int code) override { SetHotHT(code); }
+  bool ExPendingPress() const override { return PendingPress(); }
   bool WantsExBorders() const;
   // A non-client message whose WParam is -1 takes its code from our own
   // border window; from anyone else it is refused (false).

@@ -43,6 +43,18 @@ using TacAnimateApplicationFunc = bool (*)(bool restore);
 using TacTrackSysMenuFunc = unsigned (*)(HMENU__* menu, int x, int y, HWND__* wnd);
 // A control's context menu is about to open: the menu engine of the manager skins it.
 using TacSkinPopupMenuFunc = void (*)(TsSkinManager* manager, TPopupMenu* menu);
+// What the skin change asks of a form's extended border.
+enum class TacBorderStep {
+  Capture,       // keep a picture of the form's present look, border included
+  ShowCaptured,  // show that picture in the border window over the form (frozen)
+  Release,       // forget the picture; the border follows the form again
+};
+// True when the form has an extended border and the step was carried out.
+using TacBorderCoverFunc = bool (*)(HWND__* form, TacBorderStep step);
+// Plays the skin-change fade of a form through its extended border (the
+// captured old look fading out over the new one); false when the form has
+// no captured border, so the plain fade plays instead.
+using TacBorderFadeFunc = bool (*)(HWND__* form, int time, TacAnimType mode, uint8_t blend);
 // The platform's four-triangle gradient fill of the clipped rectangle; whether it painted.
 using TacTriangleGradientFunc = bool (*)(const TPixelView& bmp, const TRect& r, const TsGradArray& pieces);
 
@@ -73,6 +85,9 @@ struct TacHooks {
   TacTrackSysMenuFunc TrackSysMenu = nullptr;
   // Painting layer -> menu engine. Nil = context menus keep the system's look.
   TacSkinPopupMenuFunc SkinPopupMenu = nullptr;
+  // Manager's skin change -> frames layer. Nil = no form has an extended border.
+  TacBorderCoverFunc BorderCover = nullptr;
+  TacBorderFadeFunc BorderSkinFade = nullptr;
   // Portable gradients -> platform: nil = mode 2 paints nothing.
   TacTriangleGradientFunc TriangleGradient = nullptr;
 };

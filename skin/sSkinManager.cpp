@@ -595,10 +595,22 @@ std::vector<TCustomForm*> TsSkinManager::ConcernedForms() const {
 }
 
 void TsSkinManager::CaptureForms() {
-  // The providers keep the old look for the cross-fade; until forms have
-  // providers there is nothing to capture.
+  // A form's extended border keeps the old look, border and all, for the
+  // cross-fade: the new skin is loaded before the forms are frozen.
   if (Designing() || IsLoading()) return;
-  if (IsDefault() && AnimEffects.SkinChanging.Active) AnimSkinChanging = !ConcernedForms().empty();
+  const std::vector<TCustomForm*> forms = ConcernedForms();
+  for (TCustomForm* form : forms)
+    if (acHooks.BorderCover && acHooks.BorderCover(form->Handle(), TacBorderStep::Capture))
+      FCapturedForms.push_back(form->Handle());
+  if (IsDefault() && AnimEffects.SkinChanging.Active) AnimSkinChanging = !forms.empty();
+}
+
+void TsSkinManager::ReleaseCapturedForms() {
+  const std::vector<HWND> captured = std::move(FCapturedForms);
+  FCapturedForms.clear();
+  if (!acHooks.BorderCover) return;
+  for (HWND wnd : captured)
+    if (IsWindow(wnd)) acHooks.BorderCover(wnd, TacBorderStep::Release);
 }
 
 void TsSkinManager::LockForms() {
@@ -609,6 +621,7 @@ void TsSkinManager::LockForms() {
     const HWND wnd = form->Handle();
     if (std::find(FFrozenForms.begin(), FFrozenForms.end(), wnd) != FFrozenForms.end()) continue;
     if (IsDefault() && AnimEffects.SkinChanging.Active) AnimSkinChanging = true;
+    if (acHooks.BorderCover) acHooks.BorderCover(wnd, TacBorderStep::ShowCaptured);
     SendMessageW(wnd, WM_SETREDRAW, FALSE, 0);
     FFrozenForms.push_back(wnd);
   }
@@ -796,7 +809,9 @@ void TsSkinManager::UnlockForms(bool animate) {
       // Like a show animation: the form redraws every child at the end.
       FormAnimating = true;
       try {
-        fade(wnd, AnimEffects.SkinChanging.Time, AnimEffects.SkinChanging.Mode, alpha);
+        const int time = AnimEffects.SkinChanging.Time;
+        const TacAnimType mode = AnimEffects.SkinChanging.Mode;
+        if (!acHooks.BorderSkinFade || !acHooks.BorderSkinFade(wnd, time, mode, alpha)) fade(wnd, time, mode, alpha);
       } catch (...) {
         FormAnimating = false;
         throw;
@@ -807,6 +822,7 @@ void TsSkinManager::UnlockForms(bool animate) {
     if (animate && AnimEffects.SkinChanging.Active && acHooks.AfterFormAnimation && IsWindow(wnd))
       acHooks.AfterFormAnimation(wnd, TacAnimEvent::aeSkinChanging);
   }
+  ReleaseCapturedForms();
   AnimSkinChanging = false;
 }
 

@@ -277,6 +277,7 @@ private:
   void UpdateDialogsRule();
   void ReloadForSettings();
   void CaptureForms();
+  void ReleaseCapturedForms();
   bool Designing() const { return (ComponentState() & csDesigning) != 0; }
   std::vector<TCustomForm*> ConcernedForms() const;
   void HookApplication();
@@ -297,5 +298,6 @@ private:
   HHOOK FHook = nullptr;
   std::vector<HWND> FAdaptedDialogs;       // windows adapted through the hook
   std::vector<HWND> FFrozenForms;
+  std::vector<HWND> FCapturedForms;  // forms whose extended border keeps the old look
   bool FVersionChecked = false;  // the loaded skin's version was checked (both load steps ask)
 };

@@ -5,6 +5,7 @@
 #include "colordialog/sColorDialog.h"
 #include "colordialog/sSkinHook.h"
 #include "frames/acBorderForm.h"
+#include "frames/acDialogs.h"
 #include "frames/acEngineHooks.h"
 #include "frames/sSkinProvider.h"
 #include "framework/WinUtils.h"
@@ -86,11 +87,12 @@ protected:
   struct TExpected {
     int OffsetX, OffsetY, Width, Height;
   };
-  static TExpected Expected(TForm* f) {
+  static TExpected Expected(TForm* f) { return ExpectedBox(WndRect(f->Handle()), SM_CXFRAME); }
+  using TExpectedBox = TExpected;
+  static TExpected ExpectedBox(const TRect& wr, int frameMetric = SM_CXDLGFRAME) {
     const TsSkinData& d = Manager->CommonSkinData;
     const TRect s = Manager->FormShadowSize;
-    const int frame = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
-    const TRect wr = WndRect(f->Handle());
+    const int frame = GetSystemMetrics(frameMetric), caption = GetSystemMetrics(SM_CYCAPTION);
     const int side = d.ExBorderWidth - frame, top = d.ExTitleHeight - caption - frame;
     return {d.ExBorderWidth + s.Left - frame, s.Top + d.ExTitleHeight - frame - caption,
             wr.Width() + 2 * side + s.Left + s.Right, wr.Height() + top + side + s.Top + s.Bottom};
@@ -445,6 +447,115 @@ TEST_F(ExtBorders, ColourDialogOpensInsideItsBorder) {
   EXPECT_LT(b.Top, d.Top);
   EXPECT_GT(b.Right, d.Right);
   EXPECT_GT(b.Bottom, d.Bottom);
+}
+
+// A skin change fades through the border: the old border window shows the
+// captured old look over the whole form (no hole) while a new border window
+// fades in above it; afterwards only the new one is left, with its hole.
+struct TSkinFadeSeen {
+  bool Called = false, OldHadCover = false, OldWithoutHole = false;
+  HWND OldWnd = nullptr;
+};
+TSkinFadeSeen SeenFade;
+TacBorderFadeFunc InstalledBorderFade = nullptr;
+bool WatchingBorderFade(HWND wnd, int time, TacAnimType mode, uint8_t blend) {
+  TsSkinProvider* p = ProviderOf(dynamic_cast<TCustomForm*>(FindControl(wnd)));
+  if (TacBorderForm* b = p ? p->BorderForm() : nullptr) {
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    SeenFade = {true, b->HasCover(), GetWindowRgn(b->AForm, rgn) == ERROR, b->AForm};
+    DeleteObject(rgn);
+  }
+  return InstalledBorderFade(wnd, time, mode, blend);
+}
+
+TEST_F(ExtBorders, SkinChangeFadesTheCapturedLookOutOverTheNewOne) {
+  TacBorderForm* b = nullptr;
+  TForm* f = ShownForm(b);
+  ASSERT_NE(b, nullptr);
+  const int windows = timing::ThreadWindows();
+  const long gdi = timing::LiveGdiObjects();
+  SeenFade = {};
+  InstalledBorderFade = acHooks.BorderSkinFade;
+  acHooks.BorderSkinFade = WatchingBorderFade;
+  Manager->AnimEffects.SkinChanging.Time = 48;
+  Manager->SetSkinName(Manager->SkinName());
+  acHooks.BorderSkinFade = InstalledBorderFade;
+  Manager->AnimEffects.SkinChanging.Time = 100;
+  Pump(20);
+  ASSERT_TRUE(SeenFade.Called);
+  EXPECT_TRUE(SeenFade.OldHadCover);
+  EXPECT_TRUE(SeenFade.OldWithoutHole);
+  EXPECT_FALSE(IsWindow(SeenFade.OldWnd));
+  b = Border(f);
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->HasCover());
+  EXPECT_TRUE(IsWindowVisible(b->AForm));
+  RECT box{};
+  EXPECT_EQ(GetWindowRgnBox(b->AForm, &box), COMPLEXREGION);  // the frame around the hole again
+  EXPECT_EQ(timing::ThreadWindows(), windows);
+  EXPECT_EQ(timing::LiveGdiObjects(), gdi);
+  delete f;
+}
+
+// A message box wears the border too: it surrounds the box by the skin's
+// offsets, the box keeps only its client area, and its close button works
+// through the border window.
+struct TBoxBorder {
+  bool Found = false;
+  TRect Border, Box, Region, Client;
+  int CloseCode = 0;
+};
+TBoxBorder SeenBox;
+UINT_PTR BoxTimer = 0;
+void CALLBACK CloseBoxThroughItsBorder(HWND, UINT, UINT_PTR, DWORD) {
+  HWND box = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM p) -> BOOL {
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        if (std::wstring(cls) != L"#32770" || !IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+      },
+      LPARAM(&box));
+  TacDialogWnd* d = box ? acDialogAdapterOf(box) : nullptr;
+  TacBorderForm* b = d ? d->BorderForm() : nullptr;
+  if (!b || !IsWindowVisible(b->AForm)) return;
+  KillTimer(nullptr, BoxTimer);
+  SeenBox.Found = true;
+  SeenBox.Border = WndRect(b->AForm);
+  SeenBox.Box = WndRect(box);
+  RECT rgn{};
+  GetWindowRgnBox(box, &rgn);
+  SeenBox.Region = Rect(rgn.left, rgn.top, rgn.right, rgn.bottom);
+  SeenBox.Client = d->Layout.Wnd.ClientRect;
+  const TRect& c = b->Layout().ButtonClose.Rect;
+  const TPoint onClose(b->ShadowSize().Left + (c.Left + c.Right) / 2, b->ShadowSize().Top + (c.Top + c.Bottom) / 2);
+  SeenBox.CloseCode = b->Ex_WMNCHitTest(onClose);
+  const LPARAM at = ScreenParam(TPoint(SeenBox.Border.Left + onClose.X, SeenBox.Border.Top + onClose.Y));
+  SendMessageW(b->AForm, WM_NCLBUTTONDOWN, 19, at);
+  SendMessageW(b->AForm, WM_NCLBUTTONUP, 19, at);
+}
+void CALLBACK GiveUpOnTheBox(HWND, UINT, UINT_PTR, DWORD) {
+  if (HWND box = FindWindowW(L"#32770", L"Extended box")) PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ExtBorders, MessageBoxWearsTheBorderAndClosesThroughIt) {
+  SeenBox = {};
+  BoxTimer = SetTimer(nullptr, 0, 50, CloseBoxThroughItsBorder);
+  const UINT_PTR guard = SetTimer(nullptr, 0, 5000, GiveUpOnTheBox);
+  const int answer = acMessageBoxAt("Inside its border", "Extended box", MB_OKCANCEL);
+  KillTimer(nullptr, BoxTimer);
+  KillTimer(nullptr, guard);
+  ASSERT_TRUE(SeenBox.Found);
+  const TExpectedBox e = ExpectedBox(SeenBox.Box);
+  EXPECT_EQ(SeenBox.Border.Left, SeenBox.Box.Left - e.OffsetX);
+  EXPECT_EQ(SeenBox.Border.Top, SeenBox.Box.Top - e.OffsetY);
+  EXPECT_EQ(SeenBox.Border.Width(), e.Width);
+  EXPECT_EQ(SeenBox.Region, SeenBox.Client);
+  EXPECT_EQ(SeenBox.CloseCode, HTCLOSE);
+  EXPECT_EQ(answer, IDCANCEL);  // closed by its close button, not by the guard
 }
 
 // 100 show/hide cycles leave windows, GDI objects and DCs as they were.
