@@ -297,6 +297,13 @@ bool TacBorderForm::PaintPicture() {
           if (px >= 0 && py >= 0 && px < w && py < h) FBits[size_t(py) * size_t(w) + size_t(px)] = shadow[size_t(py) * size_t(w) + size_t(px)];
         }
   }
+  // The hole is transparent in the picture too: where the system shapes a
+  // layered window by its pixels rather than by its region, the owner's
+  // client still shows through.
+  if (!FOwner->ExLayout().Wnd.Maximized) {
+    const TRect c = ClipRectToView(ContentRect(), TPixelView(FBits, w, h, w));
+    for (int y = c.Top; y < c.Bottom; ++y) std::memset(FBits + size_t(y) * size_t(w) + size_t(c.Left), 0, size_t(c.Width()) * 4);
+  }
   return true;
 }
 

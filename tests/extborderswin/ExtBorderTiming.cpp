@@ -3,10 +3,12 @@
 // and the ratio of the two medians. Fails only when the border window was
 // missing or a run left windows, GDI objects or device contexts behind.
 //
-// With an argument, also writes the border window's picture laid over a
-// light background, the form's client read back from the screen, as a
-// 24-bit BMP there (the virtual display has no compositor to blend it).
+// With arguments, also writes the border window's picture laid over a
+// light background, the client read back from the screen, as a 24-bit BMP:
+// the form's to the first path, a message box's to the second (the virtual
+// display has no compositor to blend it).
 #include "frames/acBorderForm.h"
+#include "frames/acDialogs.h"
 #include "frames/acEngineHooks.h"
 #include "frames/sSkinProvider.h"
 #include "framework/Forms.h"
@@ -56,9 +58,8 @@ std::vector<double> Moves(TForm* f, int count) {
   return t;
 }
 
-void WritePicture(TForm* f, const char* path) {
-  TacBorderForm* b = ProviderOf(f)->BorderForm();
-  if (!b || !b->PictureBits()) return;
+bool WritePicture(TacBorderForm* b, HWND owner, const char* path) {
+  if (!b || !b->PictureBits()) return false;
   const TacExBorderGeometry& g = b->Geometry();
   const int w = g.Width, h = g.Height;
   std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -71,13 +72,13 @@ void WritePicture(TForm* f, const char* path) {
       px |= std::min<uint32_t>(255, ((p >> sh) & 0xFF) + ((bg >> sh) & 0xFF) * (255 - a) / 255) << sh;
     out[i] = px;
   }
-  // The client as the form painted it on the screen.
+  // The client as the window painted it on the screen.
   POINT origin{0, 0};
-  ClientToScreen(f->Handle(), &origin);
-  RECT wr{}, br{};
+  ClientToScreen(owner, &origin);
+  RECT br{}, client{};
   GetWindowRect(b->AForm, &br);
-  GetWindowRect(f->Handle(), &wr);
-  const TRect cr = f->ClientRect();
+  GetClientRect(owner, &client);
+  const TRect cr = Rect(0, 0, client.right, client.bottom);
   HDC screen = GetDC(nullptr);
   for (int y = 0; y < cr.Height(); ++y)
     for (int x = 0; x < cr.Width(); ++x) {
@@ -106,6 +107,21 @@ void WritePicture(TForm* f, const char* path) {
     }
     file.write(row.data(), stride);
   }
+  return true;
+}
+
+// The message box's picture, written from inside its own loop.
+const char* BoxPath = nullptr;
+bool BoxWritten = false;
+void CALLBACK WriteBoxPicture(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = FindWindowW(L"#32770", L"Quarnel");
+  TacDialogWnd* d = box ? acDialogAdapterOf(box) : nullptr;
+  TacBorderForm* b = d ? d->BorderForm() : nullptr;
+  if (!b || !IsWindowVisible(b->AForm)) return;
+  KillTimer(nullptr, timer);
+  RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  BoxWritten = WritePicture(b, box, BoxPath);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
 struct TFigures {
@@ -147,7 +163,7 @@ int main(int argc, char** argv) {
       windowsAfter = ThreadWindows();
       gdiAfter = LiveGdiObjects();
       dcsAfter = LiveDeviceContexts();
-      if (argc > 1) WritePicture(f, argv[1]);
+      if (argc > 1 && !WritePicture(ProviderOf(f)->BorderForm(), f->Handle(), argv[1])) ++failures;
     }
     delete f;
     Pump();
@@ -159,6 +175,13 @@ int main(int argc, char** argv) {
   std::printf("thread windows %d -> %d, framework GDI objects %ld -> %ld, device contexts %ld -> %ld, failed runs %d\n",
               windowsBefore, windowsAfter, gdiBefore, gdiAfter, dcsBefore, dcsAfter, failures);
   if (windowsAfter > windowsBefore || gdiAfter > gdiBefore || dcsAfter > dcsBefore) ++failures;
+  if (argc > 2) {
+    manager->SetExtendedBorders(true);
+    BoxPath = argv[2];
+    SetTimer(nullptr, 0, 100, WriteBoxPicture);
+    acMessageBoxAt("#33AA66 is on the clipboard.", "Quarnel", MB_OK | MB_ICONINFORMATION);
+    if (!BoxWritten) ++failures;
+  }
   delete manager;
   Application->Shutdown();
   return failures ? 1 : 0;

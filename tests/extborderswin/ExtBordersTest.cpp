@@ -191,6 +191,15 @@ TEST_F(ExtBorders, FormsRegionIsItsClientArea) {
   const TRect cr = f->ClientRect();
   const int x = origin.x - wr.Left, y = origin.y - wr.Top;
   EXPECT_EQ(Rect(box.left, box.top, box.right, box.bottom), Rect(x, y, x + cr.Width(), y + cr.Height()));
+  // The border's picture is transparent over the client (Wine shapes a
+  // layered window by its pixels, not by its region) and opaque on the title.
+  const TacBorderForm* b = Border(f);
+  const int w = b->Geometry().Width;
+  const uint32_t* bits = b->PictureBits();
+  const auto at = [&](int px, int py) { return bits[size_t(py + b->OffsetY()) * size_t(w) + size_t(px + b->OffsetX())]; };
+  EXPECT_EQ(at(x + cr.Width() / 2, y + cr.Height() / 2) >> 24, 0u);
+  EXPECT_EQ(at(x, y) >> 24, 0u);
+  EXPECT_EQ(at(x + cr.Width() / 2, y - 2) >> 24, 255u);
   delete f;
 }
 
