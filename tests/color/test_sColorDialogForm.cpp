@@ -584,8 +584,9 @@ TEST_F(ColorDialogForm, EyedropperGlyphShowsInEveryFadeFrame) {
     for (const auto& px : frames)
       for (int y = 0; y < TacEyedropperButton::GlyphHeight; ++y)
         for (int x = 0; x < TacEyedropperButton::GlyphWidth; ++x)
-          if (TacEyedropperButton::GlyphPixel(x, y) == clBlack)
+          if (TacEyedropperButton::GlyphPixel(x, y) == clBlack) {
             ASSERT_EQ(0u, px[size_t(img.Top + y) * size_t(w) + size_t(img.Left + x)]) << x << "," << y;
+          }
     SendMouse(MOUSEEVENTF_MOVE, Point(2, 2));
   });
 }
