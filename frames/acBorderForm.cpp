@@ -365,11 +365,7 @@ void TacBorderForm::UpdateExBordersPos(bool redraw, uint8_t blend) {
     FShown = false;
     return;
   }
-  ExBorderShowing = true;
-  struct TReset {
-    bool& Flag;
-    ~TReset() { Flag = false; }
-  } reset{ExBorderShowing};
+  TFlagScope showing(ExBorderShowing);
   const TRect wr = WndRect(owner);
   // A plain move of an unchanged form: one call, no new measure.
   if (!redraw && FShown && wr.Width() == FOwnerSize.X && wr.Height() == FOwnerSize.Y) {

@@ -635,11 +635,7 @@ void TacDialogWnd::DropExBorders() {
 
 void TacDialogWnd::UpdateExBorders(bool redraw) {
   if (FInExBorders) return;
-  FInExBorders = true;
-  struct TDone {
-    bool& Flag;
-    ~TDone() { Flag = false; }
-  } done{FInExBorders};
+  TFlagScope inBorders(FInExBorders);
   if (!WantsExBorders()) {
     if (!FBorderForm) return;
     DropExBorders();

@@ -988,11 +988,7 @@ void TsSkinProvider::UpdateExBorders(bool redraw) {
   // A border holding the old look belongs to the skin change (the frozen
   // form even looks hidden) until the fade or the release.
   if (FInExBorders || (FBorderForm && FBorderForm->HasCover())) return;
-  FInExBorders = true;
-  struct TDone {
-    bool& Flag;
-    ~TDone() { Flag = false; }
-  } done{FInExBorders};
+  TFlagScope inBorders(FInExBorders);
   if (!WantsExBorders()) {
     if (!FBorderForm) return;
     FBorderForm.reset();

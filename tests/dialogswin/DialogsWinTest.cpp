@@ -47,21 +47,6 @@ protected:
 std::function<void(HWND)> gDuring;
 UINT_PTR gTimer = 0;
 
-HWND VisibleDialogOfThisThread() {
-  HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM p) -> BOOL {
-        wchar_t cls[16] = {};
-        GetClassNameW(w, cls, 16);
-        if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(w)) return TRUE;
-        *reinterpret_cast<HWND*>(p) = w;
-        return FALSE;
-      },
-      LPARAM(&found));
-  return found;
-}
-
 void CALLBACK DuringTick(HWND, UINT, UINT_PTR, DWORD) {
   HWND box = VisibleDialogOfThisThread();
   if (!box) return;

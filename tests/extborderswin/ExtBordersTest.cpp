@@ -517,17 +517,7 @@ struct TBoxBorder {
 TBoxBorder SeenBox;
 UINT_PTR BoxTimer = 0;
 void CALLBACK CloseBoxThroughItsBorder(HWND, UINT, UINT_PTR, DWORD) {
-  HWND box = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND w, LPARAM p) -> BOOL {
-        wchar_t cls[16] = {};
-        GetClassNameW(w, cls, 16);
-        if (std::wstring(cls) != L"#32770" || !IsWindowVisible(w)) return TRUE;
-        *reinterpret_cast<HWND*>(p) = w;
-        return FALSE;
-      },
-      LPARAM(&box));
+  HWND box = VisibleDialogOfThisThread();
   TacDialogWnd* d = box ? acDialogAdapterOf(box) : nullptr;
   TacBorderForm* b = d ? d->BorderForm() : nullptr;
   if (!b || !IsWindowVisible(b->AForm)) return;

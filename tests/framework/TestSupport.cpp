@@ -83,6 +83,21 @@ void SendText(const wchar_t* text) {
   }
 }
 
+HWND VisibleDialogOfThisThread() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM p) -> BOOL {
+        wchar_t cls[16] = {};
+        GetClassNameW(w, cls, 16);
+        if (wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(w)) return TRUE;
+        *reinterpret_cast<HWND*>(p) = w;
+        return FALSE;
+      },
+      LPARAM(&found));
+  return found;
+}
+
 // Everything the window shows (frame included), row by row, as 0x00RRGGBB.
 std::vector<uint32_t> WindowPixels(HWND wnd) {
   RECT wr{};

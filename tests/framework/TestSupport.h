@@ -37,6 +37,9 @@ String TempPath(const String& name);
 // Everything the window shows (frame included), row by row, as 0x00RRGGBB.
 std::vector<uint32_t> WindowPixels(HWND wnd);
 
+// A visible system dialog (class "#32770") of this thread; nil when none.
+HWND VisibleDialogOfThisThread();
+
 // Records the components it was told are going away.
 class TWatcher : public TComponent {
 public:
