@@ -7,6 +7,7 @@
 #include "controls/sCalcUnitWin.h"
 #include "frames/acEngineHooks.h"
 #include "framework/WinUtils.h"
+#include "tests/common/TimingSupport.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
@@ -44,36 +45,6 @@ void Chord(WORD modifier, WORD vk) {
   in[2].ki.dwFlags = in[3].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(4, in, sizeof(INPUT));
   Pump(150);
-}
-
-void SetClipboardText(const wchar_t* text) {
-  if (!OpenClipboard(nullptr)) return;
-  EmptyClipboard();
-  const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
-  if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    memcpy(GlobalLock(mem), text, bytes);
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-  }
-  CloseClipboard();
-}
-
-String ClipboardText() {
-  String text;
-  if (!OpenClipboard(nullptr)) return text;
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    text = WideToUtf8(static_cast<const wchar_t*>(GlobalLock(h)));
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  return text;
-}
-
-int ThreadWindows() {
-  int n = 0;
-  EnumThreadWindows(GetCurrentThreadId(), [](HWND, LPARAM p) { return ++*reinterpret_cast<int*>(p), TRUE; },
-                    LPARAM(&n));
-  return n;
 }
 
 // What the dialog shows: every field, the selected colour, the marker and the bar.
@@ -246,7 +217,7 @@ TEST_F(CalcPopup, CopyAndPasteThroughTheClipboard) {
   Run([&](TsColorDialogForm&, TsCurrencyEdit& red) {
     Type(L"+42");
     Chord(VK_CONTROL, 'C');
-    EXPECT_EQ(ClipboardText(), "42");
+    EXPECT_EQ(ClipboardText(), L"42");
     SetClipboardText(L" 17.5 ");
     Chord(VK_CONTROL, 'V');
     ASSERT_TRUE(red.DroppedDown());
@@ -265,7 +236,7 @@ TEST_F(CalcPopup, CopyAndPasteThroughTheClipboard) {
     SetClipboardText(L"");
     Type(L"3");
     menu('C');
-    EXPECT_EQ(ClipboardText(), "83");
+    EXPECT_EQ(ClipboardText(), L"83");
     SetClipboardText(L"no number");
     red.Calculator()->Paste();
     EXPECT_EQ(red.Calculator()->Text(), "0");
@@ -278,7 +249,7 @@ TEST_F(CalcPopup, FiftyDropDownsLeaveWindowsGdiAndDcCountsAsTheyWere) {
     Type(L"+");
     Key(VK_ESCAPE), Key(VK_ESCAPE);  // the first one creates the calculator
     ASSERT_FALSE(red.DroppedDown());
-    const int windows = ThreadWindows();
+    const int windows = timing::ThreadWindows();
     const long gdi = GdiCounters().Created - GdiCounters().Deleted, dcs = LiveDeviceContexts();
     const int regions = red.Calculator()->RegionApplies();
     for (int i = 0; i < 50; ++i) {
@@ -289,7 +260,7 @@ TEST_F(CalcPopup, FiftyDropDownsLeaveWindowsGdiAndDcCountsAsTheyWere) {
       Key(VK_ESCAPE), Key(VK_ESCAPE);
       EXPECT_FALSE(red.DroppedDown()) << i;
     }
-    EXPECT_EQ(ThreadWindows(), windows);
+    EXPECT_EQ(timing::ThreadWindows(), windows);
     EXPECT_EQ(GdiCounters().Created - GdiCounters().Deleted, gdi);
     EXPECT_EQ(LiveDeviceContexts(), dcs);
     EXPECT_LE(red.Calculator()->RegionApplies() - regions, 1);

@@ -47,18 +47,6 @@ void Type(const wchar_t* text) {
   Pump(150);
 }
 
-void SetClipboardText(const wchar_t* text) {
-  if (!OpenClipboard(nullptr)) return;
-  EmptyClipboard();
-  const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
-  if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-    memcpy(GlobalLock(mem), text, bytes);
-    GlobalUnlock(mem);
-    SetClipboardData(CF_UNICODETEXT, mem);
-  }
-  CloseClipboard();
-}
-
 bool CursorConfined() {
   RECT clip{};
   GetClipCursor(&clip);

@@ -83,6 +83,29 @@ void SendText(const wchar_t* text) {
   }
 }
 
+void SetClipboardText(const std::wstring& text) {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+    memcpy(GlobalLock(mem), text.c_str(), bytes);
+    GlobalUnlock(mem);
+    if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+  }
+  CloseClipboard();
+}
+
+std::wstring ClipboardText() {
+  if (!OpenClipboard(nullptr)) return L"<cannot open>";
+  std::wstring result = L"<no text>";
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    result = static_cast<const wchar_t*>(GlobalLock(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return result;
+}
+
 HWND VisibleDialogOfThisThread() {
   HWND found = nullptr;
   EnumThreadWindows(

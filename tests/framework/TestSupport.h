@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 // Runs queued messages until pred holds or timeoutMs passed; returns pred().
@@ -39,6 +40,11 @@ std::vector<uint32_t> WindowPixels(HWND wnd);
 
 // A visible system dialog (class "#32770") of this thread; nil when none.
 HWND VisibleDialogOfThisThread();
+
+// The clipboard's text as plain text; "<no text>" or "<cannot open>" when
+// there is none to read.
+void SetClipboardText(const std::wstring& text);
+std::wstring ClipboardText();
 
 // Records the components it was told are going away.
 class TWatcher : public TComponent {
