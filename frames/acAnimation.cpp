@@ -221,6 +221,22 @@ void UndoShowState(TCustomForm* form, uint8_t blendValue) {
   }
 }
 
+// The window's finished picture, shown at once in a new cover just above
+// it (nil when the window is hidden or minimised or nothing could be made).
+HWND CoverWithPicture(HWND wnd, TacPicture& pic) {
+  if (!IsWindowVisible(wnd) || IsIconic(wnd) || !RenderPicture(wnd, pic)) return nullptr;
+  const TRect wr = WindowRectOf(wnd);
+  const TRect at = Rect(wr.Left, wr.Top, wr.Left + pic.Width, wr.Top + pic.Height);
+  HWND cover = MakeCover(at);
+  if (!cover) return nullptr;
+  TMemoryDC src;
+  HGDIOBJ old = SelectObject(src.Get(), pic.Bitmap);
+  ShowPicture(cover, at, src.Get(), 255);
+  SelectObject(src.Get(), old);
+  PlaceAbove(cover, wnd, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
+  return cover;
+}
+
 struct TAnimatingScope {
   TAnimatingScope() { TsSkinManager::FormAnimating = true; }
   ~TAnimatingScope() { TsSkinManager::FormAnimating = false; }
@@ -234,23 +250,33 @@ void AnimShowForm(TsSkinProvider* provider, uint16_t time, uint8_t blendValue, T
   if (!provider || !provider->Form || !provider->Form->HandleAllocated()) return;
   TCustomForm* form = provider->Form;
   const HWND wnd = form->Handle();
-  TsCommonData* link = provider->SkinData();
+  const auto leave = [form, blendValue] { UndoShowState(form, blendValue); };
   // Nothing to show through a cover: the form is shown as it is, at once.
-  if (!link || IsIconic(wnd) || !SkinPlatform().LayeredWindows() || !provider->PaintFrameCache()) {
-    UndoShowState(form, blendValue);
+  if (!provider->SkinData() || !provider->PaintFrameCache()) {
+    leave();
     return;
+  }
+  if (AnimShowWindow(wnd, time, blendValue, mode, leave) && provider->OnAfterAnimation)
+    provider->OnAfterAnimation(provider, TacAnimEvent::aeShowing);
+}
+
+bool AnimShowWindow(HWND wnd, uint16_t time, uint8_t blendValue, TacAnimType mode,
+                    const std::function<void()>& leaveShowState) {
+  if (IsIconic(wnd) || !SkinPlatform().LayeredWindows()) {
+    leaveShowState();
+    return false;
   }
   TAnimatingScope animating;
   TacPicture pic;
   if (!RenderPicture(wnd, pic)) {
-    UndoShowState(form, blendValue);
-    return;
+    leaveShowState();
+    return false;
   }
   const TRect wr = WindowRectOf(wnd);
   HWND cover = MakeCover(Rect(wr.Left, wr.Top, wr.Left + pic.Width, wr.Top + pic.Height));
   if (!cover) {
-    UndoShowState(form, blendValue);
-    return;
+    leaveShowState();
+    return false;
   }
   const int n = FadeSteps(time);
   TMemoryDC srcDC, frameDC;
@@ -289,14 +315,14 @@ void AnimShowForm(TsSkinProvider* provider, uint16_t time, uint8_t blendValue, T
   ShowPicture(cover, Rect(now.Left, now.Top, now.Left + pic.Width, now.Top + pic.Height), srcDC.Get(), blendValue);
   SelectObject(srcDC.Get(), oldSrc);
   SetWindowPos(wnd, cover, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
-  UndoShowState(form, blendValue);
+  leaveShowState();
   TsSkinManager::FormAnimating = false;
   RedrawWindow(wnd, nullptr, nullptr,
                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME);
   pic.Free();
   if (acCompositionEnabled()) Sleep(48);
   DestroyWindow(cover);
-  if (provider->OnAfterAnimation) provider->OnAfterAnimation(provider, TacAnimEvent::aeShowing);
+  return true;
 }
 
 // ---- hide
@@ -441,20 +467,10 @@ void AnimHideForm(TsSkinProvider* provider) {
   if (!sm) return;
   TCustomForm* form = provider->Form;
   const HWND wnd = form->Handle();
-  if (!IsWindowVisible(wnd) || IsIconic(wnd)) return;
   TAnimatingScope animating;
   TacPicture pic;
-  if (!RenderPicture(wnd, pic)) return;
-  const TRect wr = WindowRectOf(wnd);
-  HWND cover = MakeCover(Rect(wr.Left, wr.Top, wr.Left + pic.Width, wr.Top + pic.Height));
+  HWND cover = CoverWithPicture(wnd, pic);
   if (!cover) return;
-  {
-    TMemoryDC src;
-    HGDIOBJ old = SelectObject(src.Get(), pic.Bitmap);
-    ShowPicture(cover, Rect(wr.Left, wr.Top, wr.Left + pic.Width, wr.Top + pic.Height), src.Get(), 255);
-    SelectObject(src.Get(), old);
-  }
-  PlaceAbove(cover, wnd, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
   // Really hidden, not only in its style bit (the X window would stay
   // mapped), then back to a plain window for its next showing.
   SetLayeredAlpha(wnd, 1);
@@ -465,6 +481,14 @@ void AnimHideForm(TsSkinProvider* provider) {
   else
     SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) & ~LONG(WS_EX_LAYERED));
   StartHideAnimation(cover, pic.Release(), sm->AnimEffects.FormHide.Time, wnd, sm->AnimEffects.FormHide.Mode, 255);
+}
+
+void AnimHideWindow(HWND wnd, uint16_t time, TacAnimType mode) {
+  FreeAllGlows(true);
+  if (!SkinPlatform().LayeredWindows() || FadeSteps(time) <= 0) return;
+  TAnimatingScope animating;
+  TacPicture pic;
+  if (HWND cover = CoverWithPicture(wnd, pic)) StartHideAnimation(cover, pic.Release(), time, wnd, mode, 255);
 }
 
 bool AnimateShowingChange(TsSkinProvider* provider, const std::function<void()>& callOld) {

@@ -74,6 +74,14 @@ void AnimShowForm(TsSkinProvider* provider, uint16_t time, uint8_t blendValue, T
 // The form is about to be hidden: its picture goes on in a cover that the
 // hide animation fades out after the form is gone.
 void AnimHideForm(TsSkinProvider* provider);
+// The same for any window (a system dialog): leaveShowState makes it visible
+// and as layered as it was before; false when nothing was played (it has
+// run then too).
+bool AnimShowWindow(HWND wnd, uint16_t time, uint8_t blendValue, TacAnimType mode,
+                    const std::function<void()>& leaveShowState);
+// A window the caller is hiding now: its picture goes on in a cover that
+// fades out (nothing below 12 ms).
+void AnimHideWindow(HWND wnd, uint16_t time, TacAnimType mode);
 // Fades or shrinks a picture in cover after its window is hidden; takes
 // cover and picture (both freed at once when time is below 12 ms).
 void StartHideAnimation(HWND cover, HBITMAP picture, uint16_t time, HWND parentWnd, TacAnimType animType,

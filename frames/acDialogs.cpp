@@ -1,9 +1,12 @@
 #include "frames/acDialogs.h"
 
+#include "frames/acAnimation.h"
 #include "framework/Forms.h"
 #include "framework/WinUtils.h"
 #include "paint/sSkinPaintWin.h"
 #include "skin/acHooks.h"
+#include "skin/acSkinColors.h"
+#include "skin/sSkinManagerRules.h"
 #include "skin/sMessages.h"
 
 #include <algorithm>
@@ -652,6 +655,33 @@ void TacDialogWnd::UpdateExBorders(bool redraw) {
   if (!FBorderForm->AForm) DropExBorders();
 }
 
+// ---- show animation
+
+void TacDialogWnd::PrepareShowAnimation() {
+  FShowAnimPending = false;
+  if (!SkinManager || !SkinPlatform().LayeredWindows()) return;
+  const TacFormAnimation& a = SkinManager->AnimEffects.DialogShow;
+  const LONG ex = GetWindowLongW(CtrlHandle, GWL_EXSTYLE);
+  // A dialog layered by its own code keeps its opacity: no animation.
+  if (!a.Active || FadeSteps(a.Time) <= 0 || (ex & WS_EX_LAYERED)) return;
+  SetWindowLongW(CtrlHandle, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(CtrlHandle, 0, 1, LWA_ALPHA);
+  FShowAnimPending = true;
+}
+
+void TacDialogWnd::PlayShowAnimation() {
+  FShowAnimPending = false;
+  const HWND wnd = CtrlHandle;
+  const TacFormAnimation& a = SkinManager->AnimEffects.DialogShow;
+  // Nothing of the dialog reaches the screen before its finished picture.
+  if (GetWindowLongW(wnd, GWL_STYLE) & WS_VISIBLE) SendMessageW(wnd, WM_SETREDRAW, FALSE, 0);
+  AnimShowWindow(wnd, a.Time, 255, a.Mode, [wnd] {
+    if (!IsWindow(wnd)) return;
+    if (!(GetWindowLongW(wnd, GWL_STYLE) & WS_VISIBLE)) SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
+    SetWindowLongW(wnd, GWL_EXSTYLE, GetWindowLongW(wnd, GWL_EXSTYLE) & ~LONG(WS_EX_LAYERED));
+  });
+}
+
 int TacDialogWnd::HitCode(LPARAM screenPoint) {
   if (!FBorderForm) return HTProcess(CursorToPoint(screenPoint));
   const int code = FBorderForm->HitTestScreen(Point(GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)));
@@ -911,10 +941,26 @@ void TacDialogWnd::acWndProc(TMessage& m) {
       if (FBorderForm && PaintAll()) UpdateExBorders(true);
       return;
     }
-    case WM_WINDOWPOSCHANGED:
+    case WM_WINDOWPOSCHANGING:
+      if (const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam)) {
+        if ((pos->flags & SWP_SHOWWINDOW) && !IsWindowVisible(wnd)) {
+          PrepareShowAnimation();
+        } else if ((pos->flags & SWP_HIDEWINDOW) && IsWindowVisible(wnd) && SkinManager) {
+          // The picture fades out in a cover of its own after the dialog is gone.
+          const TacFormAnimation& a = SkinManager->AnimEffects.DialogHide;
+          if (a.Active) AnimHideWindow(wnd, a.Time, a.Mode);
+        }
+      }
+      break;
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam);
+      const bool shown = pos && (pos->flags & SWP_SHOWWINDOW);
       CallPrevWndProc(m);
-      if (IsWindow(wnd)) UpdateExBorders(false);
+      if (!IsWindow(wnd)) return;
+      if (shown && FShowAnimPending) PlayShowAnimation();
+      UpdateExBorders(false);
       return;
+    }
     case WM_SETTEXT:
     case WM_ENABLE:
       CallPrevWndProc(m);

@@ -156,6 +156,10 @@ private:
   int HitCode(LPARAM screenPoint);
   bool WantsExBorders() const;
   void DropExBorders();
+  // The show animation: the dialog made practically invisible before the
+  // system shows it, then shown through a cover once it is visible.
+  void PrepareShowAnimation();
+  void PlayShowAnimation();
 
   TFont FTitleFont;
   HICON FIconCopy = nullptr;    // owned
@@ -166,6 +170,7 @@ private:
   bool FTrackingLeave = false;
   std::unique_ptr<TacBorderForm> FBorderForm;
   bool FInExBorders = false;
+  bool FShowAnimPending = false;
   TRect FClientClip;  // the region while the border shows the frame (empty: none)
 };
 

@@ -2,6 +2,7 @@
 // cover shows, the form's state around them and around its OnShow, the
 // shared hide timer, and the handles a long run leaves behind.
 #include "frames/acAnimation.h"
+#include "frames/acDialogs.h"
 #include "frames/acEngineHooks.h"
 #include "frames/sSkinProvider.h"
 #include "controls/sPanelWin.h"
@@ -74,6 +75,10 @@ protected:
     Manager->AnimEffects.FormShow.Mode = mode;
     Manager->AnimEffects.FormHide.Time = hide;
     Manager->AnimEffects.FormHide.Mode = mode;
+    Manager->AnimEffects.DialogShow.Time = show;
+    Manager->AnimEffects.DialogShow.Mode = mode;
+    Manager->AnimEffects.DialogHide.Time = hide;
+    Manager->AnimEffects.DialogHide.Mode = mode;
   }
   // A tool window like the program's, with its provider from the start.
   static TForm* MakeForm(int x = 300, int y = 300) {
@@ -164,6 +169,41 @@ TEST_F(Anims, ShowAnimationFramesCoverAndEndState) {
     EXPECT_EQ(events, std::vector<TacAnimEvent>{TacAnimEvent::aeShowing});
     delete f;
   }
+}
+
+// A message box appears and goes through covers too: nine frames each way,
+// and in between the box is visible and not layered.
+struct TBoxSeen {
+  HWND Box = nullptr;
+  TRect Rect;
+  bool Visible = false, Layered = true;
+};
+TBoxSeen SeenBox;
+void CALLBACK LookAtTheBoxAndClose(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = VisibleDialogOfThisThread();
+  if (!box) return;
+  KillTimer(nullptr, timer);
+  SeenBox = {box, WndRect(box), IsWindowVisible(box) != 0, Layered(box)};
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(Anims, MessageBoxShowsAndHidesThroughCovers) {
+  SetTimes(100, 100);
+  SeenBox = {};
+  SetTimer(nullptr, 0, 50, LookAtTheBoxAndClose);
+  acMessageBoxAt("Fading in and out", "Quarnel", MB_OK);
+  ASSERT_NE(SeenBox.Box, nullptr);
+  EXPECT_TRUE(SeenBox.Visible);
+  EXPECT_FALSE(SeenBox.Layered);
+  EXPECT_TRUE(WaitUntil([] { return !HideAnimationRunning(); }, 3000));
+  std::vector<uint8_t> showing, hiding;
+  for (const TSeen& s : SeenOf(SeenBox.Box)) {
+    (s.Frame.Showing ? showing : hiding).push_back(s.Frame.Opacity);
+    EXPECT_EQ(s.CoverRect, SeenBox.Rect);
+  }
+  EXPECT_EQ(showing, (std::vector<uint8_t>{32, 64, 96, 128, 159, 191, 223, 255, 255}));
+  ASSERT_EQ(hiding.size(), 9u);
+  EXPECT_EQ(hiding.back(), 0);
 }
 
 // The cover outlives the form: the form is really hidden (and plain again)
