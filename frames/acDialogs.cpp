@@ -97,6 +97,7 @@ struct TInProc {
 // ---- records
 
 TacDialogProvider::~TacDialogProvider() {
+  UnregisterHookedWindow(CtrlHandle);
   // Children first, then the dialog gets its procedure back.
   RemoveAll();
   ListSW.reset();
@@ -199,6 +200,8 @@ void acSkinSystemDialog(TsSkinManager* sm, HWND wnd) {
   auto record = std::make_unique<TacDialogProvider>(sm);
   if (!record->InitSkin(wnd)) return;  // nothing stays attached
   Records().push_back(std::move(record));
+  // The manager's skin commands (a new skin, a repaint) reach it from now on.
+  RegisterHookedWindow(wnd);
 }
 
 // ---- the engine's message box
@@ -325,6 +328,8 @@ protected:
     Link->SetUpdating(false);
     if (IsWindowVisible(D.CtrlHandle))
       RedrawWindow(D.CtrlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // A frame cut away by the region gets no paint: the border is told itself.
+    if (IsWindow(D.CtrlHandle)) D.UpdateExBorders(true);
     return Answer(m, 0);
   }
   bool OnIsPositionDependent(TMessage& m) override {
@@ -658,7 +663,8 @@ void TacDialogWnd::UpdateExBorders(bool redraw) {
 // ---- show animation
 
 void TacDialogWnd::PrepareShowAnimation() {
-  FShowAnimPending = false;
+  // Still prepared from a show that did not happen: the layering is ours.
+  if (FShowAnimPending) return;
   if (!SkinManager || !SkinPlatform().LayeredWindows()) return;
   const TacFormAnimation& a = SkinManager->AnimEffects.DialogShow;
   const LONG ex = GetWindowLongW(CtrlHandle, GWL_EXSTYLE);
@@ -815,7 +821,6 @@ void TacDialogWnd::Mouse(TMessage& m) {
     case WM_NCLBUTTONDOWN: {
       int code = int(m.WParam);
       if (code < acHTLEFT || code > acHTBOTTOMRIGHT) code = HitCode(m.LParam);
-
       if (code == acHTSYSMENU) {
         SetHotHT(0);
         const TRect wr = WindowBox(wnd);
@@ -895,7 +900,11 @@ void TacDialogWnd::Mouse(TMessage& m) {
 
 void TacDialogWnd::acWndProc(TMessage& m) {
   TInProc inProc(InProc);
-  if (m.Msg == WM_DESTROY) FBorderForm.reset();
+  if (m.Msg == WM_DESTROY) {
+    // The handle may soon name another program's window: no more commands.
+    UnregisterHookedWindow(CtrlHandle);
+    FBorderForm.reset();
+  }
   if (m.Msg == WM_DESTROY || m.Msg == WM_NCDESTROY || !SkinActive()) {
     TacScrollWnd::acWndProc(m);
     return;
@@ -957,7 +966,7 @@ void TacDialogWnd::acWndProc(TMessage& m) {
       const bool shown = pos && (pos->flags & SWP_SHOWWINDOW);
       CallPrevWndProc(m);
       if (!IsWindow(wnd)) return;
-      if (shown && FShowAnimPending) PlayShowAnimation();
+      if (shown && FShowAnimPending && IsWindowVisible(wnd)) PlayShowAnimation();
       UpdateExBorders(false);
       return;
     }

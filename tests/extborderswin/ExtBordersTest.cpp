@@ -508,14 +508,16 @@ TEST_F(ExtBorders, SkinChangeFadesTheCapturedLookOutOverTheNewOne) {
 
 // A message box wears the border too: it surrounds the box by the skin's
 // offsets, the box keeps only its client area, and its close button works
-// through the border window.
+// through the border window; switched off, it goes at once, and comes back.
 struct TBoxBorder {
   bool Found = false;
   TRect Border, Box, Region, Client;
   int CloseCode = 0;
+  bool GoneWhenOff = false, BackWhenOn = false;
 };
 TBoxBorder SeenBox;
 UINT_PTR BoxTimer = 0;
+TsSkinManager* BoxManager = nullptr;
 void CALLBACK CloseBoxThroughItsBorder(HWND, UINT, UINT_PTR, DWORD) {
   HWND box = VisibleDialogOfThisThread();
   TacDialogWnd* d = box ? acDialogAdapterOf(box) : nullptr;
@@ -529,6 +531,13 @@ void CALLBACK CloseBoxThroughItsBorder(HWND, UINT, UINT_PTR, DWORD) {
   GetWindowRgnBox(box, &rgn);
   SeenBox.Region = Rect(rgn.left, rgn.top, rgn.right, rgn.bottom);
   SeenBox.Client = d->Layout.Wnd.ClientRect;
+  // Switched off and on again while the box is open.
+  BoxManager->SetExtendedBorders(false);
+  SeenBox.GoneWhenOff = d->BorderForm() == nullptr && GetWindowRgnBox(box, &rgn) != SIMPLEREGION;
+  BoxManager->SetExtendedBorders(true);
+  b = d->BorderForm();
+  SeenBox.BackWhenOn = b && IsWindowVisible(b->AForm);
+  if (!b) return;  // the guard closes the box
   const TRect& c = b->Layout().ButtonClose.Rect;
   const TPoint onClose(b->ShadowSize().Left + (c.Left + c.Right) / 2, b->ShadowSize().Top + (c.Top + c.Bottom) / 2);
   SeenBox.CloseCode = b->Ex_WMNCHitTest(onClose);
@@ -542,6 +551,7 @@ void CALLBACK GiveUpOnTheBox(HWND, UINT, UINT_PTR, DWORD) {
 
 TEST_F(ExtBorders, MessageBoxWearsTheBorderAndClosesThroughIt) {
   SeenBox = {};
+  BoxManager = Manager;
   BoxTimer = SetTimer(nullptr, 0, 50, CloseBoxThroughItsBorder);
   const UINT_PTR guard = SetTimer(nullptr, 0, 5000, GiveUpOnTheBox);
   const int answer = acMessageBoxAt("Inside its border", "Extended box", MB_OKCANCEL);
@@ -554,6 +564,8 @@ TEST_F(ExtBorders, MessageBoxWearsTheBorderAndClosesThroughIt) {
   EXPECT_EQ(SeenBox.Border.Width(), e.Width);
   EXPECT_EQ(SeenBox.Region, SeenBox.Client);
   EXPECT_EQ(SeenBox.CloseCode, HTCLOSE);
+  EXPECT_TRUE(SeenBox.GoneWhenOff);
+  EXPECT_TRUE(SeenBox.BackWhenOn);
   EXPECT_EQ(answer, IDCANCEL);  // closed by its close button, not by the guard
 }
 
