@@ -71,6 +71,17 @@ int SliceSource(int d, int dstSize, int srcSize, int m0, int m1) {
   return m0 + int((int64_t(d - m0) * srcMid) / dstMid);
 }
 
+// A top-down 32-bit picture, counted as the framework's.
+HBITMAP NewPicture(int w, int h, uint32_t*& bits) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* b = nullptr;
+  HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &b, nullptr, 0);
+  bits = static_cast<uint32_t*>(b);
+  if (bmp) NoteGdiCreated(bmp);
+  return bmp;
+}
+
 TRect WndRect(HWND wnd) {
   RECT r{};
   GetWindowRect(wnd, &r);
@@ -218,13 +229,8 @@ bool TacBorderForm::PaintPicture() {
   if (w <= 0 || h <= 0) return false;
   if (!FPicture || FPicW != w || FPicH != h) {
     FreePicture();
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    FPicture = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    FPicture = NewPicture(w, h, FBits);
     if (!FPicture) return false;
-    NoteGdiCreated(FPicture);
-    FBits = static_cast<uint32_t*>(bits);
     FPicW = w;
     FPicH = h;
   }
@@ -302,7 +308,8 @@ bool TacBorderForm::PaintPicture() {
   // client still shows through.
   if (!FOwner->ExLayout().Wnd.Maximized) {
     const TRect c = ClipRectToView(ContentRect(), TPixelView(FBits, w, h, w));
-    for (int y = c.Top; y < c.Bottom; ++y) std::memset(FBits + size_t(y) * size_t(w) + size_t(c.Left), 0, size_t(c.Width()) * 4);
+    for (int y = c.Top; y < c.Bottom; ++y)
+      std::memset(FBits + size_t(y) * size_t(w) + size_t(c.Left), 0, size_t(c.Width()) * 4);
   }
   return true;
 }
@@ -412,18 +419,6 @@ void TacBorderForm::UpdateExBordersPos(bool redraw, uint8_t blend) {
 
 // ---- the skin change
 
-namespace {
-HBITMAP NewPicture(int w, int h, uint32_t*& bits) {
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* b = nullptr;
-  HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &b, nullptr, 0);
-  bits = static_cast<uint32_t*>(b);
-  if (bmp) NoteGdiCreated(bmp);
-  return bmp;
-}
-}  // namespace
-
 void TacBorderForm::FreeCover() {
   if (FCover) NoteGdiDeleted(DeleteObject(FCover) != 0);
   FCover = nullptr;
@@ -445,7 +440,8 @@ void TacBorderForm::RenderClientInto(uint32_t* pic, int w, int h) {
     if (dy < 0 || dy >= h) continue;
     for (int x = std::max(0, int(c.Left)); x < std::min(int(c.Right), ww); ++x) {
       const int dx = x + FGeom.OffsetX;
-      if (dx >= 0 && dx < w) pic[size_t(dy) * size_t(w) + size_t(dx)] = src[size_t(y) * size_t(ww) + size_t(x)] | 0xFF000000u;
+      if (dx >= 0 && dx < w)
+        pic[size_t(dy) * size_t(w) + size_t(dx)] = src[size_t(y) * size_t(ww) + size_t(x)] | 0xFF000000u;
     }
   }
   DeleteObject(whole);

@@ -196,7 +196,9 @@ TEST_F(ExtBorders, FormsRegionIsItsClientArea) {
   const TacBorderForm* b = Border(f);
   const int w = b->Geometry().Width;
   const uint32_t* bits = b->PictureBits();
-  const auto at = [&](int px, int py) { return bits[size_t(py + b->OffsetY()) * size_t(w) + size_t(px + b->OffsetX())]; };
+  const auto at = [&](int px, int py) {
+    return bits[size_t(py + b->OffsetY()) * size_t(w) + size_t(px + b->OffsetX())];
+  };
   EXPECT_EQ(at(x + cr.Width() / 2, y + cr.Height() / 2) >> 24, 0u);
   EXPECT_EQ(at(x, y) >> 24, 0u);
   EXPECT_EQ(at(x + cr.Width() / 2, y - 2) >> 24, 255u);
