@@ -553,6 +553,13 @@ int TacBorderForm::HitTestScreen(TPoint screen) {
   return Ex_WMNCHitTest(TPoint(screen.X - wr.Left + FGeom.OffsetX, screen.Y - wr.Top + FGeom.OffsetY));
 }
 
+TRect TacBorderForm::ButtonOnScreen(int code) {
+  const TsCaptionButton* b = FLayout.ButtonByHitCode(code);
+  if (!b || b->Rect.IsEmpty() || !AForm || !FShown) return TRect();
+  const TRect br = WndRect(AForm);
+  return OffsetRect(b->Rect, br.Left + FGeom.Shadow.Left, br.Top + FGeom.Shadow.Top);
+}
+
 int TacBorderForm::Ex_WMNCHitTest(TPoint p) {
   if (sp && sp->OnExtHitTest) {
     TMessage m{WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y), 0};

@@ -85,6 +85,8 @@ public:
   bool MouseAboveTheShadow(TPoint p);
   // Screen point to the border's hit code (-1 outside its own parts).
   int HitTestScreen(TPoint screen);
+  // Where a caption button lies on the screen in the border (empty: nowhere).
+  TRect ButtonOnScreen(int code);
 
   HWND OwnerHandle() const;
   const TacExBorderGeometry& Geometry() const { return FGeom; }

@@ -123,7 +123,7 @@ void TsSkinProvider::RepaintCaptionButton(int code) {
 
 void TsSkinProvider::UpdateButtonGlow(int code, TsCaptionButton& b) {
   TsSkinManager* sm = FSkinData->SkinManager();
-  if (b.State != 1 || !sm || !Form->HandleAllocated() || FBorderForm) {
+  if (b.State != 1 || !sm || !Form->HandleAllocated()) {
     HideGlow(b.GlowID);
     return;
   }
@@ -138,10 +138,14 @@ void TsSkinProvider::UpdateButtonGlow(int code, TsCaptionButton& b) {
                                            : d.BIMinGlowMargin;
   const int image = FLayout.ButtonImage(b);
   if (size <= 0 || !sm->IsValidImgIndex(image)) return;
+  // With an extended border the button lies in the border window, and the
+  // glow goes above that window and follows it.
   const TRect wr = WindowRectNow();
-  const TRect s = OffsetRect(b.Rect, wr.Left, wr.Top);
+  const TRect s = FBorderForm ? FBorderForm->ButtonOnScreen(code) : OffsetRect(b.Rect, wr.Left, wr.Top);
+  if (s.IsEmpty()) return;
   const TRect r = Rect(s.Left - margin, s.Top - margin, s.Right + margin, s.Bottom + margin);
-  b.GlowID = ShowGlow(r, Rect(0, 0, r.Width(), r.Height()), "GLOBALINFO", sm, Form->Handle(), 255, 0,
+  b.GlowID = ShowGlow(r, Rect(0, 0, r.Width(), r.Height()), "GLOBALINFO", sm,
+                      FBorderForm ? FBorderForm->AForm : Form->Handle(), 255, 0,
                       sm->ma[size_t(image)].PropertyName + "GLOW");
 }
 

@@ -5,6 +5,7 @@
 #include "frames/sSkinProvider.h"
 #include "frames/sSysMenu.h"
 #include "controls/acGlow.h"
+#include "frames/acBorderForm.h"
 #include "controls/sEditWin.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
@@ -403,7 +404,8 @@ TEST_F(Frames, MinimisedDialogFadesItsRestoreImage) {
 }
 
 // A skin that gives the close button a glow shows it around the hot button
-// and takes it away when the pointer leaves.
+// and takes it away when the pointer leaves; with extended borders the
+// button and its glow lie in the border window.
 TEST_F(Frames, HotCloseButtonShowsTheSkinsGlow) {
   const auto dir = MakeTempDir("glowskin");
   UnpackPackage(dir / "Glowing", "BICONCLOSE=@0125@0095@0221@0117@3@0",
@@ -412,29 +414,41 @@ TEST_F(Frames, HotCloseButtonShowsTheSkinsGlow) {
   Manager->SetSkinDirectory(dir.string());
   Manager->SetSkinName("Glowing");
   struct TBack {
-    ~TBack() { Manager->SetSkinName("AlterMetro (internal)"); }
+    ~TBack() {
+      Manager->SetExtendedBorders(false);
+      Manager->SetSkinName("AlterMetro (internal)");
+    }
   } back;
   ASSERT_EQ(Manager->SkinName(), "Glowing");
   ASSERT_EQ(Manager->CommonSkinData.BICloseGlow, 8);
-  Manager->Effects.AllowGlowing = true;
-  Activate(Big);
-  const TRect wr = WndRect(Big->Handle());
-  const TRect c = OffsetRect(BigProvider->ButtonClose.Rect, wr.Left, wr.Top);
-  MoveMouse(wr.Left + 40, wr.Top + 8);
-  MoveMouse((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
-  const int id = BigProvider->ButtonClose.GlowID;
-  ASSERT_GE(id, 0);
-  ASSERT_NE(GlowOf(id), nullptr);
-  const HWND glow = GlowOf(id)->Wnd();
-  ASSERT_NE(glow, nullptr);
-  EXPECT_TRUE(IsWindowVisible(glow));
-  const TRect g = WndRect(glow);
-  EXPECT_TRUE(g.Left < c.Left - 2 && g.Top < c.Top - 2 && g.Right > c.Right + 2 && g.Bottom > c.Bottom + 2)
-      << g.Left << "," << g.Top << "," << g.Right << "," << g.Bottom;
-  MoveMouse(wr.Left + 40, wr.Top + 8);
-  EXPECT_EQ(BigProvider->ButtonClose.GlowID, -1);
-  EXPECT_EQ(GlowOf(id), nullptr);
-  WaitForButtonFades(1000);
+  for (bool extended : {false, true}) {
+    SCOPED_TRACE(extended);
+    Manager->SetExtendedBorders(extended);
+    Manager->Effects.AllowGlowing = true;
+    Activate(Big);
+    TacBorderForm* border = BigProvider->BorderForm();
+    ASSERT_EQ(border != nullptr, extended);
+    const TRect wr = WndRect(Big->Handle());
+    const TRect c =
+        border ? border->ButtonOnScreen(HTCLOSE) : OffsetRect(BigProvider->ButtonClose.Rect, wr.Left, wr.Top);
+    const TPoint away(c.Left - 150, (c.Top + c.Bottom) / 2);  // the title, clear of the buttons
+    MoveMouse(away.X, away.Y);
+    MoveMouse((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
+    const int id = BigProvider->ButtonClose.GlowID;
+    ASSERT_GE(id, 0);
+    ASSERT_NE(GlowOf(id), nullptr);
+    const HWND glow = GlowOf(id)->Wnd();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(IsWindowVisible(glow));
+    EXPECT_EQ(GetWindow(glow, GW_OWNER), border ? border->AForm : Big->Handle());
+    const TRect g = WndRect(glow);
+    EXPECT_TRUE(g.Left < c.Left - 2 && g.Top < c.Top - 2 && g.Right > c.Right + 2 && g.Bottom > c.Bottom + 2)
+        << g.Left << "," << g.Top << "," << g.Right << "," << g.Bottom;
+    MoveMouse(away.X, away.Y);
+    EXPECT_EQ(BigProvider->ButtonClose.GlowID, -1);
+    EXPECT_EQ(GlowOf(id), nullptr);
+    WaitForButtonFades(1000);
+  }
 }
 
 TEST_F(Frames, SystemMenuItemsAndPlaces) {
