@@ -22,13 +22,6 @@ using namespace timing;
 
 namespace {
 
-double NowMs() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) * 1000.0 / double(f.QuadPart);
-}
-
 // Gaps between the frames of one opening; the dialog closes after its last frame.
 std::vector<double> OneOpening(TsColorDialog& dialog) {
   std::vector<double> at;

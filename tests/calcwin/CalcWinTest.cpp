@@ -8,6 +8,7 @@
 #include "frames/acEngineHooks.h"
 #include "framework/WinUtils.h"
 #include "tests/common/TimingSupport.h"
+#include "tests/color/SkinnedDialogSuite.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
@@ -65,23 +66,8 @@ TDialogState StateOf(TsColorDialogForm& f) {
   return s;
 }
 
-class CalcPopup : public testing::Test {
+class CalcPopup : public SkinnedDialogSuite {
 protected:
-  static void SetUpTestSuite() {
-    InstallSkinEngineHooks(false);
-    Manager = new TsSkinManager(nullptr);
-    AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
-    Manager->SetSkinName("AlterMetro (internal)");
-    Manager->SetActive(true);
-    DefaultSkinManagerQuery = [] { return DefaultManager != nullptr; };
-    InstallSkinnedColorDialog();
-  }
-  static void TearDownTestSuite() {
-    SkinnedColorDialogRunner = RunSystemColorChooser;
-    DefaultSkinManagerQuery = nullptr;
-    delete Manager;
-    Manager = nullptr;
-  }
   void SetUp() override {
     Dialog = std::make_unique<TsColorDialog>(nullptr);
     Dialog->SetColor(Rgb(60, 61, 61));
@@ -103,7 +89,6 @@ protected:
     Dialog->Execute();
     EXPECT_TRUE(errors.Messages().empty()) << (errors.Messages().empty() ? "" : errors.Messages()[0]);
   }
-  static inline TsSkinManager* Manager = nullptr;
   std::unique_ptr<TsColorDialog> Dialog;
 };
 

@@ -5,6 +5,7 @@
 #include "colordialog/sColorDialog.h"
 #include "colordialog/sSkinHook.h"
 #include "frames/acEngineHooks.h"
+#include "tests/color/SkinnedDialogSuite.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
@@ -60,23 +61,8 @@ TPoint CellCentre(TsColorsPanel* p, int i) {
   return Point((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
 }
 
-class ColorDialogForm : public testing::Test {
+class ColorDialogForm : public SkinnedDialogSuite {
 protected:
-  static void SetUpTestSuite() {
-    InstallSkinEngineHooks(false);
-    Manager = new TsSkinManager(nullptr);
-    AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
-    Manager->SetSkinName("AlterMetro (internal)");
-    Manager->SetActive(true);
-    DefaultSkinManagerQuery = [] { return DefaultManager != nullptr; };
-    InstallSkinnedColorDialog();
-  }
-  static void TearDownTestSuite() {
-    SkinnedColorDialogRunner = RunSystemColorChooser;
-    DefaultSkinManagerQuery = nullptr;
-    delete Manager;
-    Manager = nullptr;
-  }
 
   // Executes the dialog; the script runs once the form is shown and must
   // close it (a form left open is cancelled).
@@ -101,7 +87,6 @@ protected:
     Dialog = std::make_unique<TsColorDialog>(nullptr);
     SendMouse(MOUSEEVENTF_MOVE, Point(2, 2));
   }
-  static inline TsSkinManager* Manager = nullptr;
   std::unique_ptr<TsColorDialog> Dialog;
 };
 

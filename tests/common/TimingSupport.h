@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace timing {
 
@@ -34,5 +35,37 @@ inline int TimingCount(int full) {
 }
 
 inline long LiveGdiObjects() { return GdiCounters().Created - GdiCounters().Deleted; }
+
+// The time of each of count steps in microseconds, the paints each step
+// caused included.
+template <class Step>
+std::vector<double> StepTimesUs(int count, const Step& step) {
+  LARGE_INTEGER f, a, b;
+  QueryPerformanceFrequency(&f);
+  std::vector<double> us;
+  for (int i = 0; i < count; ++i) {
+    QueryPerformanceCounter(&a);
+    step(i);
+    Pump();
+    QueryPerformanceCounter(&b);
+    us.push_back(double(b.QuadPart - a.QuadPart) * 1e6 / double(f.QuadPart));
+  }
+  return us;
+}
+
+// The value below which the share q (0..1) of the times lies.
+inline double Percentile(std::vector<double> t, double q) {
+  if (t.empty()) return 0;
+  std::sort(t.begin(), t.end());
+  return t[std::min(t.size() - 1, size_t(double(t.size()) * q))];
+}
+
+// The performance counter in milliseconds.
+inline double NowMs() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return double(t.QuadPart) * 1000.0 / double(f.QuadPart);
+}
 
 }  // namespace timing

@@ -27,13 +27,6 @@ using namespace timing;
 
 namespace {
 
-double NowMs() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) * 1000.0 / double(f.QuadPart);
-}
-
 TForm* MakeForm() {
   auto* f = new TForm(nullptr);
   f->SetBorderStyle(TFormBorderStyle::bsSizeable);

@@ -23,18 +23,8 @@ struct TFigures {
 };
 
 TFigures Measure(int count, const std::function<void(int)>& step) {
-  LARGE_INTEGER f, a, b;
-  QueryPerformanceFrequency(&f);
-  std::vector<double> us;
-  for (int i = 0; i < count; ++i) {
-    QueryPerformanceCounter(&a);
-    step(i);
-    Pump();  // the paints the step caused count too
-    QueryPerformanceCounter(&b);
-    us.push_back(double(b.QuadPart - a.QuadPart) * 1e6 / double(f.QuadPart));
-  }
-  std::sort(us.begin(), us.end());
-  return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 95 / 100)]};
+  const std::vector<double> us = StepTimesUs(count, step);
+  return {Percentile(us, 0.5), Percentile(us, 0.95)};
 }
 
 }  // namespace

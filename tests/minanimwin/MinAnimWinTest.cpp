@@ -12,6 +12,7 @@
 #include "frames/sSkinProvider.h"
 #include "skin/acHooks.h"
 #include "framework/WinUtils.h"
+#include "tests/color/SkinnedDialogSuite.h"
 #include "tests/common/TimingSupport.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
@@ -61,30 +62,17 @@ struct TSeenStep {
   double Ms = 0;
 };
 
-double NowMs() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) * 1000.0 / double(f.QuadPart);
-}
-
 double Distance(const TRect& a, const TRect& b) {
   const double ax = (a.Left + a.Right) / 2.0, ay = (a.Top + a.Bottom) / 2.0;
   const double bx = (b.Left + b.Right) / 2.0, by = (b.Top + b.Bottom) / 2.0;
   return std::hypot(ax - bx, ay - by);
 }
 
-class MinAnim : public testing::Test {
+class MinAnim : public SkinnedDialogSuite {
 protected:
   static void SetUpTestSuite() {
-    InstallSkinEngineHooks(false);
-    Manager = new TsSkinManager(nullptr);
-    AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
-    Manager->SetSkinName("AlterMetro (internal)");
-    Manager->SetActive(true);
+    SkinnedDialogSuite::SetUpTestSuite();
     Manager->Effects.AllowGlowing = false;
-    DefaultSkinManagerQuery = [] { return DefaultManager != nullptr; };
-    InstallSkinnedColorDialog();
     SavedParameters = acSystemParametersInfo;
     acSystemParametersInfo = FakeSystemParameters;
     SizeHook = SetWindowsHookExW(WH_CALLWNDPROC, SizeWatch, nullptr, GetCurrentThreadId());
@@ -92,10 +80,7 @@ protected:
   static void TearDownTestSuite() {
     if (SizeHook) UnhookWindowsHookEx(SizeHook);
     acSystemParametersInfo = SavedParameters;
-    SkinnedColorDialogRunner = RunSystemColorChooser;
-    DefaultSkinManagerQuery = nullptr;
-    delete Manager;
-    Manager = nullptr;
+    SkinnedDialogSuite::TearDownTestSuite();
   }
   void SetUp() override {
     SetSystemAnimation(true);
@@ -109,7 +94,7 @@ protected:
     acOnMinFrame = [this](const TacMinFrame& f) {
       DWORD pid = 0;
       GetWindowThreadProcessId(f.Picture, &pid);
-      Seen.push_back({f, Layered(f.Picture), pid == GetCurrentProcessId(), NowMs()});
+      Seen.push_back({f, Layered(f.Picture), pid == GetCurrentProcessId(), timing::NowMs()});
     };
   }
   void TearDown() override {
@@ -167,7 +152,6 @@ protected:
     return out;
   }
 
-  static inline TsSkinManager* Manager = nullptr;
   static inline TacSystemParametersFunc SavedParameters = nullptr;
   std::unique_ptr<TsColorDialog> Dialog;
   std::vector<TSeenStep> Seen;

@@ -27,18 +27,7 @@ using namespace timing;
 namespace {
 
 double Median(int count, const std::function<void(int)>& step) {
-  LARGE_INTEGER f, a, b;
-  QueryPerformanceFrequency(&f);
-  std::vector<double> us;
-  for (int i = 0; i < count; ++i) {
-    QueryPerformanceCounter(&a);
-    step(i);
-    Pump();  // the paints the step caused count too
-    QueryPerformanceCounter(&b);
-    us.push_back(double(b.QuadPart - a.QuadPart) * 1e6 / double(f.QuadPart));
-  }
-  std::sort(us.begin(), us.end());
-  return us[us.size() / 2];
+  return Percentile(StepTimesUs(count, step), 0.5);
 }
 
 HWND MakeList(HWND parent, int x) {
