@@ -43,10 +43,7 @@ std::vector<double> OneOpening(TsColorDialog& dialog) {
 int main() {
   Application->Initialize();
   InstallSkinEngineHooks();
-  auto* manager = new TsSkinManager(nullptr);
-  AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
-  manager->SetSkinName("AlterMetro (internal)");
-  manager->SetActive(true);
+  auto* manager = NewBuiltInSkinManager();
   manager->AnimEffects.FormShow.Time = 200;
   DefaultSkinManagerQuery = [] { return DefaultManager != nullptr; };
   InstallSkinnedColorDialog();

@@ -97,10 +97,7 @@ double Median(std::vector<double> v) {
 int main() {
   Application->Initialize();
   InstallSkinEngineHooks(false);
-  auto* manager = new TsSkinManager(nullptr);
-  AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
-  manager->SetSkinName("AlterMetro (internal)");
-  manager->SetActive(true);
+  auto* manager = NewBuiltInSkinManager();
   DefaultSkinManagerQuery = [] { return DefaultManager != nullptr; };
   InstallSkinnedColorDialog();
   // Splits the skinned time: building the form, then showing it up to the paint.

@@ -12,10 +12,7 @@ class SkinnedDialogSuite : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     InstallSkinEngineHooks(false);
-    Manager = new TsSkinManager(nullptr);
-    AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
-    Manager->SetSkinName("AlterMetro (internal)");
-    Manager->SetActive(true);
+    Manager = NewBuiltInSkinManager();
     DefaultSkinManagerQuery = [] { return DefaultManager != nullptr; };
     InstallSkinnedColorDialog();
   }

@@ -97,10 +97,7 @@ protected:
   // One skin load for the whole suite; every case gets fresh controls.
   static void SetUpTestSuite() {
     InstallSkinEngineHooks(false);
-    Manager = new TsSkinManager(nullptr);
-    AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
-    Manager->SetSkinName("AlterMetro (internal)");
-    Manager->SetActive(true);
+    Manager = NewBuiltInSkinManager();
     // A shown top-level window takes seconds to go without a window manager: one for all cases.
     Form = new TForm(nullptr);
     Form->SetBounds(200, 200, 320, 160);

@@ -51,10 +51,7 @@ size_t Resident() {
 int main(int argc, char** argv) {
   const int cycles = argc > 1 ? std::max(std::atoi(argv[1]), 20) : TimingCount(1000);
   InstallSkinEngineHooks(false);
-  auto* manager = new TsSkinManager(nullptr);
-  AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
-  manager->SetSkinName("AlterMetro (internal)");
-  manager->SetActive(true);
+  auto* manager = NewBuiltInSkinManager();
   auto* form = new TForm(nullptr);
   form->SetBounds(200, 200, 320, 160);
   auto* edit = new TsEdit(form);

@@ -131,10 +131,7 @@ TFigures Figures(std::vector<double> t) {
 int main(int argc, char** argv) {
   Application->Initialize();
   InstallSkinEngineHooks();
-  auto* manager = new TsSkinManager(nullptr);
-  AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
-  manager->SetSkinName("AlterMetro (internal)");
-  manager->SetActive(true);
+  auto* manager = NewBuiltInSkinManager();
   manager->Effects.AllowGlowing = false;
   int failures = 0;
   const int count = TimingCount(200);

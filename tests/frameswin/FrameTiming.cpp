@@ -31,10 +31,7 @@ TFigures Measure(int count, const std::function<void(int)>& step) {
 
 int main() {
   InstallSkinEngineHooks();
-  auto* manager = new TsSkinManager(nullptr);
-  AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
-  manager->SetSkinName("AlterMetro (internal)");
-  manager->SetActive(true);
+  auto* manager = NewBuiltInSkinManager();
   manager->Effects.AllowGlowing = false;
   auto* plain = new TForm(nullptr);
   plain->Tag = -98;  // the hook leaves it alone

@@ -126,10 +126,7 @@ protected:
   static void SetUpTestSuite() {
     InstallSkinEngineHooks();
     acHooks.TrackSysMenu = CaptureMenu;
-    Manager = new TsSkinManager(nullptr);
-    AddPackageAsInternalSkin(*Manager, "AlterMetro (internal)");
-    Manager->SetSkinName("AlterMetro (internal)");
-    Manager->SetActive(true);
+    Manager = NewBuiltInSkinManager();
     // Like the program's tool window: no designed provider.
     Tool = new TForm(nullptr);
     Tool->SetBorderStyle(TFormBorderStyle::bsToolWindow);

@@ -56,10 +56,7 @@ LONG WndTop(HWND wnd) {
 
 int main() {
   InstallSkinEngineHooks();
-  auto* manager = new TsSkinManager(nullptr);
-  AddPackageAsInternalSkin(*manager, "AlterMetro (internal)");
-  manager->SetSkinName("AlterMetro (internal)");
-  manager->SetActive(true);
+  auto* manager = NewBuiltInSkinManager();
   manager->Effects.AllowGlowing = false;
   auto* form = new TForm(nullptr);
   form->SetBounds(80, 80, 460, 240);
