@@ -1,6 +1,8 @@
 #include "frames/acDialogs.h"
 
+#include "controls/acGlow.h"
 #include "frames/acAnimation.h"
+#include "frames/sSkinProvider.h"
 #include "framework/Forms.h"
 #include "framework/WinUtils.h"
 #include "paint/sSkinPaintWin.h"
@@ -451,6 +453,7 @@ void TacDialogWnd::PrepareTitleGlyph() {
 }
 
 void TacDialogWnd::RestoreStdParams() {
+  HideButtonGlows();
   FBorderForm.reset();
   FClientClip = TRect();
   if (IsWindow(CtrlHandle)) {
@@ -768,10 +771,25 @@ void TacDialogWnd::RepaintButton(int code) {
   }
 }
 
+void TacDialogWnd::UpdateButtonGlow(int code, TsCaptionButton& b) {
+  TRect s;
+  if (b.State == 1 && IsWindow(CtrlHandle)) {
+    const TRect wr = WindowBox(CtrlHandle);
+    s = FBorderForm ? FBorderForm->ButtonOnScreen(code) : OffsetRect(b.Rect, wr.Left, wr.Top);
+  }
+  ShowCaptionButtonGlow(SkinManager, Layout, code, b, s, FBorderForm ? FBorderForm->AForm : CtrlHandle);
+}
+
+void TacDialogWnd::HideButtonGlows() {
+  for (TsCaptionButton* b : {&Layout.ButtonClose, &Layout.ButtonMax, &Layout.ButtonMin, &Layout.ButtonHelp})
+    HideGlow(b->GlowID);
+}
+
 void TacDialogWnd::SetHotHT(int code, bool repaint) {
   if (code == CurrentHT) return;
   if (TsCaptionButton* old = Layout.ButtonByHitCode(CurrentHT)) {
     old->State = 0;
+    UpdateButtonGlow(CurrentHT, *old);
     if (repaint) RepaintButton(CurrentHT);
   }
   CurrentHT = code;
@@ -779,6 +797,7 @@ void TacDialogWnd::SetHotHT(int code, bool repaint) {
   if (TsCaptionButton* b = Layout.ButtonByHitCode(code)) {
     b->State = 1;
     if (repaint) RepaintButton(code);
+    UpdateButtonGlow(code, *b);
     // The border window tracks the mouse over its own frame.
     if (!FTrackingLeave && !FBorderForm) {
       TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE | TME_NONCLIENT, CtrlHandle, 0};
@@ -790,11 +809,13 @@ void TacDialogWnd::SetHotHT(int code, bool repaint) {
 void TacDialogWnd::SetPressedHT(int code) {
   if (TsCaptionButton* old = Layout.ButtonByHitCode(CurrentHT); old && CurrentHT != code) {
     old->State = 0;
+    UpdateButtonGlow(CurrentHT, *old);
     RepaintButton(CurrentHT);
   }
   CurrentHT = code;
   if (TsCaptionButton* b = Layout.ButtonByHitCode(code)) {
     if (code != acHTMAXBUTTON || EnabledMax() || (IsZoomed(CtrlHandle) && EnabledRestore())) b->State = 2;
+    UpdateButtonGlow(code, *b);
     PendingPress = true;
     RepaintButton(code);
   }
@@ -903,6 +924,7 @@ void TacDialogWnd::acWndProc(TMessage& m) {
   if (m.Msg == WM_DESTROY) {
     // The handle may soon name another program's window: no more commands.
     UnregisterHookedWindow(CtrlHandle);
+    HideButtonGlows();
     FBorderForm.reset();
   }
   if (m.Msg == WM_DESTROY || m.Msg == WM_NCDESTROY || !SkinActive()) {

@@ -85,6 +85,9 @@ public:
   // The hit code of a point in window coordinates (0: the dialog's own procedure answers).
   int HTProcess(TPoint p);
   void SetHotHT(int code, bool repaint = true);
+  // The skin's glow around a hot caption button, or none.
+  void UpdateButtonGlow(int code, TsCaptionButton& b);
+  void HideButtonGlows();
   void SetPressedHT(int code);
   void RepaintButton(int code);
   void DropSysMenu(int x, int y);

@@ -339,5 +339,11 @@ HICON ProgramFileIcon(bool large);
 // (acHooks' frames slots); part of InstallSkinEngineHooks.
 void InstallFormSkinning();
 
+// The skin's glow around a caption button that is hot (State 1) at a screen
+// rectangle, owned by owner so that it stays above it and follows it;
+// hidden otherwise. b.GlowID keeps the glow.
+void ShowCaptionButtonGlow(TsSkinManager* sm, const TacFrameLayout& layout, int code, TsCaptionButton& b,
+                           const TRect& onScreen, HWND owner);
+
 // The working provider among the form's components; nil when none.
 TsSkinProvider* ProviderOf(TCustomForm* form);

@@ -121,9 +121,9 @@ void TsSkinProvider::RepaintCaptionButton(int code) {
   ReleaseDC(Form->Handle(), dc);
 }
 
-void TsSkinProvider::UpdateButtonGlow(int code, TsCaptionButton& b) {
-  TsSkinManager* sm = FSkinData->SkinManager();
-  if (b.State != 1 || !sm || !Form->HandleAllocated()) {
+void ShowCaptionButtonGlow(TsSkinManager* sm, const TacFrameLayout& layout, int code, TsCaptionButton& b,
+                           const TRect& onScreen, HWND owner) {
+  if (b.State != 1 || !sm || onScreen.IsEmpty()) {
     HideGlow(b.GlowID);
     return;
   }
@@ -136,17 +136,24 @@ void TsSkinProvider::UpdateButtonGlow(int code, TsCaptionButton& b) {
   const int margin = code == HTCLOSE     ? d.BICloseGlowMargin
                      : code == HTMAXBUTTON ? d.BIMaxGlowMargin
                                            : d.BIMinGlowMargin;
-  const int image = FLayout.ButtonImage(b);
+  const int image = layout.ButtonImage(b);
   if (size <= 0 || !sm->IsValidImgIndex(image)) return;
+  const TRect& s = onScreen;
+  const TRect r = Rect(s.Left - margin, s.Top - margin, s.Right + margin, s.Bottom + margin);
+  b.GlowID = ShowGlow(r, Rect(0, 0, r.Width(), r.Height()), "GLOBALINFO", sm, owner, 255, 0,
+                      sm->ma[size_t(image)].PropertyName + "GLOW");
+}
+
+void TsSkinProvider::UpdateButtonGlow(int code, TsCaptionButton& b) {
   // With an extended border the button lies in the border window, and the
   // glow goes above that window and follows it.
-  const TRect wr = WindowRectNow();
-  const TRect s = FBorderForm ? FBorderForm->ButtonOnScreen(code) : OffsetRect(b.Rect, wr.Left, wr.Top);
-  if (s.IsEmpty()) return;
-  const TRect r = Rect(s.Left - margin, s.Top - margin, s.Right + margin, s.Bottom + margin);
-  b.GlowID = ShowGlow(r, Rect(0, 0, r.Width(), r.Height()), "GLOBALINFO", sm,
-                      FBorderForm ? FBorderForm->AForm : Form->Handle(), 255, 0,
-                      sm->ma[size_t(image)].PropertyName + "GLOW");
+  TRect s;
+  if (Form->HandleAllocated() && b.State == 1) {
+    const TRect wr = WindowRectNow();
+    s = FBorderForm ? FBorderForm->ButtonOnScreen(code) : OffsetRect(b.Rect, wr.Left, wr.Top);
+  }
+  const HWND owner = FBorderForm ? FBorderForm->AForm : Form->HandleAllocated() ? Form->Handle() : nullptr;
+  ShowCaptionButtonGlow(FSkinData->SkinManager(), FLayout, code, b, s, owner);
 }
 
 TacSBAnimation* TsSkinProvider::Animation(int code, bool create) {

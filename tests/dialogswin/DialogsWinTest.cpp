@@ -3,6 +3,7 @@
 // system dialogs are skinned, the records' lifetime, a failed adoption, the
 // handles a run of boxes leaves behind, foreign pointers, and the program
 // starting with a damaged skin package.
+#include "controls/acGlow.h"
 #include "frames/acDialogs.h"
 #include "frames/acEngineHooks.h"
 #include "framework/WinUtils.h"
@@ -226,6 +227,48 @@ TEST_F(Dialogs, OwnMessageBoxAnswersTheKeyboardAndItsCloseButton) {
                       Click(Point(wr.Left + (c.Left + c.Right) / 2, wr.Top + (c.Top + c.Bottom) / 2));
                     }),
             IDCANCEL);
+}
+
+// A skin that gives the close button a glow shows it around a box's hot
+// close button, above the box, and takes it away when the pointer leaves.
+TEST_F(Dialogs, HotCloseButtonOfABoxShowsTheSkinsGlow) {
+  const auto dir = MakeTempDir("boxglow");
+  UnpackPackage(dir / "Glowing", "SICONCLOSE=@0272@0000@0326@0018@3@0",
+                "SICONCLOSE=@0272@0000@0326@0018@3@0\r\nBICONCLOSEGLOW=8\r\nBICONCLOSEGLOWMARGIN=2\r\n"
+                "SICONCLOSEGLOW0=!GLOWEDIT.PNG!1!0!3!0010!0010!0010!0010!1");
+  Manager->SetSkinDirectory(dir.string());
+  Manager->SetSkinName("Glowing");
+  struct TBack {
+    ~TBack() { Manager->SetSkinName("AlterMetro (internal)"); }
+  } back;
+  ASSERT_EQ(Manager->CommonSkinData.BICloseGlow, 8);
+  bool checked = false;
+  WithBox([] { return OurBox(MB_OKCANCEL); }, [&](HWND box) {
+    TacDialogWnd* d = acDialogAdapterOf(box);
+    ASSERT_NE(d, nullptr);
+    const TRect wr = ScreenRect(box);
+    const TRect c = OffsetRect(d->Layout.ButtonClose.Rect, wr.Left, wr.Top);
+    const TPoint away(c.Left - 100, (c.Top + c.Bottom) / 2), onClose((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
+    for (TPoint p : {away, onClose}) {
+      SendMouseInput(0, p);
+      Pump(80);
+    }
+    const int id = d->Layout.ButtonClose.GlowID;
+    ASSERT_GE(id, 0);
+    ASSERT_NE(GlowOf(id), nullptr);
+    const HWND glow = GlowOf(id)->Wnd();
+    EXPECT_TRUE(IsWindowVisible(glow));
+    EXPECT_EQ(GetWindow(glow, GW_OWNER), box);
+    const TRect g = ScreenRect(glow);
+    EXPECT_TRUE(g.Left < c.Left && g.Top < c.Top && g.Right > c.Right && g.Bottom > c.Bottom);
+    SendMouseInput(0, away);
+    Pump(80);
+    EXPECT_EQ(d->Layout.ButtonClose.GlowID, -1);
+    EXPECT_EQ(GlowOf(id), nullptr);
+    checked = true;
+    PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(checked);
 }
 
 TEST_F(Dialogs, OwnMessageBoxGoesWhereAskedAndTheRequestIsResetEvenWhenTheBoxFails) {
