@@ -123,14 +123,8 @@ struct TacPicture {
   }
   bool Make(int width, int height) {
     Free();
-    if (width <= 0 || height <= 0) return false;
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    Bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Bitmap = NewDib32(width, height, Bits);
     if (!Bitmap) return false;
-    NoteGdiCreated(Bitmap);
-    Bits = static_cast<uint32_t*>(bits);
     Width = width;
     Height = height;
     Clear();

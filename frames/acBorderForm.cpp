@@ -71,17 +71,6 @@ int SliceSource(int d, int dstSize, int srcSize, int m0, int m1) {
   return m0 + int((int64_t(d - m0) * srcMid) / dstMid);
 }
 
-// A top-down 32-bit picture, counted as the framework's.
-HBITMAP NewPicture(int w, int h, uint32_t*& bits) {
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* b = nullptr;
-  HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &b, nullptr, 0);
-  bits = static_cast<uint32_t*>(b);
-  if (bmp) NoteGdiCreated(bmp);
-  return bmp;
-}
-
 TRect WndRect(HWND wnd) {
   RECT r{};
   GetWindowRect(wnd, &r);
@@ -229,7 +218,7 @@ bool TacBorderForm::PaintPicture() {
   if (w <= 0 || h <= 0) return false;
   if (!FPicture || FPicW != w || FPicH != h) {
     FreePicture();
-    FPicture = NewPicture(w, h, FBits);
+    FPicture = NewDib32(w, h, FBits);
     if (!FPicture) return false;
     FPicW = w;
     FPicH = h;
@@ -253,12 +242,9 @@ bool TacBorderForm::PaintPicture() {
     if (!icon) icon = ProgramFileIcon(false);
     if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
     // Drawn on a copy of the spot; the pixels it changed become opaque.
-    BITMAPINFO bi{};
-    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), c.Width(), -c.Height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    uint32_t* px = nullptr;
+    HBITMAP bmp = NewDib32(c.Width(), c.Height(), px);
     if (!bmp) return;
-    auto* px = static_cast<uint32_t*>(bits);
     std::vector<uint32_t> before(size_t(c.Width()) * size_t(c.Height()));
     for (int y = 0; y < c.Height(); ++y)
       std::memcpy(&before[size_t(y) * size_t(c.Width())], pic.Row(c.Top + y) + c.Left, size_t(c.Width()) * 4);
@@ -276,11 +262,22 @@ bool TacBorderForm::PaintPicture() {
     }
     SelectObject(dc, old);
     DeleteDC(dc);
-    DeleteObject(bmp);
+    NoteGdiDeleted(DeleteObject(bmp) != 0);
   };
   FPainter.BGChanged = true;
   if (!FPainter.PaintFrameCache(FLayout, TPixelView(frame), hooks)) return true;
   const int ox = FGeom.Shadow.Left, oy = FGeom.Shadow.Top;
+  // The frame's cut corners keep the shadow below them: those few pixels
+  // are kept aside while the frame is laid over the shadow.
+  const std::vector<TRect> cuts = CalcCornerRects(FLayout);
+  const auto forCutPixels = [&](const auto& fn) {
+    for (const TRect& c : cuts)
+      for (int y = std::max(0, oy + c.Top); y < std::min(h, oy + c.Bottom); ++y)
+        for (int x = std::max(0, ox + c.Left); x < std::min(w, ox + c.Right); ++x)
+          fn(FBits[size_t(y) * size_t(w) + size_t(x)]);
+  };
+  std::vector<uint32_t> under;
+  forCutPixels([&](uint32_t& p) { under.push_back(p); });
   for (int y = 0; y < size.Y; ++y) {
     const int dy = oy + y;
     if (dy < 0 || dy >= h) continue;
@@ -288,21 +285,8 @@ bool TacBorderForm::PaintPicture() {
     uint32_t* d = FBits + size_t(dy) * size_t(w);
     for (int x = std::max(0, -ox); x < size.X && ox + x < w; ++x) d[ox + x] = s[x] | 0xFF000000u;
   }
-  // The frame's cut corners show the shadow again.
-  std::vector<uint32_t> shadowRow;
-  const std::vector<TRect> cuts = CalcCornerRects(FLayout);
-  if (!cuts.empty()) {
-    std::vector<uint32_t> keep(FBits, FBits + size_t(w) * size_t(h));
-    PaintShadow();
-    std::vector<uint32_t> shadow(FBits, FBits + size_t(w) * size_t(h));
-    std::memcpy(FBits, keep.data(), keep.size() * 4);
-    for (const TRect& c : cuts)
-      for (int y = c.Top; y < c.Bottom; ++y)
-        for (int x = c.Left; x < c.Right; ++x) {
-          const int px = ox + x, py = oy + y;
-          if (px >= 0 && py >= 0 && px < w && py < h) FBits[size_t(py) * size_t(w) + size_t(px)] = shadow[size_t(py) * size_t(w) + size_t(px)];
-        }
-  }
+  size_t next = 0;
+  forCutPixels([&](uint32_t& p) { p = under[next++]; });
   // The hole is transparent in the picture too: where the system shapes a
   // layered window by its pixels rather than by its region, the owner's
   // client still shows through.
@@ -451,7 +435,7 @@ bool TacBorderForm::CaptureCover() {
   if (!AForm || !FShown || !FBits || FPicW <= 0 || FPicH <= 0) return false;
   FreeCover();
   uint32_t* bits = nullptr;
-  FCover = NewPicture(FPicW, FPicH, bits);
+  FCover = NewDib32(FPicW, FPicH, bits);
   if (!FCover) return false;
   FCoverW = FPicW;
   FCoverH = FPicH;
@@ -507,7 +491,7 @@ void TacBorderForm::CrossFade(TacBorderForm& from, TacBorderForm& to, int time, 
   const int n = FadeSteps(time);
   HBITMAP frame = nullptr;
   uint32_t* frameBits = nullptr;
-  if (mode == TacAnimType::atAero && n > 0) frame = NewPicture(to.FPicW, to.FPicH, frameBits);
+  if (mode == TacAnimType::atAero && n > 0) frame = NewDib32(to.FPicW, to.FPicH, frameBits);
   HDC src = CreateCompatibleDC(nullptr), dst = CreateCompatibleDC(nullptr);
   HGDIOBJ oldSrc = SelectObject(src, to.FPicture);
   HGDIOBJ oldDst = frame ? SelectObject(dst, frame) : nullptr;

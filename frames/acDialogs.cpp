@@ -330,8 +330,6 @@ protected:
     Link->SetUpdating(false);
     if (IsWindowVisible(D.CtrlHandle))
       RedrawWindow(D.CtrlHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    // A frame cut away by the region gets no paint: the border is told itself.
-    if (IsWindow(D.CtrlHandle)) D.UpdateExBorders(true);
     return Answer(m, 0);
   }
   bool OnIsPositionDependent(TMessage& m) override {
@@ -969,7 +967,6 @@ void TacDialogWnd::acWndProc(TMessage& m) {
       SkinData->MarkStale(TStaleReason::State);
       InvalidateRect(wnd, nullptr, FALSE);
       RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-      if (FBorderForm && PaintAll()) UpdateExBorders(true);
       return;
     }
     case WM_WINDOWPOSCHANGING:
@@ -998,7 +995,6 @@ void TacDialogWnd::acWndProc(TMessage& m) {
       if (IsWindow(wnd) && IsWindowVisible(wnd)) {
         SkinData->MarkStale(TStaleReason::Text);
         SendMessageW(wnd, WM_NCPAINT, 1, 0);
-        if (FBorderForm && PaintAll()) UpdateExBorders(true);
       }
       return;
     case WM_SIZE:

@@ -147,6 +147,19 @@ void NoteGdiCreated(const void* handle) {
   if (handle) ++GdiCount.Created;
 }
 
+HBITMAP NewDib32(int w, int h, uint32_t*& bits) {
+  bits = nullptr;
+  if (w <= 0 || h <= 0) return nullptr;
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* b = nullptr;
+  HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &b, nullptr, 0);
+  if (!bmp) return nullptr;
+  NoteGdiCreated(bmp);
+  bits = static_cast<uint32_t*>(b);
+  return bmp;
+}
+
 void NoteGdiDeleted(bool ok) {
   if (ok)
     ++GdiCount.Deleted;

@@ -40,6 +40,10 @@ const TGdiCounters& GdiCounters();
 void NoteGdiCreated(const void* handle);
 void NoteGdiDeleted(bool ok);
 
+// A top-down 32-bit DIB section of w x h and its pixels (nil and nil when it
+// cannot be made); counted as created above, so delete it with NoteGdiDeleted.
+HBITMAP NewDib32(int w, int h, uint32_t*& bits);
+
 // Device contexts the framework holds right now (memory DCs, window DCs of
 // canvases); the system's own count is not available everywhere.
 long LiveDeviceContexts();

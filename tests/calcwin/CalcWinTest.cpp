@@ -77,17 +77,10 @@ protected:
 
   // Runs the dialog with the red field focused; the script runs in its modal loop.
   void Run(const std::function<void(TsColorDialogForm&, TsCurrencyEdit&)>& script) {
-    TCapturedErrors errors;
-    Dialog->OnShow = [&](TObject*) {
-      TsColorDialogForm& f = *acColorDialogForm;
-      SetForegroundWindow(f.Handle());
-      Pump(150);
+    RunScript(*Dialog, [&](TsColorDialogForm& f) {
       Click(f.sREdit, 10, 8);
       script(f, *f.sREdit);
-      if (f.ModalResult() == mrNone) f.SetModalResult(mrCancel);
-    };
-    Dialog->Execute();
-    EXPECT_TRUE(errors.Messages().empty()) << (errors.Messages().empty() ? "" : errors.Messages()[0]);
+    });
   }
   std::unique_ptr<TsColorDialog> Dialog;
 };

@@ -4,9 +4,12 @@
 #include "colordialog/sColorDialog.h"
 #include "colordialog/sSkinHook.h"
 #include "frames/acEngineHooks.h"
+#include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 class SkinnedDialogSuite : public testing::Test {
 protected:
@@ -21,6 +24,22 @@ protected:
     DefaultSkinManagerQuery = nullptr;
     delete Manager;
     Manager = nullptr;
+  }
+  // Executes the dialog; the script runs in its modal loop once the form is
+  // shown and in front (a form it leaves open is cancelled). No error report
+  // may come meanwhile.
+  static bool RunScript(TsColorDialog& dialog, const std::function<void(TsColorDialogForm&)>& script) {
+    TCapturedErrors errors;
+    dialog.OnShow = [&](TObject*) {
+      TsColorDialogForm& f = *acColorDialogForm;
+      SetForegroundWindow(f.Handle());
+      Pump(150);
+      script(f);
+      if (f.ModalResult() == mrNone) f.SetModalResult(mrCancel);
+    };
+    const bool ok = dialog.Execute();
+    EXPECT_TRUE(errors.Messages().empty()) << (errors.Messages().empty() ? "" : errors.Messages()[0]);
+    return ok;
   }
   static inline TsSkinManager* Manager = nullptr;
 };

@@ -63,22 +63,12 @@ TPoint CellCentre(TsColorsPanel* p, int i) {
 
 class ColorDialogForm : public SkinnedDialogSuite {
 protected:
-
   // Executes the dialog; the script runs once the form is shown and must
   // close it (a form left open is cancelled).
   bool Run(const std::function<void(TsColorDialogForm&)>& script) {
-    TCapturedErrors errors;
-    Dialog->OnShow = [&](TObject*) {
-      TsColorDialogForm& f = *acColorDialogForm;
-      SetForegroundWindow(f.Handle());
-      Pump(150);
-      script(f);
-      if (f.ModalResult() == mrNone) f.SetModalResult(mrCancel);
-    };
-    const bool ok = Dialog->Execute();
+    const bool ok = RunScript(*Dialog, script);
     EXPECT_EQ(acColorDialogForm, nullptr);
     EXPECT_FALSE(CursorConfined());
-    EXPECT_TRUE(errors.Messages().empty()) << (errors.Messages().empty() ? "" : errors.Messages()[0]);
     return ok;
   }
   static String Field(TsColorDialogForm& f, TColorEditField field) { return f.FieldEdit(field)->Text(); }

@@ -176,10 +176,9 @@ TEST_F(ExtBorders, LayeredWindowSurroundsTheFormByTheSkinsOffsets) {
 }
 
 TEST_F(ExtBorders, FormsRegionIsItsClientArea) {
-  TForm* f = MakeForm();
-  f->Show();
-  Pump(20);
-  ASSERT_NE(Border(f), nullptr);
+  TacBorderForm* shown = nullptr;
+  TForm* f = ShownForm(shown);
+  ASSERT_NE(shown, nullptr);
   HRGN rgn = CreateRectRgn(0, 0, 0, 0);
   ASSERT_NE(GetWindowRgn(f->Handle(), rgn), ERROR);
   RECT box{};
@@ -366,10 +365,9 @@ TEST_F(ExtBorders, DoubleClickOnAnEdgeStretchesAndRestores) {
 
 // A maximised or minimised form has no border window; restored, it has one again.
 TEST_F(ExtBorders, MaximisedAndMinimisedFormsHaveNone) {
-  TForm* f = MakeForm();
-  f->Show();
-  Pump(20);
-  ASSERT_NE(Border(f), nullptr);
+  TacBorderForm* shown = nullptr;
+  TForm* f = ShownForm(shown);
+  ASSERT_NE(shown, nullptr);
   for (int cmd : {SW_MAXIMIZE, SW_MINIMIZE}) {
     SCOPED_TRACE(cmd);
     ShowWindow(f->Handle(), cmd);
@@ -386,10 +384,9 @@ TEST_F(ExtBorders, MaximisedAndMinimisedFormsHaveNone) {
 // Showing the border with blend 0 lends the form's visibility away only
 // while it is shown.
 TEST_F(ExtBorders, FormStaysVisibleAfterABorderShownAtBlendZero) {
-  TForm* f = MakeForm();
-  f->Show();
-  Pump(20);
-  ASSERT_NE(Border(f), nullptr);
+  TacBorderForm* shown = nullptr;
+  TForm* f = ShownForm(shown);
+  ASSERT_NE(shown, nullptr);
   Border(f)->UpdateExBordersPos(true, 0);
   EXPECT_TRUE(GetWindowLongW(f->Handle(), GWL_STYLE) & WS_VISIBLE);
   EXPECT_TRUE(IsWindowVisible(Border(f)->AForm));
@@ -398,10 +395,9 @@ TEST_F(ExtBorders, FormStaysVisibleAfterABorderShownAtBlendZero) {
 
 // Switched off, forms have no border window and keep their own frame region.
 TEST_F(ExtBorders, SwitchedOffNoBorderWindow) {
-  TForm* f = MakeForm();
-  f->Show();
-  Pump(20);
-  ASSERT_NE(Border(f), nullptr);
+  TacBorderForm* shown = nullptr;
+  TForm* f = ShownForm(shown);
+  ASSERT_NE(shown, nullptr);
   Manager->SetExtendedBorders(false);
   Pump(20);
   EXPECT_EQ(Border(f), nullptr);

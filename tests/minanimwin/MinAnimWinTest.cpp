@@ -103,18 +103,7 @@ protected:
   }
 
   // Runs the dialog; the script runs in its modal loop.
-  void Run(const std::function<void(TsColorDialogForm&)>& script) {
-    TCapturedErrors errors;
-    Dialog->OnShow = [&](TObject*) {
-      TsColorDialogForm& f = *acColorDialogForm;
-      SetForegroundWindow(f.Handle());
-      Pump(150);
-      script(f);
-      if (f.ModalResult() == mrNone) f.SetModalResult(mrCancel);
-    };
-    Dialog->Execute();
-    EXPECT_TRUE(errors.Messages().empty()) << (errors.Messages().empty() ? "" : errors.Messages()[0]);
-  }
+  void Run(const std::function<void(TsColorDialogForm&)>& script) { RunScript(*Dialog, script); }
 
   // A real click on the centre of the dialog's minimise button (its restore
   // glyph while the dialog is minimised).
