@@ -433,6 +433,16 @@ String ColorToCss(TColor color, TCssFormat format) {
   return "#" + ColorToHtmlCode(color);
 }
 
+String CssHexCode(TCssColor color) {
+  String code = "#" + ColorToHtmlCode(color.Color);
+  if (color.Alpha != 255) {
+    const char* digits = "0123456789ABCDEF";
+    code += digits[color.Alpha >> 4];
+    code += digits[color.Alpha & 0xF];
+  }
+  return code;
+}
+
 std::optional<TColor> CssTextToColor(std::string_view text) {
   if (text.size() > 4096) return std::nullopt;
   const String lower = LowerCase(text);

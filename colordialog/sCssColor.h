@@ -11,6 +11,15 @@
 #include "framework/core/SysUtils.h"
 #include "framework/core/Types.h"
 
+// A colour with its opacity, as colour texts may carry it (255 is opaque).
+struct TCssColor {
+  TColor Color = 0;
+  uint8_t Alpha = 255;
+  bool operator==(const TCssColor&) const = default;
+};
+// "#RRGGBB", or "#RRGGBBAA" when the colour is translucent; upper case.
+String CssHexCode(TCssColor color);
+
 // What is copied after a pick; the settings file names them in lower case.
 enum class TCssFormat { Hex, Rgb, Hsl, Hwb, Oklch, Name };
 constexpr int CssFormatCount = 6;

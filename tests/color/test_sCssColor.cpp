@@ -40,6 +40,12 @@ TEST(ColorToCss, WritesEachFormatWithItsDecimals) {
   for (const Case& c : cases) EXPECT_EQ(ColorToCss(c.Color, c.Format), c.Text) << c.Text;
 }
 
+TEST(CssHexCode, AddsTheAlphaByteOnlyWhenTranslucent) {
+  EXPECT_EQ(CssHexCode({Orange}), "#FF8000");
+  EXPECT_EQ(CssHexCode({Orange, 0x80}), "#FF800080");
+  EXPECT_EQ(CssHexCode({clBlack, 0}), "#00000000");
+}
+
 TEST(CssFormat, KeysReadBackInAnyCase) {
   for (TCssFormat f : CssFormats) EXPECT_EQ(CssFormatFromKey(CssFormatKey(f)), f);
   EXPECT_EQ(CssFormatFromKey(" OKLCH "), TCssFormat::Oklch);
