@@ -241,8 +241,8 @@ struct TAnimatingScope {
 // ---- show
 
 void AnimShowForm(TsSkinProvider* provider, uint16_t time, uint8_t blendValue, TacAnimType mode) {
-  if (!provider || !provider->Form || !provider->Form->HandleAllocated()) return;
-  TCustomForm* form = provider->Form;
+  if (!provider || !provider->Form() || !provider->Form()->HandleAllocated()) return;
+  TCustomForm* form = provider->Form();
   const HWND wnd = form->Handle();
   const auto leave = [form, blendValue] { UndoShowState(form, blendValue); };
   // Nothing to show through a cover: the form is shown as it is, at once.
@@ -454,12 +454,12 @@ void StopHideAnimation() {
 
 void AnimHideForm(TsSkinProvider* provider) {
   FreeAllGlows(true);
-  if (!provider || !provider->Form || !provider->Form->HandleAllocated() || !provider->SkinData() ||
+  if (!provider || !provider->Form() || !provider->Form()->HandleAllocated() || !provider->SkinData() ||
       !SkinPlatform().LayeredWindows() || !provider->PaintFrameCache())
     return;
   TsSkinManager* sm = provider->SkinData()->SkinManager();
   if (!sm) return;
-  TCustomForm* form = provider->Form;
+  TCustomForm* form = provider->Form();
   const HWND wnd = form->Handle();
   TAnimatingScope animating;
   TacPicture pic;
@@ -486,7 +486,7 @@ void AnimHideWindow(HWND wnd, uint16_t time, TacAnimType mode) {
 }
 
 bool AnimateShowingChange(TsSkinProvider* provider, const std::function<void()>& callOld) {
-  TCustomForm* form = provider->Form;
+  TCustomForm* form = provider->Form();
   TsSkinManager* sm = provider->SkinData() ? provider->SkinData()->SkinManager() : nullptr;
   if (!sm || !provider->AllowAnimation || !form->HandleAllocated() || form->Parent() ||
       !SkinPlatform().LayeredWindows())

@@ -1,5 +1,6 @@
 #include "frames/acBorderForm.h"
 
+#include "frames/acCaptionModel.h"
 #include "frames/sSkinProvider.h"
 #include "framework/WinUtils.h"
 #include "skin/sSkinManagerRules.h"
@@ -47,11 +48,6 @@ void RegisterBorderClass() {
 }
 
 TPoint MsgPoint(LPARAM lParam) { return TPoint(short(LOWORD(lParam)), short(HIWORD(lParam))); }
-
-bool IsHotCode(int code) {
-  return code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE || code == HTHELP ||
-         (code >= acHTUDBTN && code <= acHTTBITEM + 100);
-}
 
 // A premultiplied pixel from one that may carry straight alpha.
 uint32_t Premultiplied(uint32_t p) {
@@ -115,8 +111,6 @@ TacExBorderGeometry CalcExBorderGeometry(int windowWidth, int windowHeight, int 
 }
 
 // ---- life
-
-TacBorderForm::TacBorderForm(TsSkinProvider* owner) : FOwner(owner), sp(owner) { CreateNewForm(); }
 
 TacBorderForm::TacBorderForm(TacBorderOwner* owner) : FOwner(owner) { CreateNewForm(); }
 
@@ -525,7 +519,7 @@ bool TacBorderForm::MouseAboveTheShadow(TPoint p) {
     return false;
   const TRect r = ShadowTestRect();
   const bool above = p.X < r.Left || p.X > r.Right || p.Y < r.Top || p.Y > r.Bottom;
-  if (above && FOwner->ExHotHT() > 0) FOwner->ExSetHotHT(0);
+  if (above) FOwner->ExCaption().Move(HTNOWHERE);
   return above;
 }
 
@@ -545,11 +539,7 @@ TRect TacBorderForm::ButtonOnScreen(int code) {
 }
 
 int TacBorderForm::Ex_WMNCHitTest(TPoint p) {
-  if (sp && sp->OnExtHitTest) {
-    TMessage m{WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y), 0};
-    sp->OnExtHitTest(m);
-    if (m.Result != 0) return int(m.Result);
-  }
+  if (const int asked = FOwner->ExHitTest(p)) return asked;
   const HWND owner = OwnerHandle();
   if (!owner || !IsWindowEnabled(owner)) return -1;
   if (FGeom.Width == 0) Measure();
@@ -674,12 +664,12 @@ LRESULT TacBorderForm::BorderProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         FTracking = TrackMouseEvent(&t) != FALSE;
       }
       const int code = Ex_WMNCHitTest(screenToBorder(lParam));
-      FOwner->ExSetHotHT(IsHotCode(code) ? code : 0);
+      FOwner->ExCaption().Move(code);
       return code;
     }
     case WM_NCMOUSELEAVE:
       FTracking = false;
-      if (FOwner->ExHotHT() > 0 && !FOwner->ExPendingPress()) FOwner->ExSetHotHT(0);
+      FOwner->ExCaption().Leave();
       return 0;
     case WM_NCLBUTTONDOWN: {
       const TPoint p = screenToBorder(lParam);
@@ -701,28 +691,14 @@ LRESULT TacBorderForm::BorderProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONDBLCLK: {
       const TPoint p = screenToBorder(lParam);
       if (MouseAboveTheShadow(p)) return 0;
-      // A dialog handles its own double clicks with the border's code.
-      if (!sp) return Forward(msg, WPARAM(-1), lParam);
-      const HWND owner = OwnerHandle();
+      // The edges stretch the owner; the title, the icon and the buttons
+      // are the owner's caption input.
       const int code = Ex_WMNCHitTest(p);
-      const TacFrameWindow& w = sp->FLayout.Wnd;
-      switch (code) {
-        case HTCAPTION:
-          if (sp->FLayout.EnabledMax() || sp->FLayout.EnabledRestore())
-            SendMessageW(owner, WM_SYSCOMMAND, IsZoomed(owner) ? SC_RESTORE : SC_MAXIMIZE, 0);
-          return 0;
-        case HTSYSMENU:
-          SendMessageW(owner, WM_SYSCOMMAND, SC_CLOSE, 0);
-          return 0;
-        case HTLEFT:
-        case HTRIGHT:
-        case HTTOP:
-        case HTBOTTOM:
-          if (w.WsThickFrame && !w.Maximized) Stretch(code == HTLEFT || code == HTRIGHT);
-          return 0;
-        default:
-          return Forward(msg, WPARAM(-1), lParam);
-      }
+      if (code != HTLEFT && code != HTRIGHT && code != HTTOP && code != HTBOTTOM)
+        return Forward(msg, WPARAM(-1), lParam);
+      const TacFrameWindow& w = FOwner->ExLayout().Wnd;
+      if (w.WsThickFrame && !w.Maximized) Stretch(code == HTLEFT || code == HTRIGHT);
+      return 0;
     }
     case WM_MOUSEACTIVATE:
       if (const HWND owner = OwnerHandle()) SetForegroundWindow(owner);

@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-class TsSkinProvider;
+class TacCaptionModel;
 class TsSkinManager;
 enum class TacAnimType;
 
@@ -29,9 +29,11 @@ public:
   virtual bool ExActive() const = 0;
   // The constant opacity of the border for a wanted blend.
   virtual uint8_t ExAlpha(uint8_t blend) const { return blend; }
-  virtual int ExHotHT() const = 0;
-  virtual void ExSetHotHT(int code) = 0;
-  virtual bool ExPendingPress() const = 0;
+  // The owner's caption input: the border's pointer feeds it.
+  virtual TacCaptionModel& ExCaption() = 0;
+  // Asked first by the border's hit test (the point in the border window); a
+  // non-zero answer is used.
+  virtual int ExHitTest(TPoint) { return 0; }
 
 protected:
   ~TacBorderOwner() = default;
@@ -55,14 +57,12 @@ TacExBorderGeometry CalcExBorderGeometry(int windowWidth, int windowHeight, int 
 class TacBorderForm : public TPersistent {
 public:
   // Makes the (hidden) border window at once.
-  explicit TacBorderForm(TsSkinProvider* owner);
   explicit TacBorderForm(TacBorderOwner* owner);
   ~TacBorderForm() override;
   TacBorderForm(const TacBorderForm&) = delete;
   TacBorderForm& operator=(const TacBorderForm&) = delete;
 
   TacBorderOwner* FOwner = nullptr;
-  TsSkinProvider* sp = nullptr;  // the owner when it is a form's provider
   TPoint LastTopLeft;
   bool acInMouseMsg = false;
   HWND AForm = nullptr;          // the layered border window
