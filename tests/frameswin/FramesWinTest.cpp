@@ -11,11 +11,13 @@
 #include "paint/sMaskDraw.h"
 #include "framework/WinUtils.h"
 #include "frames/acEngineHooks.h"
+#include "skin/sMessages.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -1061,6 +1063,68 @@ TEST_F(Frames, TitleBarResizeModeAndAnimationHooks) {
   acHooks.PlaySkinFade = fade;
   BigProvider->OnAfterAnimation = nullptr;
   EXPECT_EQ(events, std::vector<TacAnimEvent>{TacAnimEvent::aeSkinChanging});
+}
+
+// A form that counts the window messages its own procedure gets.
+struct TCountingForm : TForm {
+  using TForm::TForm;
+  int NcCreates = 0, NcDestroys = 0;
+  void WndProc(TMessage& m) override {
+    NcCreates += m.Msg == WM_NCCREATE;
+    NcDestroys += m.Msg == WM_NCDESTROY;
+    TForm::WndProc(m);
+  }
+};
+
+// The provider's link lives with the form, not with one window: the form
+// hears its window go, and a window made again is skinned again.
+TEST_F(Frames, FormWindowDestroyedAndMadeAgainStaysSkinned) {
+  auto* f = new TCountingForm(nullptr);
+  f->SetBounds(250, 250, 260, 160);
+  f->SetCaption("Again");
+  TsSkinProvider* sp = new TsSkinProvider(f);
+  f->Show();
+  Activate(f);
+  DestroyWindow(f->Handle());
+  EXPECT_EQ(f->NcDestroys, 1);
+  EXPECT_FALSE(f->HandleAllocated());
+  f->Hide();
+  f->Show();
+  Activate(f);
+  ASSERT_TRUE(f->HandleAllocated());
+  const HWND wnd = f->Handle();
+  EXPECT_TRUE(IsWindow(wnd));
+  EXPECT_EQ(f->NcCreates, 2);
+  EXPECT_EQ(ProviderOf(f), sp);
+  EXPECT_EQ(SendSkinCommand(wnd, SKC_ISSKINNED), 1);
+  EXPECT_FALSE(GetWindowLongPtrW(wnd, GWL_STYLE) & WS_SYSMENU);  // the skin draws the buttons again
+  const TRect c = sp->CaptionLayout().ButtonClose.Rect;
+  ASSERT_FALSE(c.IsEmpty());
+  EXPECT_EQ(HitAt(wnd, (c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2), HTCLOSE);
+  EXPECT_EQ(WindowPixel(wnd, c.Left + 1, c.Top + 1), Ref(sp->SkinData()->CacheView().At(c.Left + 1, c.Top + 1)));
+  delete f;
+  Pump(30);
+}
+
+// A provider freed before its form ever had a window leaves the form's
+// procedure alone; one freed with such a form touches nothing of it.
+TEST_F(Frames, ProviderFreedBeforeItsFormShowed) {
+  auto* f = new TCountingForm(nullptr);
+  f->Tag = -98;  // no automatic provider comes in its place
+  f->SetBounds(250, 250, 200, 120);
+  (new TsSkinProvider(f))->Free();
+  f->Show();
+  EXPECT_EQ(f->NcCreates, 1);
+  EXPECT_TRUE(IsWindow(f->Handle()));
+  EXPECT_EQ(SendSkinCommand(f->Handle(), SKC_ISSKINNED), 0);
+  delete f;
+  auto* g = new TCountingForm(nullptr);
+  new TsSkinProvider(g);
+  const auto& forms = SkinnedForms();
+  EXPECT_NE(std::find(forms.begin(), forms.end(), g), forms.end());
+  delete g;
+  EXPECT_EQ(std::find(forms.begin(), forms.end(), g), forms.end());
+  Pump(30);
 }
 
 // Last: the provider goes and the form keeps a working system frame.
