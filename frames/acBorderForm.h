@@ -4,6 +4,7 @@
 // that area. The window itself is cut down to its client area meanwhile.
 #pragma once
 #include "frames/sFramePaint.h"
+#include "framework/WinUtils.h"
 #include "framework/core/Types.h"
 
 #include <cstdint>
@@ -106,7 +107,7 @@ public:
   // Keeps the picture shown now, the owner's client as it looks now laid
   // into the hole; while it is kept the border no longer follows the owner.
   bool CaptureCover();
-  bool HasCover() const { return FCover != nullptr; }
+  bool HasCover() const { return bool(FCover); }
   // Shows the kept picture over the whole owner (no hole) at an opacity.
   void ShowCover(uint8_t opacity);
   // Forgets the kept picture and paints the border anew.
@@ -133,6 +134,11 @@ private:
   HWND ZPlace(UINT& flags) const;
   void PlaceInZOrder(UINT flags);
   LRESULT Forward(UINT msg, WPARAM wParam, LPARAM lParam);
+  TPoint ScreenToBorder(LPARAM lParam) const;
+  // A mouse button over the frame: the owner's, unless over the shadow.
+  LRESULT FrameButton(UINT msg, LPARAM lParam);
+  // Over the shadow the pointer's next click goes to the window below.
+  void ClickThrough(TPoint p);
   void Stretch(bool horizontal);
   TRect ShadowTestRect() const;
   TRect ContentRect() const;  // the form's client area in border coordinates
@@ -140,10 +146,10 @@ private:
   TacFrameLayout FLayout;
   TacFramePainter FPainter;
   TacExBorderGeometry FGeom;
-  HBITMAP FPicture = nullptr;
+  TBitmapHandle FPicture;
   uint32_t* FBits = nullptr;
   int FPicW = 0, FPicH = 0;
-  HBITMAP FCover = nullptr;  // the old look kept for the skin change
+  TBitmapHandle FCover;  // the old look kept for the skin change
   int FCoverW = 0, FCoverH = 0;
   bool FForwarding = false;
   bool FTracking = false;

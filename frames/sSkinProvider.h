@@ -334,9 +334,6 @@ private:
 // application has an icon.
 HICON ProgramFileIcon(bool large);
 
-// A window region: bounds less the cut rectangles (for SetWindowRgn, which takes it).
-HRGN MakeCutRegion(const TRect& bounds, const std::vector<TRect>& cuts);
-
 // Lets the skin manager's hook give plain forms their automatic provider
 // (acHooks' frames slots); part of InstallSkinEngineHooks.
 void InstallFormSkinning();

@@ -320,15 +320,6 @@ void TsSkinProvider::CopyFrameToWindow(HDC dc) {
 
 // ---- region
 
-HRGN MakeCutRegion(const TRect& bounds, const std::vector<TRect>& cuts) {
-  HRGN rgn = CreateRectRgn(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
-  for (const TRect& c : cuts) {
-    const TRegionHandle cut(CreateRectRgn(c.Left, c.Top, c.Right, c.Bottom));
-    CombineRgn(rgn, rgn, cut.Get(), RGN_DIFF);
-  }
-  return rgn;
-}
-
 HRGN TsSkinProvider::MakeFrameRegion() {
   FillWnd();
   const TacFrameRegion r = ::MakeFrameRegion(FLayout);
