@@ -425,11 +425,7 @@ void TacDialogWnd::InitParams() {
   else
     BorderStyle = TacBorderStyle::bsSizeable;
   PrepareTitleGlyph();
-  NONCLIENTMETRICSW ncm{};
-  ncm.cbSize = sizeof(ncm);
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
-  // The font only describes the caption font; the handle made for it goes at once.
-  if (const TFontHandle font(CreateFontIndirectW(&ncm.lfCaptionFont)); font) FTitleFont.SetHandle(font.Get());
+  LoadCaptionFont(FTitleFont);
   FillLayout();
   Layout.UpdateIndexes();
   Layout.InitButtonImages();
@@ -479,26 +475,8 @@ void TacDialogWnd::FillLayout() {
   w.ScCloseDisabled = !EnabledClose();
   w.Active = FFormActive;
   w.TitleIconVisible = bool(FIconCopy);
-  w.CxFrame = GetSystemMetrics(SM_CXFRAME);
-  w.CyCaption = GetSystemMetrics(SM_CYCAPTION);
-  w.CySmCaption = GetSystemMetrics(SM_CYSMCAPTION);
-  const TRect wr = WindowBox(CtrlHandle);
-  w.Width = wr.Width();
-  w.Height = wr.Height();
-  POINT origin{0, 0};
-  ClientToScreen(CtrlHandle, &origin);
-  RECT cr{};
-  GetClientRect(CtrlHandle, &cr);
-  const int ox = origin.x - wr.Left, oy = origin.y - wr.Top;
-  w.ClientRect = Rect(ox, oy, ox + cr.right, oy + cr.bottom);
-  const LONG_PTR style = GetWindowLongPtrW(CtrlHandle, GWL_STYLE);
-  w.WsCaption = (style & WS_CAPTION) == WS_CAPTION;
-  w.WsThickFrame = (style & WS_THICKFRAME) != 0;
-  w.WsBorder = (style & WS_BORDER) != 0;
-  w.FrameWidth = w.WsThickFrame ? GetSystemMetrics(SM_CXFRAME) : w.WsBorder ? GetSystemMetrics(SM_CXDLGFRAME) : 0;
+  MeasureFrameWindow(CtrlHandle, w);
   w.IsChild = false;
-  w.Minimized = IsIconic(CtrlHandle);
-  w.Maximized = IsZoomed(CtrlHandle);
   w.RightToLeft = (dwExStyle & (WS_EX_RTLREADING | WS_EX_LAYOUTRTL)) != 0;
   w.CaptionAlignment = TacAlignment::taLeftJustify;
   // The caption is read again at every paint.

@@ -334,6 +334,13 @@ private:
 // application has an icon.
 HICON ProgramFileIcon(bool large);
 
+// The window's size, client place, frame styles and state, and the
+// system's frame metrics, as a frame layout needs them (metrics only
+// without a window).
+void MeasureFrameWindow(HWND wnd, TacFrameWindow& w);
+// font becomes the system's caption font.
+void LoadCaptionFont(TFont& font);
+
 // Lets the skin manager's hook give plain forms their automatic provider
 // (acHooks' frames slots); part of InstallSkinEngineHooks.
 void InstallFormSkinning();

@@ -75,6 +75,38 @@ int TsSkinProvider::OffsetY() const {
   return p.y - WindowRectNow().Top;
 }
 
+void MeasureFrameWindow(HWND wnd, TacFrameWindow& w) {
+  w.CxFrame = GetSystemMetrics(SM_CXFRAME);
+  w.CyCaption = GetSystemMetrics(SM_CYCAPTION);
+  w.CySmCaption = GetSystemMetrics(SM_CYSMCAPTION);
+  if (!wnd) return;
+  RECT wr{}, cr{};
+  GetWindowRect(wnd, &wr);
+  GetClientRect(wnd, &cr);
+  w.Width = wr.right - wr.left;
+  w.Height = wr.bottom - wr.top;
+  POINT origin{0, 0};
+  ClientToScreen(wnd, &origin);
+  const int ox = origin.x - wr.left, oy = origin.y - wr.top;
+  w.ClientRect = Rect(ox, oy, ox + cr.right, oy + cr.bottom);
+  const LONG_PTR style = GetWindowLongPtrW(wnd, GWL_STYLE);
+  w.WsCaption = (style & WS_CAPTION) == WS_CAPTION;
+  w.WsThickFrame = (style & WS_THICKFRAME) != 0;
+  w.WsBorder = (style & WS_BORDER) != 0;
+  w.FrameWidth = w.WsThickFrame ? GetSystemMetrics(SM_CXFRAME) : w.WsBorder ? GetSystemMetrics(SM_CXDLGFRAME) : 0;
+  w.IsChild = (style & WS_CHILD) != 0;
+  w.Minimized = IsIconic(wnd);
+  w.Maximized = IsZoomed(wnd);
+}
+
+void LoadCaptionFont(TFont& font) {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof(ncm);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+  // The font only describes the caption font; the handle made for it goes.
+  if (const TFontHandle made(CreateFontIndirectW(&ncm.lfCaptionFont)); made) font.SetHandle(made.Get());
+}
+
 void TsSkinProvider::FillWnd() {
   TacFrameWindow& w = FLayout.Wnd;
   TsSkinManager* sm = FSkinData->SkinManager();
@@ -101,9 +133,6 @@ void TsSkinProvider::FillWnd() {
   w.MainFormOnTaskBar = Application && Application->MainFormOnTaskBar;
   w.HasConstraints = FForm->Constraints.MinWidth || FForm->Constraints.MinHeight || FForm->Constraints.MaxWidth ||
                      FForm->Constraints.MaxHeight;
-  w.CxFrame = GetSystemMetrics(SM_CXFRAME);
-  w.CyCaption = GetSystemMetrics(SM_CYCAPTION);
-  w.CySmCaption = GetSystemMetrics(SM_CYSMCAPTION);
   // The title buttons as the layout sees them; their records stay with the layout.
   FLayout.UserButtons.resize(size_t(TitleButtons.Count()));
   for (int i = 0; i < TitleButtons.Count(); ++i) {
@@ -114,38 +143,19 @@ void TsSkinProvider::FillWnd() {
     u.UseSkinData = t->UseSkinData;
     u.GlyphWidth = t->Glyph()->Empty() ? 0 : t->Glyph()->Width();
   }
+  MeasureFrameWindow(FForm->HandleAllocated() ? FForm->Handle() : nullptr, w);
   if (!FForm->HandleAllocated()) return;
   const HWND wnd = FForm->Handle();
-  const TRect wr = WindowRectNow();
-  w.Width = wr.Width();
-  w.Height = wr.Height();
-  POINT origin{0, 0};
-  ClientToScreen(wnd, &origin);
-  const int ox = origin.x - wr.Left, oy = origin.y - wr.Top;
-  RECT cr{};
-  GetClientRect(wnd, &cr);
-  w.ClientRect = Rect(ox, oy, ox + cr.right, oy + cr.bottom);
-  const LONG_PTR style = GetWindowLongPtrW(wnd, GWL_STYLE);
-  w.WsCaption = (style & WS_CAPTION) == WS_CAPTION;
-  w.WsThickFrame = (style & WS_THICKFRAME) != 0;
-  w.WsBorder = (style & WS_BORDER) != 0;
-  w.FrameWidth = w.WsThickFrame ? GetSystemMetrics(SM_CXFRAME) : w.WsBorder ? GetSystemMetrics(SM_CXDLGFRAME) : 0;
-  w.IsChild = (style & WS_CHILD) != 0 || FForm->Parent();
+  w.IsChild = w.IsChild || FForm->Parent();
   HMENU menu = SystemMenuHandle();
   w.HasSystemMenu = menu != nullptr;
   const UINT st = menu ? GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) : UINT(-1);
   w.ScClosePresent = st != UINT(-1);
   w.ScCloseDisabled = w.ScClosePresent && (st & (MF_DISABLED | MF_GRAYED));
-  w.Minimized = IsIconic(wnd);
-  w.Maximized = IsZoomed(wnd);
   w.RightToLeft = (GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
   // The caption measured with the caption font.
   if (!FCaptionFontSet) {
-    NONCLIENTMETRICSW ncm{};
-    ncm.cbSize = sizeof(ncm);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
-    // The font only describes the caption font; the handle made for it goes.
-    if (const TFontHandle font(CreateFontIndirectW(&ncm.lfCaptionFont)); font) FCaptionFont.SetHandle(font.Get());
+    LoadCaptionFont(FCaptionFont);
     FCaptionFontSet = true;
   }
   // The added title, measured in its own font each time (its font may change).

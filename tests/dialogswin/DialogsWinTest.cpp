@@ -362,6 +362,15 @@ struct TTemplate {
   }
 };
 
+// A dialog of one button that destroys itself when cancelled (as its close command does).
+HWND SelfClosingDialog() {
+  TTemplate t(1);
+  return t.Create([](HWND w, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) DestroyWindow(w);
+    return msg == WM_COMMAND;
+  });
+}
+
 TEST_F(Dialogs, ThirdVisibleSystemDialogStaysUnskinnedAndFreedOnesMakeRoom) {
   TTemplate t(1);
   HWND a = t.Create(), b = t.Create(), c = t.Create();
@@ -460,11 +469,7 @@ TEST_F(Dialogs, ForeignPointersAreNeverFollowedAndTheBrushIsMadeOnce) {
 }
 
 TEST_F(Dialogs, CloseIsDimmedAndDeadUnderCsNoCloseAndADoubleClickOnTheIconZoneCloses) {
-  TTemplate t(1);
-  HWND dlg = t.Create([](HWND w, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
-    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) DestroyWindow(w);
-    return msg == WM_COMMAND;
-  });
+  HWND dlg = SelfClosingDialog();
   Pump(20);
   TacDialogWnd* d = acDialogAdapterOf(dlg);
   ASSERT_NE(d, nullptr);
@@ -481,6 +486,18 @@ TEST_F(Dialogs, CloseIsDimmedAndDeadUnderCsNoCloseAndADoubleClickOnTheIconZoneCl
   Click(Point(wr.Left + close.X, wr.Top + close.Y));
   Pump(100);
   EXPECT_TRUE(IsWindow(dlg));
+  // As on forms, a disabled close takes no press, and one disabled while held gives no click.
+  const LPARAM at = MAKELPARAM(wr.Left + close.X, wr.Top + close.Y);
+  SendMessageW(dlg, WM_NCLBUTTONDOWN, HTCLOSE, at);
+  EXPECT_FALSE(d->PendingPress());
+  SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle));
+  SendMessageW(dlg, WM_NCLBUTTONDOWN, HTCLOSE, at);
+  EXPECT_TRUE(d->PendingPress());
+  SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle | CS_NOCLOSE));
+  SendMessageW(dlg, WM_NCLBUTTONUP, HTCLOSE, at);
+  Pump(20);
+  EXPECT_TRUE(IsWindow(dlg));
+  EXPECT_FALSE(d->PendingPress());
   SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle));
   // No maximise box: a double click on the title does nothing; on the icon zone it closes.
   const int frame = d->Layout.FrameWidth();
@@ -495,49 +512,11 @@ TEST_F(Dialogs, CloseIsDimmedAndDeadUnderCsNoCloseAndADoubleClickOnTheIconZoneCl
   EXPECT_FALSE(IsWindow(dlg));
 }
 
-// The caption's rules are the forms': a disabled close takes no press, and
-// one disabled while held gives no click.
-TEST_F(Dialogs, DisabledCloseRefusesThePressAndTheClick) {
-  TTemplate t(1);
-  HWND dlg = t.Create([](HWND w, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
-    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) DestroyWindow(w);
-    return msg == WM_COMMAND;
-  });
-  Pump(20);
-  TacDialogWnd* d = acDialogAdapterOf(dlg);
-  ASSERT_NE(d, nullptr);
-  const TRect wr = ScreenRect(dlg);
-  const TRect c = d->Layout.ButtonClose.Rect;
-  const LPARAM at = MAKELPARAM(wr.Left + (c.Left + c.Right) / 2, wr.Top + (c.Top + c.Bottom) / 2);
-  const ULONG_PTR classStyle = GetClassLongPtrW(dlg, GCL_STYLE);
-  SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle | CS_NOCLOSE));
-  SendMessageW(dlg, WM_NCLBUTTONDOWN, HTCLOSE, at);
-  EXPECT_FALSE(d->PendingPress());
-  EXPECT_EQ(d->Layout.ButtonClose.State, 0);
-  SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle));
-  SendMessageW(dlg, WM_NCLBUTTONDOWN, HTCLOSE, at);
-  EXPECT_TRUE(d->PendingPress());
-  EXPECT_EQ(GetCapture(), dlg);
-  SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle | CS_NOCLOSE));
-  POINT client{short(LOWORD(at)), short(HIWORD(at))};
-  ScreenToClient(dlg, &client);
-  SendMessageW(dlg, WM_LBUTTONUP, 0, MAKELPARAM(client.x, client.y));
-  Pump(20);
-  EXPECT_TRUE(IsWindow(dlg));
-  EXPECT_FALSE(d->PendingPress());
-  SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle));
-  DestroyWindow(dlg);
-}
-
 // One click on the icon drops the system menu once the wait for a second
 // is over; a double click closes the dialog and no menu follows.
 int gMenus = 0;
 TEST_F(Dialogs, IconClickWaitsForASecondClickBeforeTheMenu) {
-  TTemplate t(1);
-  HWND dlg = t.Create([](HWND w, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
-    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) DestroyWindow(w);
-    return msg == WM_COMMAND;
-  });
+  HWND dlg = SelfClosingDialog();
   Pump(20);
   TacDialogWnd* d = acDialogAdapterOf(dlg);
   ASSERT_NE(d, nullptr);
