@@ -94,6 +94,40 @@ private:
   bool FTaken = false;
 };
 
+// The owner's icon (or the application's, the program's, the system's) into
+// a picture whose pixels are premultiplied: drawn on a copy of the spot, the
+// pixels it changed become opaque.
+void DrawOwnerIcon(HWND owner, const TPixelView& pic, const TRect& r) {
+  const TRect c = ClipRectToView(r, pic);
+  if (c.IsEmpty()) return;
+  HICON icon = HICON(SendMessageW(owner, WM_GETICON, ICON_SMALL, 0));
+  if (!icon) icon = HICON(SendMessageW(owner, WM_GETICON, ICON_BIG, 0));
+  if (!icon && Application && Application->Handle())
+    icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, ICON_SMALL2, 0));
+  if (!icon) icon = ProgramFileIcon(false);
+  if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
+  uint32_t* px = nullptr;
+  const TBitmapHandle bmp = TBitmapHandle::Counted(NewDib32(c.Width(), c.Height(), px));
+  if (!bmp) return;
+  std::vector<uint32_t> before(size_t(c.Width()) * size_t(c.Height()));
+  for (int y = 0; y < c.Height(); ++y)
+    std::memcpy(&before[size_t(y) * size_t(c.Width())], pic.Row(c.Top + y) + c.Left, size_t(c.Width()) * 4);
+  std::memcpy(px, before.data(), before.size() * 4);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp.Get());
+  DrawIconEx(dc, r.Left - c.Left, r.Top - c.Top, icon, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
+  GdiFlush();
+  for (int y = 0; y < c.Height(); ++y) {
+    uint32_t* d = pic.Row(c.Top + y) + c.Left;
+    for (int x = 0; x < c.Width(); ++x) {
+      const size_t i = size_t(y) * size_t(c.Width()) + size_t(x);
+      d[x] = px[i] == before[i] ? px[i] : px[i] | 0xFF000000u;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
 }  // namespace
 
 TacExBorderGeometry CalcExBorderGeometry(int windowWidth, int windowHeight, int frame, int caption, bool hasCaption,
@@ -225,37 +259,7 @@ bool TacBorderForm::PaintPicture() {
   TacFrameHooks hooks = FOwner->ExHooks();
   hooks.PaintClient = nullptr;  // the form shows its own client through the hole
   const HWND owner = OwnerHandle();
-  hooks.DrawTitleIcon = [owner](const TPixelView& pic, const TRect& r) {
-    const TRect c = ClipRectToView(r, pic);
-    if (c.IsEmpty()) return;
-    HICON icon = HICON(SendMessageW(owner, WM_GETICON, ICON_SMALL, 0));
-    if (!icon) icon = HICON(SendMessageW(owner, WM_GETICON, ICON_BIG, 0));
-    if (!icon && Application && Application->Handle())
-      icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, ICON_SMALL2, 0));
-    if (!icon) icon = ProgramFileIcon(false);
-    if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
-    // Drawn on a copy of the spot; the pixels it changed become opaque.
-    uint32_t* px = nullptr;
-    const TBitmapHandle bmp = TBitmapHandle::Counted(NewDib32(c.Width(), c.Height(), px));
-    if (!bmp) return;
-    std::vector<uint32_t> before(size_t(c.Width()) * size_t(c.Height()));
-    for (int y = 0; y < c.Height(); ++y)
-      std::memcpy(&before[size_t(y) * size_t(c.Width())], pic.Row(c.Top + y) + c.Left, size_t(c.Width()) * 4);
-    std::memcpy(px, before.data(), before.size() * 4);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp.Get());
-    DrawIconEx(dc, r.Left - c.Left, r.Top - c.Top, icon, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
-    GdiFlush();
-    for (int y = 0; y < c.Height(); ++y) {
-      uint32_t* d = pic.Row(c.Top + y) + c.Left;
-      for (int x = 0; x < c.Width(); ++x) {
-        const size_t i = size_t(y) * size_t(c.Width()) + size_t(x);
-        d[x] = px[i] == before[i] ? px[i] : px[i] | 0xFF000000u;
-      }
-    }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-  };
+  hooks.DrawTitleIcon = [owner](const TPixelView& pic, const TRect& r) { DrawOwnerIcon(owner, pic, r); };
   FPainter.BGChanged = true;
   if (!FPainter.PaintFrameCache(FLayout, TPixelView(frame), hooks)) return true;
   const int ox = FGeom.Shadow.Left, oy = FGeom.Shadow.Top;
