@@ -2,7 +2,7 @@
 
 #include "colordialog/acScreenPicker.h"
 #include "colordialog/sColorUtils.h"
-#include "colordialog/sCssColor.h"
+#include "colordialog/sContrast.h"
 
 #include <cwctype>
 #include <iterator>
