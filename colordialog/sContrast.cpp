@@ -129,6 +129,13 @@ bool OnFixLine(const TFixLine& line, TColor c) {
   return OnFixLineHue(line, lch) && std::fabs(lch.Y - FixLineChroma(line, lch.X)) <= 0.01;
 }
 
+bool LevelReachable(TCssColor text, TCssColor background, double level) {
+  const TColor bg = CompositeOver(background, clWhite);
+  for (const TColor end : {clBlack, clWhite})
+    if (MeetsRatio(ContrastRatio(CompositeOver({end, text.Alpha}, bg), bg), level)) return true;
+  return false;
+}
+
 std::optional<TColor> NearestPassingColor(TCssColor text, TCssColor background, double level) {
   const TColor bg = CompositeOver(background, clWhite);
   auto passes = [&](TColor c) { return MeetsRatio(ContrastRatio(CompositeOver({c, text.Alpha}, bg), bg), level); };
@@ -158,6 +165,7 @@ std::optional<TColor> NearestPassingColor(TCssColor text, TCssColor background, 
       return RGBColor(ToByte(rgb.X), ToByte(rgb.Y), ToByte(rgb.Z));
     };
     if (!passes(rounded(end))) continue;
+    consider(rounded(end));
     double failing = line.L, passing = end;
     for (int i = 0; i < 40; ++i) {
       const double mid = (failing + passing) / 2;
@@ -177,7 +185,7 @@ std::optional<TColor> NearestPassingColor(TCssColor text, TCssColor background, 
       todo.push_back(c);
       consider(c);
     };
-    visit(rounded(passing));
+    for (int k = -10; k <= 10; ++k) visit(rounded(std::clamp(passing + k * Band / 10, 0.0, 1.0)));
     while (!todo.empty()) {
       const TColor c = todo.back();
       todo.pop_back();

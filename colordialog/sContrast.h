@@ -54,6 +54,10 @@ double FixLineChroma(const TFixLine& line, double l);
 // 0.03) and the line's chroma at the colour's lightness within 0.01.
 bool OnFixLine(const TFixLine& line, TColor c);
 
+// Whether any colour of the text's opacity reaches the level: black or
+// white does when any does.
+bool LevelReachable(TCssColor text, TCssColor background, double level);
+
 // The colour nearest to `text` whose ratio against `background` (both
 // measured as MeasuredPair does, the text keeping its opacity) reaches
 // `level`: of the 8-bit colours on the text's fix line that pass, the one

@@ -499,11 +499,11 @@ std::optional<TCssFormat> CssFormatFromKey(std::string_view key) {
 
 std::span<const TCssNamedColor> CssNamedColors() { return NamedColors; }
 
-String AlphaPercentText(uint8_t alpha) { return FormatNumber(RoundTo(alpha / 2.55, 1), 1); }
+String AlphaPercentText(uint8_t alpha) { return FormatNumber(RoundTo(alpha * 100.0 / 255, 1), 1); }
 
 uint8_t PercentToAlpha(double percent) {
   if (std::isnan(percent)) return 0;
-  return uint8_t(std::nearbyint(std::clamp(percent, 0.0, 100.0) * 2.55));
+  return uint8_t(std::nearbyint(std::clamp(percent, 0.0, 100.0) * 255 / 100));
 }
 
 TCssHslValues ColorToHslValues(TColor color) {
