@@ -354,10 +354,7 @@ bool TacColorDialogModel::FixContrast(double level) {
   return true;
 }
 
-void TacColorDialogModel::AlphaBarPick(int x, int width) {
-  const int w = std::max(width - 1, 1);
-  SetAlpha(uint8_t((std::clamp(x, 0, w) * 255 + w / 2) / w));
-}
+void TacColorDialogModel::AlphaBarPick(int x, int width) { SetAlpha(AlphaBarValue(x, width)); }
 
 void TacColorDialogModel::SetInternalColor(int h, double s) {
   TFlagScope updating(FUpdating);
