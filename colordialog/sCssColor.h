@@ -38,9 +38,9 @@ const char* CssFormatKey(TCssFormat format);  // "hex", "rgb", ...
 std::optional<TCssFormat> CssFormatFromKey(std::string_view key);
 
 // The colour in that format, modern syntax: "#FF8000", "rgb(255 128 0)",
-// "hsl(30.1 100% 50%)", "hwb(30.1 0% 0%)", "lab(67.05 42.83 74.03)",
-// "lch(67.05 85.53 59.94)", "oklab(73.19% 0.11186 0.14834)",
-// "oklch(73.19% 0.1858 52.98)", "color(display-p3 0.9279 0.5384 0.1862)",
+// "hsl(30.1 100% 50%)", "hwb(30.1 0% 0%)", "lab(67.82 45.49 74.84)",
+// "lch(67.82 87.58 58.71)", "oklab(73.19% 0.11186 0.14836)",
+// "oklch(73.19% 0.1858 52.98)", "color(display-p3 0.9361 0.529 0.1987)",
 // "orange"-like names (the hex code when no name matches). Each number has
 // just the decimals every colour needs to read back as itself. A translucent
 // colour carries its opacity: "#FF800080", "rgb(255 128 0 / 50.2%)"; a name
