@@ -269,6 +269,16 @@ TEST_F(ColorDialogForm, TypedCodesStayAsTypedAndMoveEveryOtherField) {
     Key(VK_TAB);  // leaving the field shows the colour in the field's own form
     EXPECT_EQ(Field(f, F::Hex), "0A141E");
     EXPECT_EQ(GetFocus(), f.sEditDecimal->Handle());
+    // Enter on text that is no colour keeps the dialog, the text selected;
+    // leaving the field then gives it its colour back.
+    f.sEditHex->SetFocus();
+    f.sEditHex->SelectAll();
+    Type(L"rgb(1 2");
+    Key(VK_RETURN);
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    EXPECT_EQ(Field(f, F::Hex), "rgb(1 2");
+    EXPECT_EQ(f.sEditHex->SelLength(), 7);
+    EXPECT_EQ(f.SelectedColor(), Rgb(10, 20, 30));
     // Numbers out of range are taken clamped, and the field shows it.
     f.sREdit->SetFocus();
     f.sREdit->SelectAll();
@@ -276,7 +286,7 @@ TEST_F(ColorDialogForm, TypedCodesStayAsTypedAndMoveEveryOtherField) {
     EXPECT_EQ(Field(f, F::R), "255");
     Key(VK_TAB);
     EXPECT_EQ(Field(f, F::R), "255");
-    EXPECT_EQ(Field(f, F::Hex), "FF141E");
+    EXPECT_EQ(Field(f, F::Hex), "FF141E");  // the hex field had its colour back
     EXPECT_EQ(f.SelectedColor(), Rgb(255, 20, 30));
     f.sHEdit->SetFocus();
     f.sHEdit->SelectAll();
