@@ -333,14 +333,19 @@ void TacColorDialogModel::FieldChanged(TColorEditField field, const String& text
 bool TacColorDialogModel::FieldFinished(TColorEditField field) {
   if (FUpdating || (field != F::Hex && field != F::Against)) return true;
   const auto color = TypedColorText(FTexts[int(field)], true);
-  if (field == F::Against) {
-    SetAgainst(color.value_or(FAgainst), color.has_value());
-  } else if (color) {
-    bool notTyping = false;  // the field takes its own form too
-    SetColorFromEdit(*color, notTyping);
+  const TCssColor current = field == F::Hex ? Selected() : FAgainst;
+  if (color && *color != current) {
+    if (field == F::Against) {
+      SetAgainst(*color);
+    } else {
+      bool notTyping = false;  // the field takes its own form too
+      SetColorFromEdit(*color, notTyping);
+    }
   } else {
+    // Passing through, a colour already taken as typed, or text that is no
+    // colour: the field shows its colour in its own form, nothing else moves.
     TFlagScope updating(FUpdating);
-    SetText(F::Hex, CssHexDigits(Selected()));
+    SetText(field, CssHexDigits(current));
   }
   return color.has_value();
 }

@@ -212,6 +212,17 @@ TEST_F(ColorDialogModel, HexFieldSetsOnlyColoursTheUserWrote) {
   ExpectFlagsClear(M);
 }
 
+// Tabbing through the fields without a change leaves everything as it was:
+// the palette's cell, and an Against colour nobody chose.
+TEST_F(ColorDialogModel, PassingThroughTheColourTextFieldsChangesNothing) {
+  M.FormShow({Rgb(0x80, 0x80, 0xFF)});
+  M.MainPal().SetItemIndex(0);  // "8080FF"
+  EXPECT_TRUE(M.FieldFinished(F::Hex));
+  EXPECT_TRUE(M.FieldFinished(F::Against));
+  EXPECT_EQ(M.MainPal().ItemIndex(), 0);
+  EXPECT_FALSE(M.AgainstChosen());
+}
+
 // ------------------------------------------------------------------- opacity
 
 TEST_F(ColorDialogModel, OpacityComesFromItsFieldBarOrHexAndShowsEverywhere) {
