@@ -314,7 +314,6 @@ TsColorDialogForm::~TsColorDialogForm() {
   // Form teardown must never leave the cursor confined.
   if (FCursorClipped) ClipCursor(nullptr);
   if (FModel) FModel->SetView(nullptr);
-  if (FHints) DestroyWindow(FHints);
 }
 
 TsMaskEdit* TsColorDialogForm::ColorTextEdit(int left, int top, int width, const char* label,
@@ -523,6 +522,11 @@ void TsColorDialogForm::WndProc(TMessage& m) {
     case WM_DESTROY:
     case WM_ACTIVATE:
       if (m.Msg != WM_ACTIVATE || LOWORD(m.WParam) == WA_INACTIVE) ReleaseDrag();
+      // The hints go with the window that owns them; a new window gets new ones.
+      if (m.Msg == WM_DESTROY && FHints) {
+        DestroyWindow(FHints);
+        FHints = nullptr;
+      }
       break;
     default:
       break;

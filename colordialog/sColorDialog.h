@@ -198,7 +198,7 @@ private:
   bool FCursorClipped = false;
   bool FReleasing = false;
   bool FAlphaDragging = false;
-  HWND FHints = nullptr;  // tooltip window, destroyed with the form
+  HWND FHints = nullptr;  // tooltip window, destroyed with the form's window
 };
 
 // The form of the skinned dialog that is open, or nullptr (one at a time).
