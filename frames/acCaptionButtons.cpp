@@ -55,8 +55,10 @@ void TacCaptionButtons::UpdateButtonGlow(int code, TsCaptionButton& b) {
   const HWND wnd = ExOwnerHandle();
   TacBorderForm* border = CaptionBorder();
   TRect s;
-  if (wnd && b.State == 1)
-    s = border ? border->ButtonOnScreen(code) : OffsetRect(b.Rect, WindowBox(wnd).Left, WindowBox(wnd).Top);
+  if (wnd && b.State == 1) {
+    const TRect wr = WindowBox(wnd);
+    s = border ? border->ButtonOnScreen(code) : OffsetRect(b.Rect, wr.Left, wr.Top);
+  }
   ShowCaptionButtonGlow(ExSkinManager(), CaptionLayout(), code, b, s, border ? border->AForm : wnd);
 }
 

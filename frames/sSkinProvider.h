@@ -17,7 +17,6 @@
 #include <windows.h>
 
 class TsSystemMenu;
-class TacSBAnimation;
 class TacThreadedTimer;
 class TacCtrlAdapter;
 
