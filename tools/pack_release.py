@@ -50,7 +50,9 @@ def crlf(text):
 def stripped(exe, work):
     """The program without its symbol table (which names build paths)."""
     out = os.path.join(work, os.path.basename(exe))
-    subprocess.run([STRIP, "--strip-all", "-o", out, exe], check=True)
+    # strip writes the time into the PE header unless SOURCE_DATE_EPOCH says
+    # otherwise: 0, as the linker leaves it.
+    subprocess.run([STRIP, "--strip-all", "-o", out, exe], check=True, env={**os.environ, "SOURCE_DATE_EPOCH": "0"})
     with open(out, "rb") as f:
         return f.read()
 

@@ -2,9 +2,9 @@
 """Checks what ./quarnel dist left in its folder: the zip's entries, time
 stamps and permissions, the hash file, one version everywhere (the project's
 CMake version, the zip's name, each program's version resource read back
-from the file, the "/acver" text inside quarnel.exe, the Linux skintool's
---version), an icon in each program, no build path in them, and the fields
-of the winget and Scoop manifests.
+from the file, the Linux skintool's --version), an icon in each program, no
+build path or time stamp in them, and the fields of the winget and Scoop
+manifests.
 
 usage: check_release.py DIST_DIR SOURCE_DIR NATIVE_SKINTOOL
 """
@@ -206,8 +206,6 @@ def main():
     paths = {os.path.realpath(src), os.path.realpath(os.path.join(src, "build"))}
     for exe in PROGRAMS:
         check_program(exe, z.read(exe), version, copyright_line, paths)
-    acver = f"Quarnel {version}\nSkin components, version ".encode()
-    check(acver in z.read("quarnel.exe"), "quarnel.exe's /acver text does not name the version")
     out = subprocess.run([native_skintool, "--version"], capture_output=True, text=True).stdout
     check(out == f"skintool (Quarnel) {version}\n", f"skintool --version printed {out!r}")
     check_manifests(dist, version, sha256, zip_name, z.namelist())

@@ -29,17 +29,19 @@ managed_value() {
     sed -n 's/.*Managed[[:space:]]*REG_SZ[[:space:]]*//p'
 }
 
-# Starts `./quarnel run` and prints the X id of the colour dialog once it shows.
 start_run() {
   "$SRC/quarnel" run </dev/null >"$QUARNEL_WINEPREFIX/run.log" 2>&1 &
   RUN_PID=$!
-  timeout 120 xdotool search --sync --onlyvisible --name '^Color$' 2>/dev/null | head -n1
 }
+
+# The X id of the colour dialog once it shows.
+wait_dialog() { timeout 120 xdotool search --sync --onlyvisible --name '^Color$' 2>/dev/null | head -n1; }
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # ---- no window manager: unmanaged windows, Esc closes the dialog at once.
-dialog=$(start_run)
+start_run
+dialog=$(wait_dialog)
 if [ -z "$dialog" ]; then
   fail "the colour dialog did not show"
   tail -20 "$QUARNEL_WINEPREFIX/run.log"
@@ -65,7 +67,8 @@ stop_program
 coproc MANAGER { /usr/bin/python3 "$SRC/tests/release/fake_window_manager.py"; }
 read -r ready <&"${MANAGER[0]}"
 [ "$ready" = ready ] || fail "the stand-in window manager did not start"
-dialog=$(start_run)
+start_run
+dialog=$(wait_dialog)
 [ -n "$dialog" ] || fail "the colour dialog did not show with a window manager"
 value=$(managed_value)
 [ -z "$value" ] || fail "with a window manager Managed is still '$value'"

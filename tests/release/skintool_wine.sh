@@ -6,7 +6,8 @@
 # Usage: skintool_wine.sh SKINTOOL_EXE NATIVE_SKINTOOL SOURCE_DIR
 set -uo pipefail
 
-exe=${1:?usage: skintool_wine.sh SKINTOOL_EXE NATIVE_SKINTOOL SOURCE_DIR} native=${2:?} src=${3:?}
+[ $# -eq 3 ] || { echo "usage: skintool_wine.sh SKINTOOL_EXE NATIVE_SKINTOOL SOURCE_DIR" >&2; exit 2; }
+exe=$(realpath "$1") native=$(realpath "$2") src=$(realpath "$3")
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 work=$(mktemp -d /tmp/qn-skintool.XXXXXX)
@@ -24,7 +25,7 @@ while IFS='|' read -r name args; do
   wine "$exe" ${args//OUT/$name-wine.png} </dev/null 2>"$name-wine.err" | tr -d '\r' >"$name-wine.txt"
   windows=${PIPESTATUS[0]}
   [ "$linux" = "$windows" ] || fail "$name: exit code $windows under Wine, $linux on Linux"
-  cmp -s "$name-linux.txt" "$name-wine.txt" || fail "$name: the printed text differs: $(diff "$name-linux.txt" "$name-wine.txt" | head -5)"
+  cmp -s "$name-linux.txt" "$name-wine.txt" || fail "$name: the printed text differs: $(diff "$name-linux.txt" "$name-wine.txt" | head -5 | cut -c1-160)"
   if [ -f "$name-linux.png" ] || [ -f "$name-wine.png" ]; then
     cmp -s "$name-linux.png" "$name-wine.png" || fail "$name: the pictures differ"
   fi
