@@ -29,7 +29,7 @@ failures = []
 def check(ok, message):
     if not ok:
         failures.append(message)
-        print("FAIL:", message)
+        print("FAIL:", message, flush=True)
 
 
 # ---- reading a PE file's resources
