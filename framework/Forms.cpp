@@ -575,6 +575,10 @@ HWND TApplication::Handle() {
   FHandle = CreateWindowExW(0, AppWindowClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
                             WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!FHandle) throw EOutOfResources("Cannot create the application window: " + SysErrorMessage(GetLastError()));
+  // Forms without an icon of their own show the program's, asked of this
+  // window with WM_GETICON, which a class icon does not answer.
+  if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"))
+    SendMessageW(FHandle, WM_SETICON, ICON_BIG, LPARAM(icon));
   SetWindowLongPtrW(FHandle, GWLP_USERDATA,
                     reinterpret_cast<LONG_PTR>(new TWndMethod([this](TMessage& m) { WndProc(m); })));
   return FHandle;
