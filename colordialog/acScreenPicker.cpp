@@ -1,7 +1,7 @@
 #include "colordialog/acScreenPicker.h"
 
 #include "colordialog/acScreenPickerMath.h"
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorUtils.h"
 #include "framework/Forms.h"
 #include "framework/WinUtils.h"
 

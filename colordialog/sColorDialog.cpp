@@ -1,7 +1,7 @@
 #include "colordialog/sColorDialog.h"
 
 #include "colordialog/acScreenPicker.h"
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorUtils.h"
 #include "colordialog/sCssColor.h"
 
 #include <cwctype>

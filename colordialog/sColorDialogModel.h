@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "colordialog/sColorField.h"
-#include "colordialog/sColorGrid.h"
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorGrid.h"
+#include "colormodel/sColorUtils.h"
 
 // The dialog's text fields.
 enum class TColorEditField { H, S, V, R, G, B, Hex, Decimal };
