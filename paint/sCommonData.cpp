@@ -69,7 +69,7 @@ void TsCommonData::ChainedMessage(TMessage& m) {
   // Copied first: an answer may free the owner and its link.
   TControl* owner = FOwnerControl;
   const int id = FChainId;
-  if (m.Msg != SM_SKINCMD && FCommands->DispatchWindowMessage(m)) return;
+  if (m.Msg != SM_SKINCMD && FCommands && FCommands->DispatchWindowMessage(m)) return;
   owner->CallPreviousWindowProc(id, m);
 }
 
