@@ -26,6 +26,9 @@ public:
   void FormShow(TObject* sender);
   void IClick(TObject* sender);
   void EKeyUp(TObject* sender, WORD& key, TShiftState shift);
+  // Every change of the edit text, however made (typed, pasted from the
+  // context menu, cut): the swatch follows.
+  void EChange(TObject* sender);
   // Enter in the edit box opens the dialog, as a click on the swatch does.
   void EKeyDown(TObject* sender, WORD& key, TShiftState shift);
   void FormCloseQuery(TObject* sender, bool& canClose);
@@ -47,10 +50,13 @@ public:
   void ChooseCopyFormat(TCssFormat format);
   // The menu's "Copy as" item: the current colour in that format.
   void CopyAs(TCssFormat format);
-  // The colour the edit box shows (CSS text or the old code rule), if any.
-  std::optional<TColor> EditColor() const;
+  // The name a "Copy as" item shows beside the colour text.
+  static const char* FormatLabel(TCssFormat format);
+  // The colour the edit box shows (CSS text with its opacity, or the old
+  // code rule), if any.
+  std::optional<TCssColor> EditColor() const;
   // That colour, else the dialog's last one.
-  TColor CurrentColor() const;
+  TCssColor CurrentColor() const;
   // The eyedropper started by the hot key: a pick is taken at once.
   void HotKeyPick();
   bool HotKeyRegistered() const { return FHotKeyRegistered; }
@@ -69,9 +75,10 @@ private:
   bool FRememberExtBorders = false;  // settings.ini names the extended borders
   bool FHotKeyRegistered = false;
   bool FPicking = false;         // a dialog or a hot-key pick is running
-  void FillSwatch(TColor color);
+  // A translucent colour shows over the checkerboard.
+  void FillSwatch(TCssColor color);
   // Shows a picked colour, copies it in CopyFormat and applies auto-close.
-  void TakeColor(TColor color);
+  void TakeColor(TCssColor color);
   void RegisterPickHotKey();
 };
 
@@ -89,6 +96,11 @@ inline constexpr const char* DefaultPickHotKey = "Ctrl+Alt+C";
 bool ParseHotKey(const String& text, UINT& modifiers, UINT& key);
 // Private message that opens the dialog once the key that asked has been handled.
 inline constexpr UINT WM_QUARNEL_PICK = WM_APP + 0x51;
+
+// "COLORS"/"AGAINST": the colour the dialog measures contrast against,
+// written once the user chose one ("#RRGGBB", "#RRGGBBAA" when translucent).
+inline constexpr const char* ColorsSection = "COLORS";
+inline constexpr const char* ColorsAgainst = "AGAINST";
 
 // The settings file; empty means "settings.ini" beside the program file.
 extern String SettingsFileName;

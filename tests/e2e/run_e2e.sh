@@ -255,7 +255,7 @@ fi
 
 # ---- 5: the skinned dialog. Its X window is its client area, so dialog
 #         coordinates below are client coordinates of the form.
-echo "== scenario 5: skinned dialog: OK, palette, double click, typed codes, custom colour, Esc, screen pick"
+echo "== scenario 5: skinned dialog: OK, palette, double click, typed codes, custom colour, Esc, screen pick, alpha"
 
 dialog_origin() {  # window; sets DX DY to its client area's origin
   local X Y WIDTH HEIGHT SCREEN WINDOW
@@ -272,7 +272,7 @@ click_in() {  # window, x, y [, clicks]
 }
 main_cell() { echo $((17 + 27 * ($1 % 8))) $((37 + 27 * ($1 / 8))); }   # index -> x y
 custom_cell() { echo $((17 + 27 * ($1 % 8))) $((221 + 27 * ($1 / 8))); }
-OK_BUTTON="41 362" HEX_FIELD="177 312" DECIMAL_FIELD="177 333" PICKER_BUTTON="38 324" ADD_CUSTOM="381 362"
+OK_BUTTON="41 432" HEX_FIELD="177 312" DECIMAL_FIELD="177 333" PICKER_BUTTON="38 324" ADD_CUSTOM="112 364"
 # Replaces a field's text by typing, as a user would.
 type_into() {  # window, x, y, text
   click_in "$1" "$2" "$3"
@@ -363,6 +363,13 @@ if [ -n "${M:-}" ]; then
   fi
   kill "$OTHER_PID" 2>/dev/null
   OTHER_PID=
+
+  # A translucent colour keeps its alpha byte on the clipboard.
+  W=$(open_from_swatch)
+  type_into "$W" $HEX_FIELD FF800080
+  confirm "$W"
+  expect_clip "typed translucent hex, Enter" "$W" "#FF800080"
+
   timeout 20 xdotool windowfocus --sync "$M" key alt+F4
   wait_exit 30 || fail "program did not exit after Alt+F4"
 fi
@@ -383,12 +390,12 @@ if [ -z "$W" ]; then
   kill -0 "$PID" 2>/dev/null || echo "the program had ended"
   sed 's/^/  out.log: /' "$D6/out.log"
 else
-  type_into "$W" $HEX_FIELD FF8000
+  type_into "$W" $HEX_FIELD FF800080
   timeout 20 xdotool windowfocus --sync "$W" key Return
   if wait_exit 60; then
     echo "ok: program exited by itself"
     sleep 10
-    check_eq "clipboard 10 s after exit" "rgb(255 128 0)" "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
+    check_eq "clipboard 10 s after exit" "rgb(255 128 0 / 50.2%)" "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
   else
     fail "program still running after confirming with AUTOCLOSE=1"
   fi
