@@ -1,7 +1,7 @@
 #include "frames/sSkinMenus.h"
 
 #include "framework/WinUtils.h"
-#include "paint/sCommonData.h"
+#include "paint/acBitmapBridge.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
 #include "paint/sSkinPaint.h"

@@ -90,7 +90,7 @@ void TsSkinProvider::Init(TCustomForm* form) {
   }
   FSkinData = std::make_unique<TsCommonData>(this, true);
   FSkinData->SetSkinSection("FORM");
-  FSkinData->COC = int(TControlKind::SkinProvider);
+  FSkinData->SetCOC(int(TControlKind::SkinProvider));
   // The link lives as long as the form's control (windows come and go under
   // it); the form tells us when it goes first.
   FLinkId = FForm->AttachWindowProc([this](TMessage& m) { NewWndProc(m); });
