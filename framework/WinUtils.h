@@ -65,6 +65,12 @@ public:
   TGdiHandle(const TGdiHandle&) = delete;
   TGdiHandle& operator=(const TGdiHandle&) = delete;
 
+  // Takes h, already counted as made (NewDib32's bitmaps are).
+  static TGdiHandle Counted(H h) {
+    TGdiHandle g;
+    g.FHandle = h;
+    return g;
+  }
   H Get() const { return FHandle; }
   explicit operator bool() const { return FHandle != nullptr; }
   // Deletes the owned object and takes h, a newly created one.
