@@ -650,6 +650,7 @@ void TsColorDialogForm::sSpeedButton1Click(TObject*) {
   if (!PickScreenColor(Handle(), preview, SelectedColor(), picked)) return;
   FModel->ScreenPick(picked);
   RepaintField();
+  if (FOwnerDialog) FOwnerDialog->ScreenPicked(FModel->PickedColor());
 }
 
 void TsColorDialogForm::sBitBtn1Click(TObject*) {
@@ -662,7 +663,10 @@ void TsColorDialogForm::sBitBtn2Click(TObject*) {
   SetModalResult(mrCancel);
 }
 
-void TsColorDialogForm::sBitBtn3Click(TObject*) { FModel->AddCustomColor(); }
+void TsColorDialogForm::sBitBtn3Click(TObject*) {
+  FModel->AddCustomColor();
+  if (FOwnerDialog) FOwnerDialog->CustomColorsChanged(AddPal->Colors());
+}
 
 void TsColorDialogForm::sBitBtn4Click(TObject*) {
   SetWidth(Constraints.MaxWidth);
