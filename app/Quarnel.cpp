@@ -1,11 +1,30 @@
 // Program start: the application object, the tool window, the message loop.
+#include "app/ColorStore.h"
 #include "app/MFcode.h"
 #include "colordialog/sColorDialog.h"
 #include "frames/acDialogs.h"
 #include "frames/acEngineHooks.h"
 #include "skin/sSkinManager.h"
 
+#include <shellapi.h>
+
+namespace {
+
+std::vector<String> CommandLineArgs() {
+  std::vector<String> args;
+  int count = 0;
+  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 0; i < count; ++i) args.push_back(FromWide(argv[i]));
+    LocalFree(argv);
+  }
+  return args;
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // "/export FILE" and "/import FILE" run without a window.
+  if (const auto code = RunColorCommand(CommandLineArgs(), SettingsPath())) return *code;
   int exitCode = 0;
   try {
     InstallSkinEngineHooks();
