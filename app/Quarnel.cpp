@@ -4,23 +4,8 @@
 #include "colordialog/sColorDialog.h"
 #include "frames/acDialogs.h"
 #include "frames/acEngineHooks.h"
+#include "framework/WinUtils.h"
 #include "skin/sSkinManager.h"
-
-#include <shellapi.h>
-
-namespace {
-
-std::vector<String> CommandLineArgs() {
-  std::vector<String> args;
-  int count = 0;
-  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 0; i < count; ++i) args.push_back(FromWide(argv[i]));
-    LocalFree(argv);
-  }
-  return args;
-}
-
-}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // "/export FILE" and "/import FILE" run without a window.

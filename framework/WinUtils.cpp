@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include <shellapi.h>
+
 std::wstring ToWide(std::string_view s) {
   if (s.empty()) return {};
   int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
@@ -36,6 +38,16 @@ String ExeFileName() {
 }
 
 String ExeFilePath() { return ExtractFilePath(ExeFileName()); }
+
+std::vector<String> CommandLineArgs() {
+  std::vector<String> args;
+  int count = 0;
+  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 0; i < count; ++i) args.push_back(FromWide(argv[i]));
+    LocalFree(argv);
+  }
+  return args;
+}
 
 SIZE SingleLineTextSize(HFONT font, std::wstring_view text) {
   if (text.empty()) return SIZE{0, 0};

@@ -7,17 +7,10 @@
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Pairs of hexadecimal digits to bytes; false on anything else.
 bool ReadHexBytes(std::string_view digits, uint8_t* bytes) {
   for (size_t i = 0; i < digits.size(); i += 2) {
-    const int hi = HexDigit(digits[i]), lo = HexDigit(digits[i + 1]);
+    const int hi = HexDigitValue(digits[i]), lo = HexDigitValue(digits[i + 1]);
     if (hi < 0 || lo < 0) return false;
     bytes[i / 2] = uint8_t(hi * 16 + lo);
   }

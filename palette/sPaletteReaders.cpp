@@ -100,11 +100,6 @@ TPaletteColor ReadAseEntry(std::string_view block, uint32_t number) {
 
 // ---- text
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = char(c | 0x20);
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsIdentChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || uint8_t(c) >= 0x80; }
 bool IsIdentStart(char c) { return IsIdentChar(c) && !(c >= '0' && c <= '9'); }
@@ -225,7 +220,7 @@ std::vector<TColor> ScanCssColors(std::string_view t) {
     const bool wordStart = i == 0 || !IsIdentChar(t[i - 1]);
     if (c == '#') {
       size_t j = i + 1;
-      while (j < t.size() && HexDigit(t[j]) >= 0) ++j;
+      while (j < t.size() && HexDigitValue(t[j]) >= 0) ++j;
       const size_t digits = j - i - 1;
       const bool whole = wordStart && (j == t.size() || !IsIdentChar(t[j]));
       // "#fade {" is an id selector.
