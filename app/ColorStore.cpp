@@ -93,6 +93,7 @@ TStoredColors ReadStoredColors(TCustomIniFile& ini) {
   TStoredColors stored{TColorHistory(ini.ReadInteger("SYS", HistorySizeKey, DefaultHistorySize)), {}};
   stored.History.Load(ini.ReadString(ColorsSection, ColorsHistory, ""));
   stored.Custom = ReadCustomColors(ini.ReadString(ColorsSection, ColorsCustom, ""));
+  stored.Against = CssTextToCssColor(ini.ReadString(ColorsSection, ColorsAgainst, ""));
   return stored;
 }
 
@@ -104,12 +105,17 @@ void WriteCustomColors(TCustomIniFile& ini, const std::vector<String>& words) {
   ini.WriteString(ColorsSection, ColorsCustom, ::WriteCustomColors(words));
 }
 
+void WriteAgainst(TCustomIniFile& ini, TCssColor against) {
+  ini.WriteString(ColorsSection, ColorsAgainst, CssHexCode(against));
+}
+
 int ExportPalette(const String& path, const TStoredColors& stored) {
   const auto format = PaletteFormatOfFile(path);
   if (!format)
     throw EPaletteError(Format("Cannot export to %s: the type \"%s\" is not known; use .css, .scss, .json, .gpl or .ase.",
                                path.c_str(), ExtractFileExt(path).c_str()));
-  const auto colors = NamePaletteColors(ColorsToExport(CustomColorsOf(stored.Custom), stored.History.Colors()));
+  const auto colors =
+      NamePaletteColors(ColorsToExport(*format, CustomColorsOf(stored.Custom), stored.History.Colors()));
   if (colors.empty())
     throw EPaletteError("There are no colours to export yet: pick a colour or add a custom colour first.");
   WriteFileReplacing(path, WritePalette(*format, colors));

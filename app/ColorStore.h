@@ -13,20 +13,27 @@
 inline constexpr const char* ColorsSection = "COLORS";
 inline constexpr const char* ColorsHistory = "HISTORY";
 inline constexpr const char* ColorsCustom = "CUSTOM";
+// The colour the dialog measures contrast against, written on close once
+// the user chose one ("#RRGGBB", "#RRGGBBAA" when translucent).
+inline constexpr const char* ColorsAgainst = "AGAINST";
 // In [SYS]: how many picks the history keeps (0: none).
 inline constexpr const char* HistorySizeKey = "HISTORYSIZE";
 
-// What the settings hold: the history, and the custom colours as the
-// colour dialog holds them (sixteen words, EmptyCustomWord when unset).
+// What the settings hold: the history, the custom colours as the colour
+// dialog holds them (sixteen words, EmptyCustomWord when unset) and the
+// Against colour.
 struct TStoredColors {
   TColorHistory History;
   std::vector<String> Custom;
+  std::optional<TCssColor> Against;
 };
-// Entries that are not colours are skipped, the history cut at HISTORYSIZE.
+// Entries that are not colours are skipped (an Against colour that does not
+// read is none), the history cut at HISTORYSIZE.
 TStoredColors ReadStoredColors(TCustomIniFile& ini);
 // Each writes its key at once (EIniFileException when it cannot).
 void WriteHistory(TCustomIniFile& ini, const TColorHistory& history);
 void WriteCustomColors(TCustomIniFile& ini, const std::vector<String>& words);
+void WriteAgainst(TCustomIniFile& ini, TCssColor against);
 
 // Writes the custom colours and the history to `path` in the type its
 // extension names, into a temporary file beside it that replaces `path`

@@ -1,5 +1,6 @@
 #include "app/MFcode.h"
 
+#include "colordialog/acColorSwatch.h"
 #include "colordialog/acScreenPicker.h"
 #include "colordialog/acScreenPickerMath.h"
 #include "framework/core/Placement.h"
@@ -167,6 +168,7 @@ TMForm::TMForm(TComponent* owner) : TForm(owner) {
   E->SetTabOrder(0);
   E->SetText("#FFF");
   E->OnKeyUp = [this](TObject* s, WORD& key, TShiftState shift) { EKeyUp(s, key, shift); };
+  E->OnChange = [this](TObject* s) { EChange(s); };
   E->OnKeyDown = [this](TObject* s, WORD& key, TShiftState shift) { EKeyDown(s, key, shift); };
   // The Enter that opened the dialog must not reach the edit (it beeps).
   E->OnKeyPress = [](TObject*, wchar_t& key) {
@@ -206,10 +208,14 @@ void AddInternalSkins(TsStoredSkins& skins, HMODULE module) {
   LoadStoredSkinResource(*skin, module, L"ALTERMETRO");
 }
 
-void TMForm::FillSwatch(TColor color) {
+void TMForm::FillSwatch(TCssColor color) {
   TCanvas* canvas = I->Canvas();
-  canvas->Brush()->SetColor(color);
-  canvas->FillRect(Rect(0, 0, I->Picture()->Width(), I->Picture()->Height()));
+  const TRect r = Rect(0, 0, I->Picture()->Width(), I->Picture()->Height());
+  canvas->Brush()->SetColor(color.Color);
+  canvas->FillRect(r);
+  if (color.Alpha == 255) return;
+  PaintColorSwatch(canvas->Handle(), r, color);
+  I->Invalidate();
 }
 
 void TMForm::FormCreate(TObject* sender) {
@@ -237,6 +243,8 @@ void TMForm::FormCreate(TObject* sender) {
   FHistory = stored.History;
   FStoredCustom = WriteCustomColors(stored.Custom);
   SetListWords(*CD->CustomColors(), stored.Custom);
+  // An Against colour that does not read is left out, and not written back.
+  if (stored.Against) CD->SetAgainst(*stored.Against);
   if (ini.SectionExists(SkinSettingsSection)) {
     FRememberSkin = true;
     const String dir = SkinSettingOrDefault(ini.ReadString(SkinSettingsSection, SkinSettingsDir, ""), FormSkinDirectory);
@@ -268,47 +276,52 @@ void TMForm::EnsureProvider() {
 }
 
 void TMForm::FormShow(TObject* sender) {
-  FillSwatch(0xFFFFFF);
+  FillSwatch({0xFFFFFF});
   IClick(this);
 }
 
-std::optional<TColor> TMForm::EditColor() const {
+std::optional<TCssColor> TMForm::EditColor() const {
   const String text = E->Text();
-  if (auto css = CssTextToColor(text)) return css;
+  if (auto css = CssTextToCssColor(text)) return css;
   try {
-    return HtmlCodeToColor(CodeDigits(text));
+    return TCssColor{HtmlCodeToColor(CodeDigits(text))};
   } catch (const EConvertError&) {
     return std::nullopt;
   }
 }
 
-TColor TMForm::CurrentColor() const { return EditColor().value_or(CD->Color()); }
+TCssColor TMForm::CurrentColor() const { return EditColor().value_or(TCssColor{CD->Color(), CD->Alpha()}); }
 
 void TMForm::IClick(TObject* sender) {
   if (FPicking) return;
   TFlagScope picking(FPicking);
   // A malformed code keeps the dialog's previous colour.
-  if (auto color = EditColor()) CD->SetColor(*color);
+  if (auto color = EditColor()) {
+    CD->SetColor(color->Color);
+    CD->SetAlpha(color->Alpha);
+  }
   const bool confirmed = CD->Execute();
   StoreCustomColors();  // changed in the system chooser, or however the dialog ended
-  if (confirmed) TakeColor(CD->Color());
+  if (confirmed) TakeColor({CD->Color(), CD->Alpha()});
 }
 
-void TMForm::TakeColor(TColor color) {
+void TMForm::TakeColor(TCssColor color) {
   FillSwatch(color);
-  E->SetText("#" + ColorToHtmlCode(color));
+  E->SetText(CssHexCode(color));
   E->SelectAll();
   if (CopyFormat == TCssFormat::Hex)
     E->CopyToClipboard();
   else
     SetClipboardText(Handle(), ColorToCss(color, CopyFormat));
-  RememberColor({color, 255});
+  RememberColor(color);
   bool leftShiftDown = (GetAsyncKeyState(VK_LSHIFT) & 0x8000) != 0;
   if (!leftShiftDown && AutoClose) Application->MainForm()->Close();
 }
 
-void TMForm::EKeyUp(TObject* sender, WORD& key, TShiftState shift) {
-  // Typing is never reported: the swatch keeps its fill.
+void TMForm::EKeyUp(TObject* sender, WORD& key, TShiftState shift) { EChange(sender); }
+
+void TMForm::EChange(TObject* sender) {
+  // Half-typed text is never reported: the swatch keeps its fill.
   if (auto color = EditColor()) FillSwatch(*color);
 }
 
@@ -326,7 +339,8 @@ void TMForm::HotKeyPick() {
   const TRect preview = Rect(origin.X, origin.Y, origin.X + I->Width(), origin.Y + I->Height());
   if (!PickScreenColor(Handle(), preview, CurrentColor(), picked)) return;
   CD->SetColor(picked);
-  TakeColor(picked);
+  CD->SetAlpha(255);
+  TakeColor({picked});
 }
 
 void TMForm::RegisterPickHotKey() {
@@ -346,6 +360,7 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
     ini.WriteBool("SYS", "AUTOCLOSE", AutoClose);
     if (FRememberSample || acPickSampleSize != 1) ini.WriteInteger("SYS", "SAMPLE", acPickSampleSize);
     if (FRememberFormat) ini.WriteString("SYS", "FORMAT", CssFormatKey(CopyFormat));
+    if (CD->Against()) WriteAgainst(ini, *CD->Against());
     if (FRememberSkin) {
       ini.WriteString(SkinSettingsSection, SkinSettingsName, SM->SkinName());
       ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());
@@ -384,9 +399,10 @@ void TMForm::BuildSwatchMenu(TPopupMenu& menu, const std::vector<String>& skinNa
   root->Add("-");
   TMenuItem* copyAs = root->Add("Copy as");
   TMenuItem* afterPick = root->Add("After picking, copy");
-  const TColor current = CurrentColor();
+  const TCssColor current = CurrentColor();
   for (TCssFormat f : CssFormats) {
-    add(copyAs, ColorToCss(current, f), CopyAsCommand + UINT(f));
+    // The format's name, then what it copies.
+    add(copyAs, FormatLabel(f), CopyAsCommand + UINT(f))->ShortCut = ColorToCss(current, f);
     TMenuItem* format = add(afterPick, CssFormatKey(f), FormatCommand + UINT(f));
     format->RadioItem = true;
     format->Checked = f == CopyFormat;
@@ -396,7 +412,7 @@ void TMForm::BuildSwatchMenu(TPopupMenu& menu, const std::vector<String>& skinNa
   for (size_t i = 0; i < std::min(colors.size(), size_t(RecentColorsShown)); ++i) {
     const TCssColor c = colors[i];
     // The colour itself, not its place: a hot-key pick may change the history while the menu is open.
-    TMenuItem* item = recent->Add(c.Alpha == 255 ? ColorToCss(c.Color, CopyFormat) : CssHexCode(c));
+    TMenuItem* item = recent->Add(ColorToCss(c, CopyFormat));
     item->Swatch = c.Color;
     item->OnClick = [this, c](TObject*) { ChooseRecentColor(c); };
   }
@@ -442,7 +458,8 @@ void TMForm::RememberColor(TCssColor color) {
 
 void TMForm::ChooseRecentColor(TCssColor color) {
   CD->SetColor(color.Color);
-  TakeColor(color.Color);
+  CD->SetAlpha(color.Alpha);
+  TakeColor(color);
 }
 
 void TMForm::ClearRecentColors() {
@@ -459,7 +476,7 @@ void TMForm::StoreCustomColors() {
   });
 }
 
-TStoredColors TMForm::StoredColors() const { return {FHistory, ListWords(*CD->CustomColors())}; }
+TStoredColors TMForm::StoredColors() const { return {FHistory, ListWords(*CD->CustomColors()), CD->Against()}; }
 
 void TMForm::ExportColorsTo(const String& path) { ExportPalette(path, StoredColors()); }
 
@@ -506,6 +523,22 @@ void TMForm::ImportColors() {
 void TMForm::ChooseCopyFormat(TCssFormat format) {
   CopyFormat = format;
   FRememberFormat = true;
+}
+
+const char* TMForm::FormatLabel(TCssFormat format) {
+  switch (format) {
+    case TCssFormat::Hex: return "Hex";
+    case TCssFormat::Rgb: return "RGB";
+    case TCssFormat::Hsl: return "HSL";
+    case TCssFormat::Hwb: return "HWB";
+    case TCssFormat::Lab: return "Lab";
+    case TCssFormat::Lch: return "LCH";
+    case TCssFormat::Oklab: return "Oklab";
+    case TCssFormat::Oklch: return "Oklch";
+    case TCssFormat::P3: return "Display P3";
+    case TCssFormat::Name: return "Name";
+  }
+  return "";
 }
 
 void TMForm::CopyAs(TCssFormat format) {

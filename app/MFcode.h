@@ -27,6 +27,9 @@ public:
   void FormShow(TObject* sender);
   void IClick(TObject* sender);
   void EKeyUp(TObject* sender, WORD& key, TShiftState shift);
+  // Every change of the edit text, however made (typed, pasted from the
+  // context menu, cut): the swatch follows.
+  void EChange(TObject* sender);
   // Enter in the edit box opens the dialog, as a click on the swatch does.
   void EKeyDown(TObject* sender, WORD& key, TShiftState shift);
   void FormCloseQuery(TObject* sender, bool& canClose);
@@ -52,10 +55,13 @@ public:
   void ChooseCopyFormat(TCssFormat format);
   // The menu's "Copy as" item: the current colour in that format.
   void CopyAs(TCssFormat format);
-  // The colour the edit box shows (CSS text or the old code rule), if any.
-  std::optional<TColor> EditColor() const;
+  // The name a "Copy as" item shows beside the colour text.
+  static const char* FormatLabel(TCssFormat format);
+  // The colour the edit box shows (CSS text with its opacity, or the old
+  // code rule), if any.
+  std::optional<TCssColor> EditColor() const;
   // That colour, else the dialog's last one.
-  TColor CurrentColor() const;
+  TCssColor CurrentColor() const;
   // The eyedropper started by the hot key: a pick is taken at once.
   void HotKeyPick();
 
@@ -95,9 +101,10 @@ private:
   TColorHistory FHistory;
   String FStoredCustom;          // the custom colours as settings.ini holds them
   bool FColorWriteReported = false;  // an unwritable settings.ini was reported since the last good write
-  void FillSwatch(TColor color);
+  // A translucent colour shows over the checkerboard.
+  void FillSwatch(TCssColor color);
   // Shows a picked colour, copies it in CopyFormat and applies auto-close.
-  void TakeColor(TColor color);
+  void TakeColor(TCssColor color);
   void RegisterPickHotKey();
   // Writes one [COLORS] key at once; a failure is reported once and never
   // stops what was being done.

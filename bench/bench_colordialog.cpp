@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "colordialog/sColorDialogModel.h"
+#include "colordialog/sContrast.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ void BM_FieldDragStep(benchmark::State& state) {
   TacColorDialogModel model;
   TPixelView view(model);
   model.SetView(&view);
-  model.FormShow(RGBColor(60, 61, 61));
+  model.FormShow({RGBColor(60, 61, 61)});
   model.FieldMouseDown(10, 10);
   int i = 0;
   for (auto _ : state) {
@@ -89,7 +90,7 @@ void BM_BarDragStep(benchmark::State& state) {
   TacColorDialogModel model;
   TPixelView view(model);
   model.SetView(&view);
-  model.FormShow(RGBColor(60, 61, 61));
+  model.FormShow({RGBColor(60, 61, 61)});
   model.BarMouseDown(10);
   int i = 0;
   for (auto _ : state) {
@@ -100,6 +101,20 @@ void BM_BarDragStep(benchmark::State& state) {
   model.BarMouseUp();
 }
 BENCHMARK(BM_BarDragStep);
+
+// A click on "Fix AA" or "Fix AAA": a grey, a colour whose chroma sRGB cuts
+// on the way, and a translucent one; it has a click's 100 ms to fit in.
+void BM_NearestPassingColor(benchmark::State& state) {
+  struct TCase {
+    TCssColor Text, Background;
+    double Level;
+  } cases[] = {{{RGBColor(0x77, 0x77, 0x77)}, {clWhite}, WcagAAA},
+               {{RGBColor(0, 160, 0)}, {RGBColor(0, 80, 0)}, WcagAA},
+               {{RGBColor(120, 40, 200), 153}, {clWhite}, WcagAA}};
+  const TCase& c = cases[state.range(0)];
+  for (auto _ : state) benchmark::DoNotOptimize(NearestPassingColor(c.Text, c.Background, c.Level));
+}
+BENCHMARK(BM_NearestPassingColor)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "colordialog/acScreenPicker.h"
 
+#include "colordialog/acColorSwatch.h"
+
 #include "colordialog/acScreenPickerMath.h"
 #include "colordialog/sColorUtils.h"
 #include "framework/Forms.h"
@@ -80,7 +82,7 @@ struct TPickState {
   TScreenCopy* Copy = nullptr;
   HWND Wnd = nullptr;
   TRect Preview;  // client coordinates, border included; empty: none
-  TColor PreviewColor = 0;  // once tracked, the sample under the cross
+  TCssColor PreviewColor;  // once tracked, the sample under the cross
   TPoint Cursor;  // client coordinates of the pixel under the cross
   bool Tracked = false;
   TMagnifierLayout Layout;
@@ -119,7 +121,7 @@ void Track(TPickState& s, TPoint client) {
   client.Y = std::clamp(client.Y, 0, s.Copy->Height() - 1);
   s.Cursor = client;
   s.Tracked = true;
-  const TColor c = s.Copy->Sample(client, acPickSampleSize);
+  const TCssColor c{s.Copy->Sample(client, acPickSampleSize)};
   if (c != s.PreviewColor) {
     s.PreviewColor = c;
     InvalidateClient(s.Wnd, s.Preview);
@@ -158,7 +160,7 @@ void PaintMagnifierOn(HDC dc, TPickState& s) {
   FrameRect(dc, &band, frame.Get());
   const TPoint origin = s.Copy->Origin();
   // Painted only once tracked, so the preview already holds the sample.
-  String code = "#" + ColorToHtmlCode(s.PreviewColor);
+  String code = "#" + ColorToHtmlCode(s.PreviewColor.Color);
   if (acPickSampleSize > 1) code += "  " + IntToStr(acPickSampleSize) + "x" + IntToStr(acPickSampleSize);
   const std::wstring line1 = ToWide(code);
   const std::wstring line2 = ToWide(IntToStr(s.Cursor.X + origin.X) + ", " + IntToStr(s.Cursor.Y + origin.Y));
@@ -189,10 +191,9 @@ void Paint(TPickState& s) {
       // Single border, no bevel: a frame of one pixel around the colour.
       RECT r{s.Preview.Left, s.Preview.Top, s.Preview.Right, s.Preview.Bottom};
       TBrushHandle frame(CreateSolidBrush(RGB(0, 0, 0)));
-      TBrushHandle fill(CreateSolidBrush(COLORREF(s.PreviewColor & 0xFFFFFF)));
       FrameRect(mem.Get(), &r, frame.Get());
-      InflateRect(&r, -1, -1);
-      FillRect(mem.Get(), &r, fill.Get());
+      const TRect inside = Rect(s.Preview.Left + 1, s.Preview.Top + 1, s.Preview.Right - 1, s.Preview.Bottom - 1);
+      PaintColorSwatch(mem.Get(), inside, s.PreviewColor);
     }
     if (s.Tracked && !IntersectRect(s.Magnifier, Rect(u.left, u.top, u.right, u.bottom)).IsEmpty())
       PaintMagnifierOn(mem.Get(), s);
@@ -368,7 +369,7 @@ std::optional<TColor> RunEyedropper(const TScreenPickOptions& options) {
   TPickState state;
   state.Copy = &copy;
   state.Preview = options.Preview.IsEmpty() ? TRect() : OffsetRect(options.Preview, -screen.Left, -screen.Top);
-  state.PreviewColor = options.PreviewColor & 0xFFFFFF;
+  state.PreviewColor = {options.PreviewColor.Color & 0xFFFFFF, options.PreviewColor.Alpha};
   acPickSampleSize = ValidSampleSize(acPickSampleSize);
   TActiveScope active(&state);
 
@@ -411,7 +412,7 @@ std::optional<TColor> RunEyedropper(const TScreenPickOptions& options) {
   return state.Result;
 }
 
-bool PickScreenColor(HWND dialog, const TRect& previewScreenRect, TColor previewColor, TColor& picked) {
+bool PickScreenColor(HWND dialog, const TRect& previewScreenRect, TCssColor previewColor, TColor& picked) {
   TScreenPickOptions options;
   options.Owner = dialog;
   options.Preview = previewScreenRect;

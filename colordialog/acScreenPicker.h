@@ -10,6 +10,7 @@
 #include <optional>
 
 #include <windows.h>
+#include "colordialog/sCssColor.h"
 #include "framework/core/Types.h"
 
 // The eyedropper's sample size (1, 3 or 5 pixels square): the tool window
@@ -22,7 +23,8 @@ struct TScreenPickOptions {
   HWND Owner = nullptr;
   // The preview panel in screen coordinates; empty: none.
   TRect Preview;
-  TColor PreviewColor = 0;
+  // Shown until the cross first moves; a translucent one over the checkerboard.
+  TCssColor PreviewColor;
 };
 
 // Runs the eyedropper's nested modal loop on the calling (UI) thread and
@@ -34,5 +36,5 @@ std::optional<TColor> RunEyedropper(const TScreenPickOptions& options = {});
 
 // The colour dialog's eyedropper: the preview lies over the dialog's
 // selected-colour shape (`previewScreenRect`, colour `previewColor`).
-// True with `picked` set when a pixel was picked.
-bool PickScreenColor(HWND dialog, const TRect& previewScreenRect, TColor previewColor, TColor& picked);
+// True with `picked` set when a pixel was picked; picks are opaque.
+bool PickScreenColor(HWND dialog, const TRect& previewScreenRect, TCssColor previewColor, TColor& picked);

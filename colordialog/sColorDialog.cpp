@@ -2,23 +2,16 @@
 
 #include "colordialog/acScreenPicker.h"
 #include "colordialog/sColorUtils.h"
-#include "colordialog/sCssColor.h"
+#include "colordialog/sContrast.h"
 
-#include <cwctype>
+#include <commctrl.h>
+
 #include <iterator>
 
 TsColorDialogForm* acColorDialogForm = nullptr;
 std::function<void(TsColorDialogForm&)> OnColorDialogFormShowing;
 
 namespace {
-
-void DrawBitmap32(HDC dc, int x, int y, const TBitmap32& bmp) {
-  if (!dc || bmp.Empty()) return;
-  BITMAPINFO bi{};
-  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), bmp.Width(), -bmp.Height(), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  SetDIBitsToDevice(dc, x, y, DWORD(bmp.Width()), DWORD(bmp.Height()), 0, 0, 0, UINT(bmp.Height()), bmp.Bits(), &bi,
-                    DIB_RGB_COLORS);
-}
 
 // The field picture depends on its size only, and rendering it is most of
 // the form's creation time: it is rendered once per size and copied.
@@ -33,6 +26,30 @@ constexpr const char* EyedropperRows[TacEyedropperButton::GlyphHeight] = {
     "...........kkk..", "..........kgggk.", ".........kgggggk", "........kkggggk.", ".......kwkkggk..",
     "......kwwwkkk...", ".....kwwwk.k....", "....kwwwk.......", "...kwwwk........", "..kwwwk.........",
     ".kwwwk..........", ".kwwk...........", "k.kk............", "k...............", "................"};
+
+// The swap button's two arrows, one each way.
+constexpr const char* SwapRows[TacEyedropperButton::GlyphHeight] = {
+    "................", "....k...........", "...kk...........", "..kkkkkkkkkkk...", ".kkkkkkkkkkkk...",
+    "..kkkkkkkkkkk...", "...kk...........", "....k......k....", "...........kk...", "...kkkkkkkkkkk..",
+    "...kkkkkkkkkkkk.", "...kkkkkkkkkkk..", "...........kk...", "...........k....", "................"};
+
+// A glyph drawn from rows of k (black), g (grey), w (white), the rest magenta (transparent).
+TColor RowsPixel(const char* const* rows, int x, int y) {
+  if (x < 0 || y < 0 || x >= TacEyedropperButton::GlyphWidth || y >= TacEyedropperButton::GlyphHeight)
+    return clFuchsia;
+  switch (rows[y][x]) {
+    case 'k': return clBlack;
+    case 'g': return RGBColor(128, 128, 128);
+    case 'w': return clWhite;
+    default: return clFuchsia;
+  }
+}
+
+void SetGlyphRows(TBitmap32& glyph, const char* const* rows) {
+  glyph.SetSize(TacEyedropperButton::GlyphWidth, TacEyedropperButton::GlyphHeight);
+  for (int y = 0; y < glyph.Height(); ++y)
+    for (int x = 0; x < glyph.Width(); ++x) glyph.SetPixel(x, y, ColorToPixel(RowsPixel(rows, x, y)));
+}
 
 }  // namespace
 
@@ -59,21 +76,31 @@ String LoadLngString(int id, const char* fallback) {
 
 // ---- TacEyedropperButton
 
-TColor TacEyedropperButton::GlyphPixel(int x, int y) {
-  if (x < 0 || y < 0 || x >= GlyphWidth || y >= GlyphHeight) return clFuchsia;
-  switch (EyedropperRows[y][x]) {
-    case 'k': return clBlack;
-    case 'g': return RGBColor(128, 128, 128);
-    case 'w': return clWhite;
-    default: return clFuchsia;
-  }
-}
+TColor TacEyedropperButton::GlyphPixel(int x, int y) { return RowsPixel(EyedropperRows, x, y); }
 
 TacEyedropperButton::TacEyedropperButton(TComponent* owner) : TsSpeedButton(owner) {
-  Glyph.SetSize(GlyphWidth, GlyphHeight);
-  for (int y = 0; y < GlyphHeight; ++y)
-    for (int x = 0; x < GlyphWidth; ++x)
-      Glyph.SetPixel(x, y, ColorToPixel(GlyphPixel(x, y)));
+  SetGlyphRows(Glyph, EyedropperRows);
+}
+
+// ---- TacColorShape
+
+void TacColorShape::SetColor(TCssColor color) {
+  const bool changed = Brush()->Color() != color.Color || FAlpha != color.Alpha;
+  FAlpha = color.Alpha;
+  Brush()->SetColor(color.Color);
+  if (changed) Invalidate();
+}
+
+void TacColorShape::Paint() {
+  if (FAlpha == 255) {
+    TShape::Paint();
+    return;
+  }
+  TCanvas* c = Canvas();
+  PaintColorSwatch(c->Handle(), Rect(0, 0, Width(), Height()), {ColorToRGB(Brush()->Color()), FAlpha});
+  c->SetPen(Pen());
+  c->Brush()->SetStyle(TBrushStyle::bsClear);
+  c->Rectangle(0, 0, Width(), Height());
 }
 
 // ---- TsColorDialogForm: construction
@@ -113,10 +140,10 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
   sSpeedButton1->ShowCaption = false;
   sSpeedButton1->OnClick = [this](TObject* s) { sSpeedButton1Click(s); };
 
-  sBitBtn1 = Button(7, 352, 69, "OK", 8);
+  sBitBtn1 = Button(7, ButtonRowTop, 69, "OK", 8);
   sBitBtn1->SetDefault(true);
   sBitBtn1->OnClick = [this](TObject* s) { sBitBtn1Click(s); };
-  sBitBtn2 = Button(77, 352, 69, "Cancel", 9);
+  sBitBtn2 = Button(77, ButtonRowTop, 69, "Cancel", 9);
   sBitBtn2->SetCancel(true);
   sBitBtn2->SetModalResult(mrCancel);
   sBitBtn2->OnClick = [this](TObject* s) { sBitBtn2Click(s); };
@@ -142,30 +169,73 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
     GradPanelMouseUp(s, b, sh, x, y);
   };
 
-  SelectedPanel = new TShape(this);
+  SelectedPanel = new TacColorShape(this);
   SelectedPanel->SetName("SelectedPanel");
   SelectedPanel->SetParent(this);
-  // The selected colour leaves its last row to the contrast field below it.
-  SelectedPanel->SetBounds(234, 276, 131, 44);
+  SelectedPanel->SetBounds(LowerLeft, FirstRowTop, 131, AlphaRowTop - Gap + 1 - FirstRowTop);
   SelectedPanel->Brush()->SetColor(clGreen);
 
-  sEditContrast = new TsEdit(this);
-  sEditContrast->SetName("sEditContrast");
-  sEditContrast->SetParent(this);
-  sEditContrast->SetBounds(234, 324, 131, 19);
-  sEditContrast->SkinData()->SetSkinSection("EDIT");
-  sEditContrast->SetReadOnly(true);
+  AlphaPanel = PickPanel(LowerLeft, AlphaRowTop, 131, 0);
+  AlphaPanel->SetName("AlphaPanel");
+  AlphaPanel->SetHeight(EditHeight);
+  AlphaPanel->OnPaint = [this](TObject* s, TCanvas* c) { AlphaPanelPaint(s, c); };
+  AlphaPanel->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    AlphaPanelMouseDown(s, b, sh, x, y);
+  };
+  AlphaPanel->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { AlphaPanelMouseMove(s, sh, x, y); };
+  AlphaPanel->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+    AlphaPanelMouseUp(s, b, sh, x, y);
+  };
+
+  // The contrast band: the Against colour, its swatch, swap and fix buttons,
+  // then the two read-only fields.
+  const int againstTop = AgainstRowTop + (ButtonHeight - 21) / 2;
+  sEditAgainst = ColorTextEdit(LowerLeft + 56, againstTop, 76, "Against :", TColorEditField::Against);
+  sEditAgainst->SetName("sEditAgainst");
+  sEditAgainst->OnChange = [this](TObject* s) { sEditAgainstChange(s); };
+  AgainstPanel = new TacColorShape(this);
+  AgainstPanel->SetName("AgainstPanel");
+  AgainstPanel->SetParent(this);
+  AgainstPanel->SetBounds(sEditAgainst->Left() + sEditAgainst->Width() + Gap, againstTop, 21, 21);
+  sSwapButton = Button(AgainstPanel->Left() + AgainstPanel->Width() + Gap, AgainstRowTop, ButtonHeight, "", 0);
+  sSwapButton->SetName("sSwapButton");
+  SetGlyphRows(sSwapButton->Glyph, SwapRows);
+  sSwapButton->ShowCaption = false;
+  sSwapButton->OnClick = [this](TObject* s) { sSwapButtonClick(s); };
+  const int fixWidth = (LowerRight - (sSwapButton->Left() + sSwapButton->Width() + 2 * Gap)) / 2;
+  sFixAAAButton = Button(LowerRight - fixWidth, AgainstRowTop, fixWidth, "Fix AAA", 0);
+  sFixAAButton = Button(sFixAAAButton->Left() - Gap - fixWidth, AgainstRowTop, fixWidth, "Fix AA", 0);
+  sFixAAButton->SetName("sFixAAButton");
+  sFixAAAButton->SetName("sFixAAAButton");
+  for (TsBitBtn* b : {sFixAAButton, sFixAAAButton}) b->OnClick = [this](TObject* s) { sFixButtonClick(s); };
+
+  auto readOnly = [this](const char* name, int top) {
+    auto* e = new TsEdit(this);
+    e->SetName(name);
+    e->SetParent(this);
+    e->SetBounds(LowerLeft, top, LowerRight - LowerLeft, EditHeight);
+    e->SkinData()->SetSkinSection("EDIT");
+    e->SetReadOnly(true);
+    return e;
+  };
+  sEditContrast = readOnly("sEditContrast", WcagRowTop);
+  sEditApca = readOnly("sEditApca", ApcaRowTop);
 
   sHEdit = NumberEdit(394, 276, "H :", 2);
   sSEdit = NumberEdit(394, 300, "S :", 3);
   sVEdit = NumberEdit(394, 324, "B :", 4);
+  sAEdit = NumberEdit(394, AlphaRowTop, "A :", 0);
+  sAEdit->SetName("sAEdit");
+  sAEdit->OnChange = [this](TObject*) { FieldChange(TColorEditField::Alpha); };
+  sLabel7 = Label(429, AlphaRowTop + 4, 8, 13, "%");
   sREdit = NumberEdit(494, 276, "Red :", 5);
   sGEdit = NumberEdit(494, 300, "Green :", 6);
   sBEdit = NumberEdit(494, 324, "Blue :", 7);
   for (TsCurrencyEdit* e : {sHEdit, sSEdit, sVEdit}) e->OnChange = [this](TObject* s) { sHEditChange(s); };
   for (TsCurrencyEdit* e : {sREdit, sGEdit, sBEdit}) e->OnChange = [this](TObject* s) { sREditChange(s); };
 
-  sBitBtn3 = Button(236, 352, 291, "Add to custom colors set", 11);
+  // Beside the custom colours it fills, under the code fields.
+  sBitBtn3 = Button(8, 352, 209, "Add to custom colors set", 11);
   sBitBtn3->OnClick = [this](TObject* s) { sBitBtn3Click(s); };
   sBitBtn4 = Button(8, 268, 209, "Define colors", 12);
   sBitBtn4->SetEnabled(false);
@@ -183,42 +253,15 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
   AddPal->SetName("AddPal");
   AddPal->OnDblClick = [this](TObject* s) { AddPalDblClick(s); };
 
-  sEditHex = new TsMaskEdit(this);
+  sEditHex = ColorTextEdit(142, 302, 70, "Hex - ", TColorEditField::Hex);
   sEditHex->SetName("sEditHex");
-  sEditHex->SetParent(this);
-  sEditHex->SetBounds(142, 302, 70, 21);
-  sEditHex->SkinData()->SetSkinSection("EDIT");
-  sEditHex->SetCharCase(TEditCharCase::ecUpperCase);
-  sEditHex->SetEditMask("AAAAAA;1; ");
-  sEditHex->SetMaxLength(6);
-  sEditHex->SetText("      ");
-  sEditHex->BoundLabel()->SetActive(true);
-  sEditHex->BoundLabel()->SetCaption("Hex - ");
   sEditHex->OnChange = [this](TObject* s) { sEditHexChange(s); };
-  // The mask edit takes typed characters before OnKeyPress could see them:
-  // the filter sits on top of its window procedure.
-  FHexKeyLink = sEditHex->AttachWindowProc([this](TMessage& m) {
-    if (m.Msg == WM_PASTE && PasteCssColor()) {
-      m.Result = 0;
-      return;
-    }
-    if (m.Msg == WM_CHAR) {
-      wchar_t key = wchar_t(m.WParam);
-      sEditHexKeyPress(sEditHex, key);
-      if (key == 0) {
-        m.Result = 0;
-        return;
-      }
-      m.WParam = key;
-    }
-    sEditHex->CallPreviousWindowProc(FHexKeyLink, m);
-  });
 
   sEditDecimal = NumberEdit(142, 323, "Decimal - ", 1);
   sEditDecimal->SetWidth(70);
   sEditDecimal->OnChange = [this](TObject* s) { sEditDecimalChange(s); };
 
-  sBitBtn5 = Button(147, 352, 69, "&Help", 10);
+  sBitBtn5 = Button(147, ButtonRowTop, 69, "&Help", 10);
   sBitBtn5->OnClick = [this](TObject* s) { sBitBtn5Click(s); };
 
   using F = TColorEditField;
@@ -230,10 +273,15 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
   FEdits[int(F::B)] = sBEdit;
   FEdits[int(F::Hex)] = sEditHex;
   FEdits[int(F::Decimal)] = sEditDecimal;
+  FEdits[int(F::Alpha)] = sAEdit;
+  FEdits[int(F::Against)] = sEditAgainst;
 
-  // Tab order, lowest first.
-  TWinControl* order[] = {sEditHex, sEditDecimal, sHEdit,   sSEdit,   sVEdit,  sREdit,  sGEdit,     sBEdit,    sBitBtn1,
-                          sBitBtn2, sBitBtn5,     sBitBtn3, sBitBtn4, MainPal, AddPal, ColorPanel, GradPanel, sEditContrast};
+  // Tab order, lowest first: the fields column by column, the contrast
+  // band, the buttons, the palettes, field and bars, the read-outs.
+  TWinControl* order[] = {sEditHex,      sEditDecimal, sHEdit,     sSEdit,    sVEdit,     sAEdit,        sREdit,
+                          sGEdit,        sBEdit,       sEditAgainst, sSwapButton, sFixAAButton, sFixAAAButton, sBitBtn1,
+                          sBitBtn2,      sBitBtn5,     sBitBtn3,   sBitBtn4,  MainPal,    AddPal,        ColorPanel,
+                          GradPanel,     AlphaPanel,   sEditContrast, sEditApca};
   for (int i = 0; i < int(std::size(order)); ++i) order[i]->SetTabOrder(i);
 
   FModel = std::make_unique<TacColorDialogModel>(MainPal->Grid(), AddPal->Grid());
@@ -245,7 +293,7 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
 
   WatchCapture(ColorPanel);
   WatchCapture(GradPanel);
-  for (TsPanel* p : {static_cast<TsPanel*>(MainPal), static_cast<TsPanel*>(AddPal), ColorPanel, GradPanel})
+  for (TsPanel* p : {static_cast<TsPanel*>(MainPal), static_cast<TsPanel*>(AddPal), ColorPanel, GradPanel, AlphaPanel})
     ShowFocusOf(p);
 
   sSkinProvider1 = new TsSkinProvider(this);
@@ -259,13 +307,53 @@ TsColorDialogForm::TsColorDialogForm(TComponent* owner) : TForm(owner) {
 }
 
 void TsColorDialogForm::FitLabels() {
-  for (TsLabel* l : {sLabel1, sLabel2, sLabel4, sLabel5, sLabel6}) l->AdjustBounds();
+  for (TsLabel* l : {sLabel1, sLabel2, sLabel4, sLabel5, sLabel6, sLabel7}) l->AdjustBounds();
 }
 
 TsColorDialogForm::~TsColorDialogForm() {
   // Form teardown must never leave the cursor confined.
   if (FCursorClipped) ClipCursor(nullptr);
   if (FModel) FModel->SetView(nullptr);
+}
+
+TsMaskEdit* TsColorDialogForm::ColorTextEdit(int left, int top, int width, const char* label,
+                                            TColorEditField field) {
+  auto* e = new TsMaskEdit(this);
+  e->SetParent(this);
+  e->SetBounds(left, top, width, 21);
+  e->SkinData()->SetSkinSection("EDIT");
+  e->SetMaxLength(200);
+  e->BoundLabel()->SetActive(true);
+  e->BoundLabel()->SetCaption(label);
+  e->OnExit = [this, field](TObject*) { FieldExit(field); };
+  // A whole colour text pasted replaces what the field holds.
+  auto id = std::make_shared<int>(0);
+  *id = e->AttachWindowProc([this, e, id](TMessage& m) {
+    if (m.Msg == WM_PASTE && !e->ReadOnly() && PasteCssColor(e)) {
+      m.Result = 0;
+      return;
+    }
+    e->CallPreviousWindowProc(*id, m);
+  });
+  return e;
+}
+
+void TsColorDialogForm::AddHint(TWinControl* control, const wchar_t* text) {
+  if (!FHints) {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};
+    InitCommonControlsEx(&icc);
+    FHints = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr, GetModuleHandleW(nullptr),
+                             nullptr);
+    if (!FHints) return;
+  }
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = Handle();
+  tool.uId = UINT_PTR(control->Handle());
+  tool.lpszText = const_cast<wchar_t*>(text);
+  SendMessageW(FHints, TTM_ADDTOOLW, 0, LPARAM(&tool));
 }
 
 TsLabel* TsColorDialogForm::Label(int left, int top, int width, int height, const String& caption) {
@@ -422,7 +510,9 @@ void TsColorDialogForm::WndProc(TMessage& m) {
       if (Showing()) {
         const TColor color = FOwnerDialog ? FOwnerDialog->Color() : SelectedPanel->Brush()->Color();
         FOpenedColor = ColorToRGB(color);
-        FModel->FormShow(FOpenedColor);
+        FModel->FormShow({FOpenedColor, FOwnerDialog ? FOwnerDialog->Alpha() : uint8_t(255)},
+                         FOwnerDialog ? FOwnerDialog->Against() : std::nullopt);
+        if (!FHints) AddHint(sSwapButton, L"Swap text and background");
       }
       break;
     case CM_DIALOGKEY:
@@ -432,6 +522,11 @@ void TsColorDialogForm::WndProc(TMessage& m) {
     case WM_DESTROY:
     case WM_ACTIVATE:
       if (m.Msg != WM_ACTIVATE || LOWORD(m.WParam) == WA_INACTIVE) ReleaseDrag();
+      // The hints go with the window that owns them; a new window gets new ones.
+      if (m.Msg == WM_DESTROY && FHints) {
+        DestroyWindow(FHints);
+        FHints = nullptr;
+      }
       break;
     default:
       break;
@@ -452,6 +547,7 @@ void TsColorDialogForm::ReleaseDrag() {
     ClipCursor(nullptr);
     FCursorClipped = false;
   }
+  FAlphaDragging = false;
   const bool dragging = FModel && (FModel->FieldDragging() || FModel->BarDragging());
   if (FModel && FModel->FieldDragging()) FModel->FieldMouseUp();
   if (FModel && FModel->BarDragging()) FModel->BarMouseUp();
@@ -557,19 +653,24 @@ void TsColorDialogForm::FormMouseUp(TObject*, TMouseButton, TShiftState, int, in
 
 void TsColorDialogForm::ShowFieldText(TColorEditField field, const String& text) {
   TsEdit* e = FEdits[int(field)];
-  if (!e) return;
-  if (e == sEditHex) {
-    // The mask keeps its own copy of the text; both must agree.
-    sEditHex->Model().SetText(text);
-    sEditHex->SetText(sEditHex->Model().EditText());
-    return;
-  }
+  if (!e || e->Text() == text) return;
   e->SetText(text);
+  // A value corrected while the user types: typing goes on after it.
+  if (e->Focused()) e->SetSelStart(int(ToWide(text).size()));
 }
 
-void TsColorDialogForm::ShowSelectedColor(TColor c) {
-  SelectedPanel->Brush()->SetColor(c);
-  sEditContrast->SetText(ContrastText(ContrastRatio(c, FOpenedColor)));
+void TsColorDialogForm::ShowSelectedColor(TCssColor c) {
+  SelectedPanel->SetColor(c);
+  AlphaPanel->SkinData()->MarkStale(TStaleReason::Content);
+  if (AlphaPanel->HandleAllocated()) AlphaPanel->Invalidate();
+}
+
+void TsColorDialogForm::ShowContrast(const TContrastShown& shown) {
+  sEditContrast->SetText(shown.Wcag);
+  sEditApca->SetText(shown.Apca);
+  sFixAAButton->SetEnabled(shown.FixAA);
+  sFixAAAButton->SetEnabled(shown.FixAAA);
+  AgainstPanel->SetColor(shown.Against);
 }
 
 void TsColorDialogForm::RepaintBar() {
@@ -616,22 +717,33 @@ void TsColorDialogForm::sEditHexChange(TObject*) { FieldChange(TColorEditField::
 
 void TsColorDialogForm::sEditDecimalChange(TObject*) { FieldChange(TColorEditField::Decimal); }
 
-bool TsColorDialogForm::PasteCssColor() {
-  const String text = Trim(ClipboardText());
-  // Bare hex digits go into the mask where the caret is, as they always did.
-  if (text.empty() || text.find_first_not_of("0123456789ABCDEFabcdef") == String::npos) return false;
-  const auto color = CssTextToColor(text);
-  if (!color) return true;  // not a colour: the field keeps what it shows
-  ShowFieldText(TColorEditField::Hex, ColorToHexText(*color));
+void TsColorDialogForm::sEditAgainstChange(TObject*) { FieldChange(TColorEditField::Against); }
+
+void TsColorDialogForm::FieldExit(TColorEditField field) {
+  if (IsDestroying() || !FModel) return;
+  FModel->FieldFinished(field);
+}
+
+bool TsColorDialogForm::FinishTyping() {
+  for (const TColorEditField field : {TColorEditField::Hex, TColorEditField::Against}) {
+    TsEdit* e = FEdits[int(field)];
+    if (!e->Focused()) continue;
+    if (!TypedColorText(e->Text(), true)) {
+      MessageBeep(MB_OK);
+      e->SelectAll();
+      return false;
+    }
+    FModel->FieldFinished(field);
+  }
   return true;
 }
 
-void TsColorDialogForm::sEditHexKeyPress(TObject*, wchar_t& key) {
-  if (key == 8) return;  // the mask edit's own backspace
-  if (!HexKeyPasses(int(key)))
-    key = 0;
-  else
-    key = wchar_t(std::towupper(key));
+bool TsColorDialogForm::PasteCssColor(TsEdit* field) {
+  const String text = Trim(ClipboardText());
+  if (!TypedColorText(text, false)) return false;
+  field->SetText(text);
+  field->SetSelStart(int(ToWide(text).size()));
+  return true;
 }
 
 void TsColorDialogForm::MainPalChange(TObject* sender) {
@@ -644,17 +756,50 @@ void TsColorDialogForm::MainPalDblClick(TObject*) { sBitBtn1->Click(); }
 void TsColorDialogForm::AddPalDblClick(TObject*) { sBitBtn1->Click(); }
 
 void TsColorDialogForm::sSpeedButton1Click(TObject*) {
-  const TPoint origin = ClientToScreen(Point(SelectedPanel->Left(), SelectedPanel->Top()));
-  const TRect preview = Rect(origin.X, origin.Y, origin.X + SelectedPanel->Width(), origin.Y + SelectedPanel->Height());
+  // With Shift the pick is the Against colour, previewed over its swatch.
+  const bool against = GetKeyState(VK_SHIFT) < 0;
+  TacColorShape* shape = against ? AgainstPanel : SelectedPanel;
+  const TPoint origin = ClientToScreen(Point(shape->Left(), shape->Top()));
+  const TRect preview = Rect(origin.X, origin.Y, origin.X + shape->Width(), origin.Y + shape->Height());
   TColor picked = clBlack;
-  if (!PickScreenColor(Handle(), preview, SelectedColor(), picked)) return;
+  if (!PickScreenColor(Handle(), preview, against ? FModel->Against() : FModel->Selected(), picked)) return;
+  if (against) {
+    FModel->ScreenPickAgainst(picked);
+    return;
+  }
   FModel->ScreenPick(picked);
   RepaintField();
   if (FOwnerDialog) FOwnerDialog->ScreenPicked(FModel->PickedColor());
 }
 
+void TsColorDialogForm::sSwapButtonClick(TObject*) { FModel->SwapColors(); }
+
+void TsColorDialogForm::sFixButtonClick(TObject* sender) {
+  FModel->FixContrast(sender == sFixAAAButton ? WcagAAA : WcagAA);
+}
+
+void TsColorDialogForm::AlphaPanelPaint(TObject*, TCanvas* canvas) {
+  TBitmap32 ramp(AlphaPanel->Width(), AlphaPanel->Height());
+  PaintAlphaRamp(ramp, FModel->SelectedColor(), FModel->Alpha());
+  DrawBitmap32(canvas->Handle(), 0, 0, ramp);
+}
+
+void TsColorDialogForm::AlphaPanelMouseDown(TObject*, TMouseButton button, TShiftState, int x, int) {
+  if (button != mbLeft) return;
+  if (AlphaPanel->CanFocus()) AlphaPanel->SetFocus();
+  FAlphaDragging = true;
+  FModel->AlphaBarPick(x, AlphaPanel->Width());
+}
+
+void TsColorDialogForm::AlphaPanelMouseMove(TObject*, TShiftState, int x, int) {
+  if (FAlphaDragging) FModel->AlphaBarPick(x, AlphaPanel->Width());
+}
+
+void TsColorDialogForm::AlphaPanelMouseUp(TObject*, TMouseButton, TShiftState, int, int) { FAlphaDragging = false; }
+
 void TsColorDialogForm::sBitBtn1Click(TObject*) {
   ReleaseDrag();
+  if (!FinishTyping()) return;
   SetModalResult(mrOk);
 }
 
@@ -713,10 +858,14 @@ bool RunSkinnedColorDialog(TsColorDialog& dialog) {
     throw;
   }
   form->ReleaseDrag();
-  // The custom colours come back however the dialog ended.
+  // The custom colours and a chosen Against colour come back however the dialog ended.
   dialog.SetCustomColors(&form->AddPal->Colors());
+  if (form->Model().AgainstChosen()) dialog.SetAgainst(form->Model().Against());
   if (dialog.OnClose) dialog.OnClose(&dialog);
-  if (result == mrOk) dialog.SetColor(form->SelectedColor());
+  if (result == mrOk) {
+    dialog.SetColor(form->SelectedColor());
+    dialog.SetAlpha(form->Model().Alpha());
+  }
   return result == mrOk;
 }
 

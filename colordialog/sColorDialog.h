@@ -2,6 +2,7 @@
 // The skinned colour dialog form and the skinned path of TsColorDialog::Execute.
 // The form shows what its windowless model (TacColorDialogModel) describes and
 // forwards every click, drag and typed change to it.
+#include "colordialog/acColorSwatch.h"
 #include "colordialog/sColorDialogModel.h"
 #include "colordialog/sDialogs.h"
 #include "controls/sBitBtnWin.h"
@@ -26,6 +27,21 @@ public:
   static TColor GlyphPixel(int x, int y);
 };
 
+// A framed swatch: Brush holds the colour, Alpha its opacity; a
+// translucent colour shows over the checkerboard.
+class TacColorShape : public TShape {
+public:
+  using TShape::TShape;
+  uint8_t Alpha() const { return FAlpha; }
+  void SetColor(TCssColor color);
+
+protected:
+  void Paint() override;
+
+private:
+  uint8_t FAlpha = 255;
+};
+
 // String table entries of the dialog's captions.
 enum TacColorDialogString {
   sHexLabel = 58951, sDecimalLabel, sBlueLabel, sGreenLabel, sRedLabel, sDialogCaption, sAdditionalColors,
@@ -41,20 +57,44 @@ public:
   ~TsColorDialogForm() override;
   const char* ClassName() const override { return "TsColorDialogForm"; }
 
-  static constexpr int DesignClientWidth = 532, DesignClientHeight = 385;
-  static constexpr int NarrowWidth = 235, FullWidth = 541, FixedHeight = 416;
+  // Under the colour field: the selected colour's column and the H/S/B and
+  // R/G/B columns in rows of RowPitch; below them the opacity row, then the
+  // contrast band (the Against colour with the swap and fix buttons, the
+  // WCAG and APCA fields), and the bottom row of buttons.
+  static constexpr int LowerLeft = 234, LowerRight = 527, FirstRowTop = 276, RowPitch = 24;
+  static constexpr int EditHeight = 19, ButtonHeight = 25, Gap = 4;
+  static constexpr int AlphaRowTop = FirstRowTop + 3 * RowPitch;
+  static constexpr int AgainstRowTop = AlphaRowTop + RowPitch + 2;
+  static constexpr int WcagRowTop = AgainstRowTop + ButtonHeight + Gap;
+  static constexpr int ApcaRowTop = WcagRowTop + EditHeight + Gap;
+  static constexpr int ButtonRowTop = ApcaRowTop + EditHeight - ButtonHeight;
+  static constexpr int DesignClientWidth = 532, DesignClientHeight = ButtonRowTop + ButtonHeight + 8;
+  static constexpr int NarrowWidth = 235, FullWidth = 541, FixedHeight = DesignClientHeight + 31;
 
   TsLabel *sLabel1, *sLabel2, *sLabel4, *sLabel5, *sLabel6;
+  TsLabel* sLabel7;  // "%" after the opacity field
   TacEyedropperButton* sSpeedButton1;
   TsBitBtn *sBitBtn1, *sBitBtn2, *sBitBtn3, *sBitBtn4, *sBitBtn5;
   TsSkinProvider* sSkinProvider1 = nullptr;
   TsPanel *ColorPanel, *GradPanel;
-  TShape* SelectedPanel;
+  // The opacity bar: the colour from transparent to opaque.
+  TsPanel* AlphaPanel;
+  TacColorShape* SelectedPanel;
   TsCurrencyEdit *sHEdit, *sSEdit, *sVEdit, *sREdit, *sGEdit, *sBEdit, *sEditDecimal;
+  TsCurrencyEdit* sAEdit;  // opacity in percent
+  // RRGGBB (RRGGBBAA when translucent), or any CSS colour text.
   TsMaskEdit* sEditHex;
-  // Read-only: the WCAG contrast of the colour being chosen against the
-  // colour the dialog opened with, and the levels it passes.
+  // The colour the contrast is measured against (the background), as text
+  // and as a swatch; the button exchanges it with the chosen colour.
+  TsEdit* sEditAgainst;
+  TacColorShape* AgainstPanel;
+  TsBitBtn* sSwapButton;
+  // Move the colour to the nearest of its hue that passes WCAG AA or AAA.
+  TsBitBtn *sFixAAButton, *sFixAAAButton;
+  // Read-only: the WCAG 2 ratio and the levels it passes, and APCA's Lc
+  // and the use it is good for.
   TsEdit* sEditContrast;
+  TsEdit* sEditApca;
   TsColorsPanel *MainPal, *AddPal;
   TBitmap32 ExtBmp;  // the rendered colour field
 
@@ -63,7 +103,7 @@ public:
   void SetOwnerDialog(TsColorDialog* dialog) { FOwnerDialog = dialog; }
   TacColorDialogModel& Model() { return *FModel; }
   TColor SelectedColor() const { return FModel->SelectedColor(); }
-  // The colour the dialog opened with: the other side of the contrast.
+  // The colour the dialog opened with: the Against colour until one is set.
   TColor OpenedColor() const { return FOpenedColor; }
   // The text field that shows `field`.
   TsEdit* FieldEdit(TColorEditField field) const { return FEdits[int(field)]; }
@@ -93,7 +133,13 @@ public:
   void sREditChange(TObject* sender);
   void sEditHexChange(TObject* sender);
   void sEditDecimalChange(TObject* sender);
-  void sEditHexKeyPress(TObject* sender, wchar_t& key);
+  void sEditAgainstChange(TObject* sender);
+  void AlphaPanelPaint(TObject* sender, TCanvas* canvas);
+  void AlphaPanelMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  void AlphaPanelMouseMove(TObject* sender, TShiftState shift, int x, int y);
+  void AlphaPanelMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+  void sSwapButtonClick(TObject* sender);
+  void sFixButtonClick(TObject* sender);
   void MainPalChange(TObject* sender);
   void MainPalDblClick(TObject* sender);
   void AddPalDblClick(TObject* sender);
@@ -108,7 +154,8 @@ public:
 
   // TColorDialogView
   void ShowFieldText(TColorEditField field, const String& text) override;
-  void ShowSelectedColor(TColor c) override;
+  void ShowSelectedColor(TCssColor c) override;
+  void ShowContrast(const TContrastShown& shown) override;
   void RepaintBar() override;
   void EraseBarArrow() override;
   void RedrawMarkerArea() override;
@@ -121,9 +168,18 @@ private:
   TsPanel* PickPanel(int left, int top, int width, int tabOrder);
   TsColorsPanel* Palette(int top, int height, int cols, int rows, int tabOrder);
   void FieldChange(TColorEditField field);
-  // A CSS colour pasted into the hex field becomes its RRGGBB; false leaves
-  // the paste to the mask (bare hex digits).
-  bool PasteCssColor();
+  // The user left a colour text field: its text is read as finished.
+  void FieldExit(TColorEditField field);
+  // OK: the colour text field being typed in is read as finished first;
+  // false when its text is no colour (the dialog stays, the text selected).
+  bool FinishTyping();
+  // A whole colour text pasted into a colour text field replaces what it
+  // holds; false leaves the paste to the edit.
+  bool PasteCssColor(TsEdit* field);
+  // The hex and Against fields: free text, read as colour text.
+  TsMaskEdit* ColorTextEdit(int left, int top, int width, const char* label, TColorEditField field);
+  // The hint of the swap button.
+  void AddHint(TWinControl* control, const wchar_t* text);
   void FitLabels();
   void ConfineCursorTo(TControl* control);
   // Watches a window for the loss of the mouse capture during a drag.
@@ -141,7 +197,8 @@ private:
   TColor FOpenedColor = clWhite;
   bool FCursorClipped = false;
   bool FReleasing = false;
-  int FHexKeyLink = 0;
+  bool FAlphaDragging = false;
+  HWND FHints = nullptr;  // tooltip window, destroyed with the form's window
 };
 
 // The form of the skinned dialog that is open, or nullptr (one at a time).

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "colordialog/sContrast.h"
+
 namespace {
 
 // Rough decimal exponent of a number text that did not fit a double: above
@@ -44,9 +46,9 @@ bool ReadReal(std::string_view s, double& value) {
   return ec == std::errc();
 }
 
-TColor PlainColor(TColor c) { return ColorToRGB(c) & 0xFFFFFFu; }
-
 }  // namespace
+
+TColor TacColorDialogModel::PlainColor(TColor c) { return ColorToRGB(c) & 0xFFFFFFu; }
 
 double NumberTextToReal(const String& text) {
   String s = Trim(text);
@@ -79,20 +81,59 @@ String FormatWholeNumber(double value) {
   return IntToStr(int64_t(r));
 }
 
-TColor DecimalTextToColor(const String& text) { return uint32_t(NumberTextToInt(text)) & 0xFFFFFFu; }
+namespace {
 
-TColor RgbTextsToColor(const String& r, const String& g, const String& b) {
-  auto byte = [](const String& t) { return uint8_t(uint32_t(NumberTextToInt(t)) & 0xFF); };
-  return RGBColor(byte(r), byte(g), byte(b));
+using F = TColorEditField;
+
+bool IsWholeField(TColorEditField f) { return f != F::S && f != F::V && f != F::Alpha; }
+
+double FieldMaximum(TColorEditField f) {
+  switch (f) {
+    case F::R:
+    case F::G:
+    case F::B: return 255;
+    case F::Decimal: return 0xFFFFFF;
+    default: return 100;
+  }
 }
 
-TColor HsvTextsToColor(const String& h, const String& s, const String& v) {
-  return HsvToColor(NumberTextToInt(h), NumberTextToReal(s) / 100.0, NumberTextToReal(v) / 100.0);
+bool IsHexDigits(std::string_view s) {
+  return !s.empty() && s.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
 }
 
-bool HexKeyPasses(int key) {
-  return key == 3 || key == 13 || key == 22 || key == 27 || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'F') ||
-         (key >= 'a' && key <= 'f');
+}  // namespace
+
+double TakenFieldValue(TColorEditField field, const String& text) {
+  if (field == F::H) {
+    const int32_t h = NumberTextToInt(text) % 360;
+    return h < 0 ? h + 360 : h;
+  }
+  const double v = IsWholeField(field) ? NumberTextToInt(text) : NumberTextToReal(text);
+  return std::clamp(v, 0.0, FieldMaximum(field));
+}
+
+std::optional<String> CorrectedFieldText(TColorEditField field, const String& text) {
+  const double taken = TakenFieldValue(field, text);
+  if (taken == NumberTextToReal(text)) return std::nullopt;
+  return FormatWholeNumber(taken);
+}
+
+std::optional<TCssColor> TypedColorText(const String& text, bool finished) {
+  const String t = LowerCase(Trim(text));
+  const auto color = CssTextToCssColor(t);
+  if (!color) {
+    // The field's own number: up to six digits read right-aligned.
+    if (finished && t.size() <= 6 && IsHexDigits(t)) return TCssColor{HexTextToColor(t)};
+    return std::nullopt;
+  }
+  if (finished) return color;
+  const std::string_view digits = std::string_view(t).substr(t[0] == '#' ? 1 : 0);
+  if (IsHexDigits(digits)) return digits.size() == 6 || digits.size() == 8 ? color : std::nullopt;
+  if (t.back() == ')' || t.back() == ';') return color;
+  // A name counts once no longer name begins with it ("blue" may become "blueviolet").
+  for (const TCssNamedColor& n : CssNamedColors())
+    if (std::string_view(n.Name).size() > t.size() && std::string_view(n.Name).starts_with(t)) return std::nullopt;
+  return color;
 }
 
 TacColorDialogModel::TacColorDialogModel()
@@ -109,13 +150,13 @@ TacColorDialogModel::TacColorDialogModel()
   FMainPal->OnChange = [this] { MainPalChange(*FMainPal); };
   FAddPal->OnChange = [this] { MainPalChange(*FAddPal); };
   for (String& t : FTexts) t = "0";
-  FTexts[int(TColorEditField::Hex)] = "      ";
+  FTexts[int(F::Hex)] = FTexts[int(F::Against)] = "";
 }
 
 TacColorDialogModel::TacColorDialogModel(TacColorGrid& mainPal, TacColorGrid& addPal)
     : FMainPal(&mainPal), FAddPal(&addPal) {
   for (String& t : FTexts) t = "0";
-  FTexts[int(TColorEditField::Hex)] = "      ";
+  FTexts[int(F::Hex)] = FTexts[int(F::Against)] = "";
 }
 
 void TacColorDialogModel::SetText(TColorEditField f, const String& text) {
@@ -125,17 +166,33 @@ void TacColorDialogModel::SetText(TColorEditField f, const String& text) {
 
 void TacColorDialogModel::ShowSelected(TColor c) {
   FSelectedColor = c;
-  FView->ShowSelectedColor(c);
+  FView->ShowSelectedColor({c, FAlpha});
+  ShowContrast();
+}
+
+void TacColorDialogModel::ShowContrast() {
+  const TContrastPair pair = MeasuredPair(Selected(), FAgainst);
+  const double ratio = ContrastRatio(pair.Text, pair.Background);
+  TContrastShown shown;
+  // A translucent background is measured over white, and the field says so.
+  shown.Wcag = ContrastText(ratio) + (FAgainst.Alpha != 255 ? "  on white" : "");
+  shown.Apca = ApcaText(ApcaContrast(pair.Text, pair.Background));
+  shown.FixAA = !MeetsRatio(ratio, WcagAA) && LevelReachable(Selected(), FAgainst, WcagAA);
+  shown.FixAAA = !MeetsRatio(ratio, WcagAAA) && LevelReachable(Selected(), FAgainst, WcagAAA);
+  shown.Against = FAgainst;
+  FContrast = shown;
+  FView->ShowContrast(FContrast);
 }
 
 void TacColorDialogModel::SetColorTexts(TColor c) {
   if (!FRgbSource) {
-    SetNumber(TColorEditField::R, GetRValue(c));
-    SetNumber(TColorEditField::G, GetGValue(c));
-    SetNumber(TColorEditField::B, GetBValue(c));
+    SetNumber(F::R, GetRValue(c));
+    SetNumber(F::G, GetGValue(c));
+    SetNumber(F::B, GetBValue(c));
   }
-  if (!FDecimalSource) SetText(TColorEditField::Decimal, ColorToDecText(c));
-  if (!FHexSource) SetText(TColorEditField::Hex, ColorToHexText(c));
+  if (!FDecimalSource) SetText(F::Decimal, ColorToDecText(c));
+  if (!FHexSource) SetText(F::Hex, CssHexDigits({c, FAlpha}));
+  if (!FAlphaSource) SetNumber(F::Alpha, FAlpha * 100.0 / 255);
 }
 
 double TacColorDialogModel::BarBrightness() const {
@@ -154,7 +211,7 @@ void TacColorDialogModel::SetCurrentColor(TColor c) {
     FBaseColor = HsvToColor(FCurrentHsv.H, FCurrentHsv.S, 1.0);
   }
   if (!FHsvSource) {
-    SetNumber(TColorEditField::H, FCurrentHsv.H);
+    SetNumber(TColorEditField::H, FCurrentHsv.H % 360);
     if (!FFromBar) {
       SetNumber(TColorEditField::S, FCurrentHsv.S * 100.0);
       SetNumber(TColorEditField::V, FCurrentHsv.V * 100.0);
@@ -181,7 +238,22 @@ void TacColorDialogModel::SetMarker() {
   FBarRow = GetColorCoord(FBaseColor, FSelectedColor, FBarHeight);
 }
 
-void TacColorDialogModel::SetColorFromEdit(TColor color, bool& flag) {
+void TacColorDialogModel::SetCurrentColor(TCssColor c) {
+  FAlpha = c.Alpha;
+  SetCurrentColor(c.Color);
+}
+
+void TacColorDialogModel::FormShow(TCssColor ownerColor, std::optional<TCssColor> against) {
+  FAgainst = against ? TCssColor{PlainColor(against->Color), against->Alpha} : TCssColor{PlainColor(ownerColor.Color)};
+  FAgainstChosen = false;
+  {
+    TFlagScope updating(FUpdating);
+    SetText(F::Against, CssHexDigits(FAgainst));
+  }
+  SetCurrentColor(ownerColor);
+}
+
+void TacColorDialogModel::SetColorFromEdit(TCssColor color, bool& flag) {
   if (FUpdating) return;
   TFlagScope source(flag);
   SetCurrentColor(color);
@@ -189,30 +261,105 @@ void TacColorDialogModel::SetColorFromEdit(TColor color, bool& flag) {
   FView->RepaintField();
 }
 
+void TacColorDialogModel::SetAlpha(uint8_t alpha) {
+  TFlagScope updating(FUpdating);
+  FAlpha = alpha;
+  if (!FHexSource) SetText(F::Hex, CssHexDigits(Selected()));
+  if (!FAlphaSource) SetNumber(F::Alpha, FAlpha * 100.0 / 255);
+  ShowSelected(FSelectedColor);
+}
+
+void TacColorDialogModel::SetAgainst(TCssColor c, bool chosen) {
+  FAgainst = {PlainColor(c.Color), c.Alpha};
+  FAgainstChosen = FAgainstChosen || chosen;
+  if (!FAgainstSource) {
+    TFlagScope updating(FUpdating);
+    SetText(F::Against, CssHexDigits(FAgainst));
+  }
+  ShowContrast();
+}
+
+void TacColorDialogModel::SwapColors() {
+  const TCssColor text = Selected(), background = FAgainst;
+  SetAgainst(text);
+  SetCurrentColor(background);
+  FView->RepaintField();
+}
+
 void TacColorDialogModel::FieldChanged(TColorEditField field, const String& text) {
   FTexts[int(field)] = text;
   if (FUpdating) return;
   auto t = [this](TColorEditField f) -> const String& { return FTexts[int(f)]; };
-  using F = TColorEditField;
+  auto taken = [&](TColorEditField f) { return TakenFieldValue(f, t(f)); };
+  // An out-of-range number shows the value it is taken as.
+  if (field != F::Hex && field != F::Against) {
+    if (const auto corrected = CorrectedFieldText(field, text)) {
+      TFlagScope updating(FUpdating);
+      SetText(field, *corrected);
+    }
+  }
   switch (field) {
     case F::H:
     case F::S:
     case F::V:
-      SetColorFromEdit(HsvTextsToColor(t(F::H), t(F::S), t(F::V)), FHsvSource);
+      SetColorFromEdit({HsvToColor(taken(F::H), taken(F::S) / 100, taken(F::V) / 100), FAlpha}, FHsvSource);
       break;
     case F::R:
     case F::G:
     case F::B:
-      SetColorFromEdit(RgbTextsToColor(t(F::R), t(F::G), t(F::B)), FRgbSource);
-      break;
-    case F::Hex:
-      SetColorFromEdit(HexTextToColor(text), FHexSource);
+      SetColorFromEdit({RGBColor(uint8_t(taken(F::R)), uint8_t(taken(F::G)), uint8_t(taken(F::B))), FAlpha},
+                       FRgbSource);
       break;
     case F::Decimal:
-      SetColorFromEdit(DecimalTextToColor(text), FDecimalSource);
+      SetColorFromEdit({TColor(taken(F::Decimal)), FAlpha}, FDecimalSource);
+      break;
+    case F::Alpha: {
+      TFlagScope source(FAlphaSource);
+      SetAlpha(PercentToAlpha(taken(F::Alpha)));
+      break;
+    }
+    case F::Hex:
+      if (const auto color = TypedColorText(text, false)) SetColorFromEdit(*color, FHexSource);
+      break;
+    case F::Against:
+      if (const auto color = TypedColorText(text, false)) {
+        TFlagScope source(FAgainstSource);
+        SetAgainst(*color);
+      }
       break;
   }
 }
+
+bool TacColorDialogModel::FieldFinished(TColorEditField field) {
+  if (FUpdating || (field != F::Hex && field != F::Against)) return true;
+  const auto color = TypedColorText(FTexts[int(field)], true);
+  const TCssColor current = field == F::Hex ? Selected() : FAgainst;
+  if (color && *color != current) {
+    if (field == F::Against) {
+      SetAgainst(*color);
+    } else {
+      bool notTyping = false;  // the field takes its own form too
+      SetColorFromEdit(*color, notTyping);
+    }
+  } else {
+    // Passing through, a colour already taken as typed, or text that is no
+    // colour: the field shows its colour in its own form, nothing else moves.
+    TFlagScope updating(FUpdating);
+    SetText(field, CssHexDigits(current));
+  }
+  return color.has_value();
+}
+
+bool TacColorDialogModel::FixContrast(double level) {
+  const auto fixed = NearestPassingColor(Selected(), FAgainst, level);
+  if (!fixed) return false;
+  SetCurrentColor(*fixed);
+  FMainPal->SetItemIndex(-1);
+  FView->RepaintField();
+  return true;
+}
+
+void TacColorDialogModel::AlphaBarPick(int x, int width) { SetAlpha(AlphaBarValue(x, width)); }
 
 void TacColorDialogModel::SetInternalColor(int h, double s) {
   TFlagScope updating(FUpdating);
@@ -292,7 +439,8 @@ void TacColorDialogModel::ExitPanels() {
 void TacColorDialogModel::AddCustomColor() {
   int cells = FAddPal->CellCount();
   if (cells == 0) return;
-  const String& hex = FTexts[int(TColorEditField::Hex)];
+  // The colour itself: the hex field may hold half-typed text or an opacity.
+  const String hex = ColorToHexText(FSelectedColor);
   int i = FAddPal->ItemIndex();
   if (i < 0) {
     // Once the last cell is reached, further additions keep replacing it.
@@ -308,5 +456,5 @@ void TacColorDialogModel::AddCustomColor() {
 
 void TacColorDialogModel::ScreenPick(TColor c) {
   FPickedColor = PlainColor(c);
-  SetCurrentColor(FPickedColor);
+  SetCurrentColor(TCssColor{FPickedColor});
 }

@@ -6,14 +6,25 @@
 // dialog's own writes from the user's (Updating is set during them).
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "colordialog/sColorField.h"
 #include "colordialog/sColorGrid.h"
 #include "colordialog/sColorUtils.h"
+#include "colordialog/sCssColor.h"
 
-// The dialog's text fields.
-enum class TColorEditField { H, S, V, R, G, B, Hex, Decimal };
-constexpr int ColorEditFieldCount = 8;
+// The dialog's text fields: the colour's (Alpha in percent) and the colour
+// the contrast is measured against.
+enum class TColorEditField { H, S, V, R, G, B, Hex, Decimal, Alpha, Against };
+constexpr int ColorEditFieldCount = 10;
+
+// What the contrast fields and buttons show.
+struct TContrastShown {
+  String Wcag, Apca;           // "4.47:1  AA large, UI", "Lc 63.0  60+ content text"
+  bool FixAA = false, FixAAA = false;  // the level is not met and can be reached
+  TCssColor Against;
+  bool operator==(const TContrastShown&) const = default;
+};
 
 // What the form does on the model's behalf. Every call may come while
 // Updating is set; the defaults do nothing.
@@ -21,7 +32,8 @@ class TColorDialogView {
 public:
   virtual ~TColorDialogView() = default;
   virtual void ShowFieldText(TColorEditField, const String&) {}
-  virtual void ShowSelectedColor(TColor) {}
+  virtual void ShowSelectedColor(TCssColor) {}  // the shape and the alpha bar
+  virtual void ShowContrast(const TContrastShown&) {}
   virtual void RepaintBar() {}          // the bar's base colour may have changed
   virtual void EraseBarArrow() {}       // before BarRow moves
   virtual void RedrawMarkerArea() {}    // the arrow column, after BarRow moved
@@ -37,15 +49,23 @@ double NumberTextToReal(const String& text);
 int32_t NumberTextToInt(const String& text);
 // A value as the numeric fields show it: no decimals, halves away from zero.
 String FormatWholeNumber(double value);
-// The decimal field's colour: the low 24 bits of its saturated integer, so
-// the top byte (a system colour mark) is never set.
-TColor DecimalTextToColor(const String& text);
-// The red, green and blue fields: each the low 8 bits of its integer.
-TColor RgbTextsToColor(const String& r, const String& g, const String& b);
-// The H, S, B fields: hue as an integer, saturation and brightness in percent.
-TColor HsvTextsToColor(const String& h, const String& s, const String& v);
-// Key filter of the hexadecimal field: Ctrl+C, Enter, Ctrl+V, Esc and hex digits.
-bool HexKeyPasses(int key);
+// What a numeric field's text stands for once taken: clamped into its
+// field's range (R, G, B 0-255; S, B, alpha 0-100; decimal 0-16777215), the
+// hue wrapped into 0..359 as CSS hues are (400 is 40). Whole fields drop
+// their fraction.
+double TakenFieldValue(TColorEditField field, const String& text);
+// The text a field shows for a taken value that differs from what the
+// field reads as (out of range, or a fraction in a whole field); nothing
+// while they agree, so the user's own text stays as typed.
+std::optional<String> CorrectedFieldText(TColorEditField field, const String& text);
+// Colour text typed into the hex or Against field. While typing
+// (`finished` false) only a complete colour text counts: six or eight hex
+// digits (with or without "#"), a function closed by ")", a text closed by
+// ";", or a colour name no longer name begins with; half-typed text is
+// nothing. Finished (Enter, Tab, leaving the field) any CSS colour text
+// counts, and one to six bare hex digits read as the field's RRGGBB number,
+// right-aligned ("FF" is blue).
+std::optional<TCssColor> TypedColorText(const String& text, bool finished);
 
 class TacColorDialogModel {
 public:
@@ -60,14 +80,35 @@ public:
   void SetFieldSize(int width, int height) { FFieldWidth = std::max(width, 1), FFieldHeight = std::max(height, 1); }
   void SetBarHeight(int height) { FBarHeight = std::max(height, 1); }
 
-  // Brings every view to colour c (a system colour is first made plain).
+  // Brings every view to colour c (a system colour is first made plain);
+  // the opacity stays.
   void SetCurrentColor(TColor c);
-  // The dialog is shown with its owner's colour.
-  void FormShow(TColor ownerColor) { SetCurrentColor(ownerColor); }
+  // The same with the colour's opacity.
+  void SetCurrentColor(TCssColor c);
+  // The dialog is shown with its owner's colour, measured against
+  // `against` (the owner's colour when none is given).
+  void FormShow(TCssColor ownerColor, std::optional<TCssColor> against = std::nullopt);
 
   // A field's text changed; `text` is what it now shows. During the
-  // dialog's own writes only the text is noted.
+  // dialog's own writes only the text is noted. A number out of its
+  // field's range is taken clamped and the field shows that value.
   void FieldChanged(TColorEditField field, const String& text);
+  // The user finished a field (Enter, Tab, leaving it): the hex and
+  // Against fields read their text as finished text and show it in their
+  // own form; text that is no colour gives the field's colour back. False
+  // when that happened.
+  bool FieldFinished(TColorEditField field);
+
+  // The colour the contrast is measured against; `chosen` once the user set it.
+  void SetAgainst(TCssColor c, bool chosen = true);
+  // Text and background change places.
+  void SwapColors();
+  // Moves the colour to the nearest of its hue that reaches the WCAG level
+  // against the Against colour; false when none does.
+  bool FixContrast(double level);
+  // Pressing or dragging on the alpha bar, x of `width` pixels: transparent
+  // at the left, opaque at the right.
+  void AlphaBarPick(int x, int width);
 
   // Pressing, dragging and releasing on the colour field (client points).
   void FieldMouseDown(int x, int y);
@@ -87,12 +128,19 @@ public:
   void ExitPanels();
   // "Add to custom colors set".
   void AddCustomColor();
-  // A click in the screen picker.
+  // A click in the screen picker: an opaque colour.
   void ScreenPick(TColor c);
+  // The same for the Against colour.
+  void ScreenPickAgainst(TColor c) { SetAgainst({PlainColor(c)}); }
 
   // State read by the views.
   const String& FieldText(TColorEditField f) const { return FTexts[int(f)]; }
   TColor SelectedColor() const { return FSelectedColor; }
+  uint8_t Alpha() const { return FAlpha; }
+  TCssColor Selected() const { return {FSelectedColor, FAlpha}; }
+  TCssColor Against() const { return FAgainst; }
+  bool AgainstChosen() const { return FAgainstChosen; }
+  const TContrastShown& Contrast() const { return FContrast; }
   const THsv& CurrentHsv() const { return FCurrentHsv; }
   TColor BaseColor() const { return FBaseColor; }
   TPoint MarkerPos() const { return FMarkerPos; }
@@ -107,17 +155,24 @@ public:
   bool DecimalSource() const { return FDecimalSource; }
   bool HsvSource() const { return FHsvSource; }
   bool RgbSource() const { return FRgbSource; }
+  bool AlphaSource() const { return FAlphaSource; }
+  bool AgainstSource() const { return FAgainstSource; }
   TacColorGrid& MainPal() { return *FMainPal; }
   TacColorGrid& AddPal() { return *FAddPal; }
   int FieldWidth() const { return FFieldWidth; }
   int FieldHeight() const { return FFieldHeight; }
   int BarHeight() const { return FBarHeight; }
 
+  // A colour made plain RGB: a system colour becomes its value, the top byte goes.
+  static TColor PlainColor(TColor c);
+
 private:
-  void SetColorFromEdit(TColor color, bool& flag);
+  void SetColorFromEdit(TCssColor color, bool& flag);
+  void SetAlpha(uint8_t alpha);
+  void ShowContrast();
   void SetText(TColorEditField f, const String& text);
   void SetNumber(TColorEditField f, double value) { SetText(f, FormatWholeNumber(value)); }
-  void SetColorTexts(TColor c);  // R, G, B, decimal and hex, each unless typed in
+  void SetColorTexts(TColor c);  // R, G, B, decimal, hex and alpha, each unless typed in
   void ShowSelected(TColor c);
   void SetMarker();
   double BarBrightness() const;  // B in percent at the bar row
@@ -131,6 +186,10 @@ private:
 
   String FTexts[ColorEditFieldCount];
   TColor FSelectedColor = clGreen;
+  uint8_t FAlpha = 255;
+  TCssColor FAgainst{clWhite};
+  bool FAgainstChosen = false;
+  TContrastShown FContrast;
   THsv FCurrentHsv;
   TColor FBaseColor = clBlack;
   TPoint FMarkerPos;
@@ -139,5 +198,6 @@ private:
   TColor FPickedColor = clBlack;
   bool FFieldDragging = false, FBarDragging = false, FFromBar = false, FUpdating = false;
   bool FHexSource = false, FDecimalSource = false, FHsvSource = false, FRgbSource = false;
+  bool FAlphaSource = false, FAgainstSource = false;
   int FFieldWidth = ::FieldWidth, FFieldHeight = ::FieldHeight, FBarHeight = ::BarHeight;
 };

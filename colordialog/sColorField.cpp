@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "colordialog/sContrast.h"
+
 namespace {
 
 // Round half to even, then clamp to a channel; NaN reads as 0.
@@ -157,4 +159,39 @@ bool MarkerColumnToBar(TPoint formPoint, int formWidth, TPoint& barPoint) {
   if (!Rect(BarRight, BarTop, formWidth, BarTop + BarHeight).Contains(formPoint)) return false;
   barPoint = Point(formPoint.X - BarRight, formPoint.Y - BarTop);
   return true;
+}
+
+TColor CheckerColor(int x, int y) {
+  return ((x / CheckerSize) + (y / CheckerSize)) % 2 == 0 ? clWhite : RGBColor(0xCC, 0xCC, 0xCC);
+}
+
+void PaintOverChecker(TBitmap32& bmp, TCssColor color) {
+  for (int y = 0; y < bmp.Height(); ++y) {
+    uint32_t* row = bmp.ScanLine(y);
+    for (int x = 0; x < bmp.Width(); ++x) row[x] = ColorToPixel(CompositeOver(color, CheckerColor(x, y)));
+  }
+}
+
+int AlphaBarColumn(uint8_t alpha, int width) {
+  const int last = std::max(width - 1, 0);
+  return (alpha * last + 127) / 255;
+}
+
+uint8_t AlphaBarValue(int x, int width) {
+  const int last = std::max(width - 1, 1);
+  return uint8_t((std::clamp(x, 0, last) * 255 + last / 2) / last);
+}
+
+void PaintAlphaRamp(TBitmap32& bmp, TColor color, uint8_t alpha) {
+  const int w = bmp.Width();
+  for (int y = 0; y < bmp.Height(); ++y) {
+    uint32_t* row = bmp.ScanLine(y);
+    for (int x = 0; x < w; ++x) row[x] = ColorToPixel(CompositeOver({color, AlphaBarValue(x, w)}, CheckerColor(x, y)));
+  }
+  const int at = AlphaBarColumn(alpha, w);
+  for (int y = 0; y < bmp.Height(); ++y) {
+    uint32_t* row = bmp.ScanLine(y);
+    for (int dx = -1; dx <= 1; ++dx)
+      if (at + dx >= 0 && at + dx < w) row[at + dx] = ColorToPixel(dx == 0 ? clBlack : clWhite);
+  }
 }

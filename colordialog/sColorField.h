@@ -2,6 +2,7 @@
 // Maths and pictures of the dialog's hue/saturation field and brightness bar.
 // Portable: plain values and 32-bit bitmaps, no window.
 #include "colordialog/sColorUtils.h"
+#include "colordialog/sCssColor.h"
 #include "framework/core/Bitmap32.h"
 #include "framework/core/Types.h"
 
@@ -56,3 +57,17 @@ TRect MarkerRect(int formWidth);
 // A form mouse event inside the arrow column beside the bar goes to the bar:
 // true with the point in bar coordinates; false above or below the bar.
 bool MarkerColumnToBar(TPoint formPoint, int formWidth, TPoint& barPoint);
+
+// The checkerboard a translucent colour is shown over: squares of
+// CheckerSize pixels from the top-left corner, white and light grey.
+constexpr int CheckerSize = 5;
+TColor CheckerColor(int x, int y);
+// `color` over the checkerboard in every pixel (an opaque colour is plain).
+void PaintOverChecker(TBitmap32& bmp, TCssColor color);
+// The alpha bar: `color` from transparent at the left to opaque at the
+// right over the checkerboard, and at `alpha`'s column a black line with a
+// white one on each side.
+void PaintAlphaRamp(TBitmap32& bmp, TColor color, uint8_t alpha);
+// The column of that line; the opacity a pick at column x takes.
+int AlphaBarColumn(uint8_t alpha, int width);
+uint8_t AlphaBarValue(int x, int width);

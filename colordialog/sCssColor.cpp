@@ -51,7 +51,8 @@ constexpr TCssNamedColor NamedColors[] = {
     {"white", 0xFFFFFF}, {"whitesmoke", 0xF5F5F5}, {"yellow", 0xFFFF00}, {"yellowgreen", 0x9ACD32},
 };
 
-constexpr const char* FormatKeys[CssFormatCount] = {"hex", "rgb", "hsl", "hwb", "oklch", "name"};
+constexpr const char* FormatKeys[CssFormatCount] = {"hex", "rgb",   "hsl",   "hwb", "lab",
+                                                    "lch", "oklab", "oklch", "p3",  "name"};
 
 TColor FromRgb(uint32_t rgb) { return SwapRedBlue(rgb & 0xFFFFFF); }
 uint32_t ToRgb(TColor c) { return SwapRedBlue(c & 0xFFFFFF); }
@@ -87,13 +88,18 @@ String FormatNumber(double v, int decimals) {
   return s + whole + (frac.empty() ? "" : "." + frac);
 }
 
-// ---- sRGB and Oklab, the sample conversions of CSS Color 4 in doubles
+// ---- colour spaces: the sample conversions of CSS Color 4 in doubles
 
-// Signed and unclipped, as the CSS sample code has it: Oklab can land
-// outside sRGB before the clip.
+// Signed and unclipped, as the CSS sample code has them: wide-gamut colours
+// land outside sRGB before the clip.
 double EncodeSrgb(double c) {
   const double a = std::fabs(c);
   const double v = a <= 0.0031308 ? 12.92 * a : 1.055 * std::pow(a, 1 / 2.4) - 0.055;
+  return std::copysign(v, c);
+}
+double DecodeSrgb(double c) {
+  const double a = std::fabs(c);
+  const double v = a <= 0.04045 ? a / 12.92 : std::pow((a + 0.055) / 1.055, 2.4);
   return std::copysign(v, c);
 }
 
@@ -111,6 +117,21 @@ const TMat3 LinearSrgbToXyz = {{{506752.0 / 1228815, 87881.0 / 245763, 12673.0 /
 const TMat3 XyzToLinearSrgb = {{{12831.0 / 3959, -329.0 / 214, -1974.0 / 3959},
                                 {-851781.0 / 878810, 1648619.0 / 878810, 36519.0 / 878810},
                                 {705.0 / 12673, -2585.0 / 12673, 705.0 / 667}}};
+const TMat3 LinearP3ToXyz = {{{608311.0 / 1250200, 189793.0 / 714400, 198249.0 / 1000160},
+                              {35783.0 / 156275, 247089.0 / 357200, 198249.0 / 2500400},
+                              {0.0, 32229.0 / 714400, 5220557.0 / 5000800}}};
+const TMat3 XyzToLinearP3 = {{{446124.0 / 178915, -333277.0 / 357830, -72051.0 / 178915},
+                              {-14852.0 / 17905, 63121.0 / 35810, 423.0 / 17905},
+                              {11844.0 / 330415, -50337.0 / 660830, 316169.0 / 330415}}};
+// Bradford chromatic adaptation between the D65 and D50 white points.
+const TMat3 D65ToD50 = {{{1.0479297925449969, 0.022946870601609652, -0.05019226628920524},
+                         {0.02962780877005599, 0.9904344267538799, -0.017073799063418826},
+                         {-0.009243040646204504, 0.015055191490298152, 0.7518742814281371}}};
+const TMat3 D50ToD65 = {{{0.955473421488075, -0.02309845494876471, 0.06325924320057072},
+                         {-0.0283697093338637, 1.0099953980813041, 0.021041441191917323},
+                         {0.012314014864481998, -0.020507649298898964, 1.330365926242124}}};
+const TVec3 D50White = {0.3457 / 0.3585, 1.0, (1.0 - 0.3457 - 0.3585) / 0.3585};
+constexpr double LabKappa = 24389.0 / 27, LabEpsilon = 216.0 / 24389;
 const TMat3 XyzToLms = {{{0.8190224379967030, 0.3619062600528904, -0.1288737815209879},
                          {0.0329836539323885, 0.9292868615863434, 0.0361446663506424},
                          {0.0481771893596242, 0.2642395317527308, 0.6335478284694309}}};
@@ -127,6 +148,9 @@ const TMat3 LmsToXyz = {{{1.2268798758459243, -0.5578149944602171, 0.28139104566
 TVec3 ColorToUnitRgb(TColor c) {
   return {GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0};
 }
+TVec3 ColorToXyz(TColor c) {
+  return Mul(LinearSrgbToXyz, {SrgbToLinear(GetRValue(c)), SrgbToLinear(GetGValue(c)), SrgbToLinear(GetBValue(c))});
+}
 
 // sRGB 0..1 per channel, clipped, to a colour; NaN has no colour.
 std::optional<TColor> UnitRgbToColor(const TVec3& rgb) {
@@ -137,25 +161,71 @@ std::optional<TColor> UnitRgbToColor(const TVec3& rgb) {
   }
   return RGBColor(out[0], out[1], out[2]);
 }
-
-TVec3 ColorToOklab(TColor c) {
-  TVec3 rgb = {SrgbToLinear(GetRValue(c)), SrgbToLinear(GetGValue(c)), SrgbToLinear(GetBValue(c))};
-  TVec3 lms = Mul(XyzToLms, Mul(LinearSrgbToXyz, rgb));
-  for (double& v : lms) v = std::cbrt(v);
-  return Mul(LmsToOklab, lms);
-}
-
-std::optional<TColor> OklabToUnit(double l, double a, double b) {
-  TVec3 lms = Mul(OklabToLms, {l, a, b});
-  for (double& v : lms) v = v * v * v;
-  TVec3 rgb = Mul(XyzToLinearSrgb, Mul(LmsToXyz, lms));
+std::optional<TColor> XyzToColor(const TVec3& xyz) {
+  TVec3 rgb = Mul(XyzToLinearSrgb, xyz);
   for (double& v : rgb) v = EncodeSrgb(v);
   return UnitRgbToColor(rgb);
 }
 
-std::optional<TColor> OklchToUnit(double l, double c, double h) {
+TVec3 ColorToOklab(TColor c) {
+  TVec3 lms = Mul(XyzToLms, ColorToXyz(c));
+  for (double& v : lms) v = std::cbrt(v);
+  return Mul(LmsToOklab, lms);
+}
+
+TVec3 OklabToSrgb(double l, double a, double b) {
+  TVec3 lms = Mul(OklabToLms, {l, a, b});
+  for (double& v : lms) v = v * v * v;
+  TVec3 rgb = Mul(XyzToLinearSrgb, Mul(LmsToXyz, lms));
+  for (double& v : rgb) v = EncodeSrgb(v);
+  return rgb;
+}
+std::optional<TColor> OklabToUnit(double l, double a, double b) { return UnitRgbToColor(OklabToSrgb(l, a, b)); }
+
+TVec3 PolarToAb(double c, double h) {
   const double radians = WrapHue(h) * Pi / 180;
-  return OklabToUnit(l, c * std::cos(radians), c * std::sin(radians));
+  return {c * std::cos(radians), c * std::sin(radians), 0};
+}
+std::optional<TColor> OklchToUnit(double l, double c, double h) {
+  const TVec3 ab = PolarToAb(c, h);
+  return OklabToUnit(l, ab[0], ab[1]);
+}
+
+// Chroma and hue of a/b; a chroma below `none` has no hue and is 0.
+TVec3 AbToPolar(double a, double b, double none) {
+  const double c = std::hypot(a, b);
+  if (c < none) return {0, 0, 0};
+  return {c, WrapHue(std::atan2(b, a) * 180 / Pi), 0};
+}
+
+// CIE Lab under D50.
+TVec3 ColorToLab(TColor c) {
+  const TVec3 xyz = Mul(D65ToD50, ColorToXyz(c));
+  TVec3 f;
+  for (int i = 0; i < 3; ++i) {
+    const double v = xyz[size_t(i)] / D50White[size_t(i)];
+    f[size_t(i)] = v > LabEpsilon ? std::cbrt(v) : (LabKappa * v + 16) / 116;
+  }
+  return {116 * f[1] - 16, 500 * (f[0] - f[1]), 200 * (f[1] - f[2])};
+}
+std::optional<TColor> LabToUnit(double l, double a, double b) {
+  const double f1 = (l + 16) / 116, f0 = a / 500 + f1, f2 = f1 - b / 200;
+  auto cube = [](double f) { return f * f * f > LabEpsilon ? f * f * f : (116 * f - 16) / LabKappa; };
+  const TVec3 xyz = {cube(f0) * D50White[0], (l > LabKappa * LabEpsilon ? f1 * f1 * f1 : l / LabKappa) * D50White[1],
+                     cube(f2) * D50White[2]};
+  return XyzToColor(Mul(D50ToD65, xyz));
+}
+
+TVec3 ColorToP3(TColor c) {
+  TVec3 p3 = Mul(XyzToLinearP3, ColorToXyz(c));
+  for (double& v : p3) v = EncodeSrgb(v);
+  return p3;
+}
+std::optional<TColor> P3ToUnit(double r, double g, double b) {
+  return XyzToColor(Mul(LinearP3ToXyz, {DecodeSrgb(r), DecodeSrgb(g), DecodeSrgb(b)}));
+}
+std::optional<TColor> LinearSrgbToUnit(double r, double g, double b) {
+  return UnitRgbToColor({EncodeSrgb(r), EncodeSrgb(g), EncodeSrgb(b)});
 }
 
 // Hue in degrees of an sRGB colour, 0 for a grey.
@@ -220,13 +290,16 @@ int HexValue(char c) {
   return -1;
 }
 
-std::optional<TColor> ReadHexDigits(std::string_view s) {
+std::optional<TCssColor> ReadHexDigits(std::string_view s) {
   if (s.size() != 3 && s.size() != 4 && s.size() != 6 && s.size() != 8) return std::nullopt;
-  int v[8];
+  int v[8] = {};
   for (size_t i = 0; i < s.size(); ++i)
     if ((v[i] = HexValue(s[i])) < 0) return std::nullopt;
-  if (s.size() <= 4) return RGBColor(uint8_t(v[0] * 17), uint8_t(v[1] * 17), uint8_t(v[2] * 17));
-  return RGBColor(uint8_t(v[0] * 16 + v[1]), uint8_t(v[2] * 16 + v[3]), uint8_t(v[4] * 16 + v[5]));
+  if (s.size() <= 4)
+    return TCssColor{RGBColor(uint8_t(v[0] * 17), uint8_t(v[1] * 17), uint8_t(v[2] * 17)),
+                     uint8_t(s.size() == 4 ? v[3] * 17 : 255)};
+  return TCssColor{RGBColor(uint8_t(v[0] * 16 + v[1]), uint8_t(v[2] * 16 + v[3]), uint8_t(v[4] * 16 + v[5])),
+                   uint8_t(s.size() == 8 ? v[6] * 16 + v[7] : 255)};
 }
 
 // A CSS number with an optional "%" or angle unit, or "none".
@@ -267,10 +340,21 @@ std::optional<TComponent> ReadComponent(std::string_view t) {
   return std::nullopt;
 }
 
+struct TArguments {
+  std::array<TComponent, 3> Values;
+  uint8_t Alpha = 255;
+};
+
+// The opacity argument: a number 0..1 or a percentage, clipped; "none" is 0.
+std::optional<uint8_t> ReadAlpha(const TComponent& c) {
+  if (c.Unit == TUnit::Angle) return std::nullopt;
+  const double a = c.Unit == TUnit::Percent ? c.Value / 100 : c.Value;
+  return uint8_t(std::nearbyint(std::clamp(a, 0.0, 1.0) * 255));
+}
+
 // The arguments between the parentheses: "a, b, c[, alpha]" (the legacy
-// syntax, which has no "none") or "a b c[ / alpha]". Three colour values
-// come back; the alpha is checked and dropped.
-std::optional<std::array<TComponent, 3>> ReadArguments(std::string_view args, bool commasAllowed) {
+// syntax, which has no "none") or "a b c[ / alpha]".
+std::optional<TArguments> ReadArguments(std::string_view args, bool commasAllowed) {
   std::vector<std::string_view> tokens;
   size_t i = 0;
   while (i < args.size()) {
@@ -305,10 +389,14 @@ std::optional<std::array<TComponent, 3>> ReadArguments(std::string_view args, bo
   if (legacy && (!commasAllowed || tokens.size() % 2 == 0)) return std::nullopt;
   const bool withAlpha = values.size() == 4;
   if (values.size() != 3 && !withAlpha) return std::nullopt;
+  TArguments result{{values[0], values[1], values[2]}};
+  if (!withAlpha) return result;
   // Without the legacy commas a fourth value needs its slash.
-  if (withAlpha && !legacy && tokens[tokens.size() - 2] != "/") return std::nullopt;
-  if (withAlpha && values[3].Unit == TUnit::Angle) return std::nullopt;
-  return std::array<TComponent, 3>{values[0], values[1], values[2]};
+  if (!legacy && tokens[tokens.size() - 2] != "/") return std::nullopt;
+  const auto alpha = ReadAlpha(values[3]);
+  if (!alpha) return std::nullopt;
+  result.Alpha = *alpha;
+  return result;
 }
 
 // Hue: a number (degrees) or an angle.
@@ -327,21 +415,45 @@ std::optional<double> Scaled(const TComponent& c, double full) {
   return c.Unit == TUnit::Percent ? c.Value / 100 * full : c.Value;
 }
 
-std::optional<TColor> ReadFunction(std::string_view name, std::string_view args) {
+// color(SPACE r g b[ / alpha]): srgb, srgb-linear or display-p3, 100% = 1.
+std::optional<TColor> ReadColorSpace(std::string_view args, uint8_t& alpha) {
+  args = TrimBlanks(args);
+  size_t end = 0;
+  while (end < args.size() && !IsBlank(args[end])) ++end;
+  const std::string_view space = args.substr(0, end);
+  const auto v = ReadArguments(args.substr(end), false);
+  if (!v) return std::nullopt;
+  double c[3];
+  for (int i = 0; i < 3; ++i) {
+    const auto s = Scaled(v->Values[size_t(i)], 1.0);
+    if (!s) return std::nullopt;
+    c[i] = *s;
+  }
+  alpha = v->Alpha;
+  if (space == "srgb") return UnitRgbToColor({c[0], c[1], c[2]});
+  if (space == "srgb-linear") return LinearSrgbToUnit(c[0], c[1], c[2]);
+  if (space == "display-p3") return P3ToUnit(c[0], c[1], c[2]);
+  return std::nullopt;
+}
+
+std::optional<TColor> ReadFunction(std::string_view name, std::string_view args, uint8_t& alpha) {
+  if (name == "color") return ReadColorSpace(args, alpha);
   const bool rgb = name == "rgb" || name == "rgba";
   const bool hsl = name == "hsl" || name == "hsla";
-  if (!rgb && !hsl && name != "hwb" && name != "oklab" && name != "oklch") return std::nullopt;
+  const bool lab = name == "lab" || name == "lch";
+  if (!rgb && !hsl && !lab && name != "hwb" && name != "oklab" && name != "oklch") return std::nullopt;
   const auto v = ReadArguments(args, rgb || hsl);
   if (!v) return std::nullopt;
-  const TComponent& a = (*v)[0];
-  const TComponent& b = (*v)[1];
-  const TComponent& c = (*v)[2];
+  alpha = v->Alpha;
+  const TComponent& a = v->Values[0];
+  const TComponent& b = v->Values[1];
+  const TComponent& c = v->Values[2];
   if (rgb) {
     TVec3 unit;
     for (int i = 0; i < 3; ++i) {
-      const auto s = Scaled((*v)[i], 255.0);
+      const auto s = Scaled(v->Values[size_t(i)], 255.0);
       if (!s) return std::nullopt;
-      unit[i] = *s / 255.0;
+      unit[size_t(i)] = *s / 255.0;
     }
     return UnitRgbToColor(unit);
   }
@@ -351,18 +463,27 @@ std::optional<TColor> ReadFunction(std::string_view name, std::string_view args)
     if (hsl) return HslToUnit(*h, std::max(*x, 0.0), *y);
     return HwbToUnit(*h, std::max(*x, 0.0), std::max(*y, 0.0));
   }
-  const auto l = Scaled(a, 1.0);
+  // Lightness: lab() and lch() up to 100, oklab() and oklch() up to 1.
+  const double full = lab ? 100.0 : 1.0;
+  const auto l = Scaled(a, full);
   if (!l) return std::nullopt;
-  const double lightness = std::clamp(*l, 0.0, 1.0);
-  if (name == "oklab") {
-    const auto x = Scaled(b, 0.4), y = Scaled(c, 0.4);
+  const double lightness = std::clamp(*l, 0.0, full);
+  if (name == "lab" || name == "oklab") {
+    const double axis = lab ? 125.0 : 0.4;
+    const auto x = Scaled(b, axis), y = Scaled(c, axis);
     if (!x || !y) return std::nullopt;
-    return OklabToUnit(lightness, *x, *y);
+    return lab ? LabToUnit(lightness, *x, *y) : OklabToUnit(lightness, *x, *y);
   }
-  const auto chroma = Scaled(b, 0.4);
+  const auto chroma = Scaled(b, lab ? 150.0 : 0.4);
   const auto h = Hue(c);
   if (!chroma || !h) return std::nullopt;
-  return OklchToUnit(lightness, std::max(*chroma, 0.0), *h);
+  if (!lab) return OklchToUnit(lightness, std::max(*chroma, 0.0), *h);
+  const TVec3 ab = PolarToAb(std::max(*chroma, 0.0), *h);
+  return LabToUnit(lightness, ab[0], ab[1]);
+}
+
+String Triple(double x, int dx, double y, int dy, double z, int dz) {
+  return FormatNumber(x, dx) + " " + FormatNumber(y, dy) + " " + FormatNumber(z, dz);
 }
 
 }  // namespace
@@ -377,6 +498,13 @@ std::optional<TCssFormat> CssFormatFromKey(std::string_view key) {
 }
 
 std::span<const TCssNamedColor> CssNamedColors() { return NamedColors; }
+
+String AlphaPercentText(uint8_t alpha) { return FormatNumber(RoundTo(alpha * 100.0 / 255, 1), 1); }
+
+uint8_t PercentToAlpha(double percent) {
+  if (std::isnan(percent)) return 0;
+  return uint8_t(std::nearbyint(std::clamp(percent, 0.0, 100.0) * 255 / 100));
+}
 
 TCssHslValues ColorToHslValues(TColor color) {
   const TVec3 rgb = ColorToUnitRgb(color);
@@ -394,47 +522,98 @@ TCssHslValues ColorToHwbValues(TColor color) {
 
 TCssOklchValues ColorToOklchValues(TColor color) {
   const TVec3 lab = ColorToOklab(color);
-  const double c = std::hypot(lab[1], lab[2]);
   // Below the last printed decimal a colour has no hue: greys read 0 0.
-  if (c < 0.000005) return {RoundTo(lab[0] * 100, 2), 0, 0};
-  const double h = std::atan2(lab[2], lab[1]) * 180 / Pi;
-  return {RoundTo(lab[0] * 100, 2), RoundTo(c, 5), WrapHue(RoundTo(WrapHue(h), 2))};
+  const TVec3 polar = AbToPolar(lab[1], lab[2], 0.000005);
+  return {RoundTo(lab[0] * 100, 2), RoundTo(polar[0], 5), WrapHue(RoundTo(polar[1], 2))};
+}
+
+TCssTriple ColorToLabValues(TColor color) {
+  const TVec3 lab = ColorToLab(color);
+  return {RoundTo(lab[0], 2), RoundTo(lab[1], 2), RoundTo(lab[2], 2)};
+}
+
+TCssTriple ColorToLchValues(TColor color) {
+  const TVec3 lab = ColorToLab(color);
+  const TVec3 polar = AbToPolar(lab[1], lab[2], 0.005);
+  return {RoundTo(lab[0], 2), RoundTo(polar[0], 2), WrapHue(RoundTo(polar[1], 2))};
+}
+
+TCssTriple ColorToOklabValues(TColor color) {
+  const TVec3 lab = ColorToOklab(color);
+  return {RoundTo(lab[0] * 100, 2), RoundTo(lab[1], 5), RoundTo(lab[2], 5)};
+}
+
+TCssTriple ColorToP3Values(TColor color) {
+  const TVec3 p3 = ColorToP3(color);
+  return {RoundTo(p3[0], 4), RoundTo(p3[1], 4), RoundTo(p3[2], 4)};
 }
 
 TColor HslToColor(double h, double s, double l) { return HslToUnit(h, s, l).value_or(clBlack); }
 TColor HwbToColor(double h, double w, double b) { return HwbToUnit(h, w, b).value_or(clBlack); }
+TColor LabToColor(double l, double a, double b) { return LabToUnit(l, a, b).value_or(clBlack); }
+TColor LchToColor(double l, double c, double h) {
+  const TVec3 ab = PolarToAb(c, h);
+  return LabToColor(l, ab[0], ab[1]);
+}
 TColor OklabToColor(double l, double a, double b) { return OklabToUnit(l, a, b).value_or(clBlack); }
 TColor OklchToColor(double l, double c, double h) { return OklchToUnit(l, c, h).value_or(clBlack); }
+TColor P3ToColor(double r, double g, double b) { return P3ToUnit(r, g, b).value_or(clBlack); }
 
-String ColorToCss(TColor color, TCssFormat format) {
-  color &= 0xFFFFFF;
+TCssTriple ColorToOklch(TColor color) {
+  const TVec3 lab = ColorToOklab(color);
+  const TVec3 polar = AbToPolar(lab[1], lab[2], 1e-9);
+  return {lab[0], polar[0], polar[1]};
+}
+
+TCssTriple OklchToSrgb(double l, double c, double h) {
+  const TVec3 ab = PolarToAb(c, h);
+  const TVec3 rgb = OklabToSrgb(l, ab[0], ab[1]);
+  return {rgb[0], rgb[1], rgb[2]};
+}
+
+String ColorToCss(TCssColor css, TCssFormat format) {
+  const TColor color = css.Color & 0xFFFFFF;
+  const String alpha = css.Alpha == 255 ? String() : " / " + AlphaPercentText(css.Alpha) + "%";
+  auto function = [&](const char* name, const String& body) { return String(name) + "(" + body + alpha + ")"; };
   switch (format) {
     case TCssFormat::Rgb:
-      return Format("rgb(%d %d %d)", GetRValue(color), GetGValue(color), GetBValue(color));
-    case TCssFormat::Hsl: {
-      const TCssHslValues v = ColorToHslValues(color);
-      return "hsl(" + FormatNumber(v.H, 1) + " " + FormatNumber(v.S, 1) + "% " + FormatNumber(v.L, 1) + "%)";
-    }
+      return function("rgb", Format("%d %d %d", GetRValue(color), GetGValue(color), GetBValue(color)));
+    case TCssFormat::Hsl:
     case TCssFormat::Hwb: {
-      const TCssHslValues v = ColorToHwbValues(color);
-      return "hwb(" + FormatNumber(v.H, 1) + " " + FormatNumber(v.S, 1) + "% " + FormatNumber(v.L, 1) + "%)";
+      const TCssHslValues v = format == TCssFormat::Hsl ? ColorToHslValues(color) : ColorToHwbValues(color);
+      return function(format == TCssFormat::Hsl ? "hsl" : "hwb",
+                      FormatNumber(v.H, 1) + " " + FormatNumber(v.S, 1) + "% " + FormatNumber(v.L, 1) + "%");
+    }
+    case TCssFormat::Lab:
+    case TCssFormat::Lch: {
+      const TCssTriple v = format == TCssFormat::Lab ? ColorToLabValues(color) : ColorToLchValues(color);
+      return function(format == TCssFormat::Lab ? "lab" : "lch", Triple(v.X, 2, v.Y, 2, v.Z, 2));
+    }
+    case TCssFormat::Oklab: {
+      const TCssTriple v = ColorToOklabValues(color);
+      return function("oklab", FormatNumber(v.X, 2) + "% " + FormatNumber(v.Y, 5) + " " + FormatNumber(v.Z, 5));
     }
     case TCssFormat::Oklch: {
       const TCssOklchValues v = ColorToOklchValues(color);
-      return "oklch(" + FormatNumber(v.L, 2) + "% " + FormatNumber(v.C, 5) + " " + FormatNumber(v.H, 2) + ")";
+      return function("oklch", FormatNumber(v.L, 2) + "% " + FormatNumber(v.C, 5) + " " + FormatNumber(v.H, 2));
+    }
+    case TCssFormat::P3: {
+      const TCssTriple v = ColorToP3Values(color);
+      return function("color", "display-p3 " + Triple(v.X, 4, v.Y, 4, v.Z, 4));
     }
     case TCssFormat::Name:
-      for (const TCssNamedColor& n : NamedColors)
-        if (n.Rgb == ToRgb(color)) return n.Name;
+      if (css.Alpha == 255)
+        for (const TCssNamedColor& n : NamedColors)
+          if (n.Rgb == ToRgb(color)) return n.Name;
       break;
     case TCssFormat::Hex:
       break;
   }
-  return "#" + ColorToHtmlCode(color);
+  return CssHexCode({color, css.Alpha});
 }
 
-String CssHexCode(TCssColor color) {
-  String code = "#" + ColorToHtmlCode(color.Color);
+String CssHexDigits(TCssColor color) {
+  String code = ColorToHtmlCode(color.Color);
   if (color.Alpha != 255) {
     const char* digits = "0123456789ABCDEF";
     code += digits[color.Alpha >> 4];
@@ -443,11 +622,13 @@ String CssHexCode(TCssColor color) {
   return code;
 }
 
-std::optional<TColor> CssTextToColor(std::string_view text) {
+String CssHexCode(TCssColor color) { return "#" + CssHexDigits(color); }
+
+std::optional<TCssColor> CssTextToCssColor(std::string_view text) {
   if (text.size() > 4096) return std::nullopt;
   const String lower = LowerCase(text);
   std::string_view s = TrimBlanks(lower);
-  if (s.substr(0, 5) == "color") {
+  if (s.substr(0, 5) == "color" && (s.size() == 5 || s[5] != '(')) {
     const std::string_view rest = TrimBlanks(s.substr(5));
     if (rest.empty() || rest.front() != ':') return std::nullopt;
     s = TrimBlanks(rest.substr(1));
@@ -455,44 +636,24 @@ std::optional<TColor> CssTextToColor(std::string_view text) {
   if (!s.empty() && s.back() == ';') s = TrimBlanks(s.substr(0, s.size() - 1));
   if (s.empty()) return std::nullopt;
   if (s.front() == '#') return ReadHexDigits(s.substr(1));
-  if (s.size() == 6) {
+  if (s.size() == 6 || s.size() == 8) {
     if (auto c = ReadHexDigits(s)) return c;
   }
   if (const size_t open = s.find('('); open != std::string_view::npos) {
     if (s.back() != ')') return std::nullopt;
-    return ReadFunction(s.substr(0, open), s.substr(open + 1, s.size() - open - 2));
+    uint8_t alpha = 255;
+    const auto color = ReadFunction(s.substr(0, open), s.substr(open + 1, s.size() - open - 2), alpha);
+    if (!color) return std::nullopt;
+    return TCssColor{*color, alpha};
   }
   const auto it = std::lower_bound(std::begin(NamedColors), std::end(NamedColors), s,
                                    [](const TCssNamedColor& n, std::string_view key) { return n.Name < key; });
-  if (it != std::end(NamedColors) && it->Name == s) return FromRgb(it->Rgb);
+  if (it != std::end(NamedColors) && it->Name == s) return TCssColor{FromRgb(it->Rgb)};
   return std::nullopt;
 }
 
-// ---- contrast
-
-namespace {
-// WCAG's 0.03928 threshold and sRGB's 0.04045 fall between the same two
-// channel bytes (10 and 11), so the one sRGB decoding serves both.
-double RelativeLuminance(TColor c) {
-  return 0.2126 * SrgbToLinear(GetRValue(c)) + 0.7152 * SrgbToLinear(GetGValue(c)) +
-         0.0722 * SrgbToLinear(GetBValue(c));
-}
-// Rounding noise of the luminance sums must not drop 21:1 to 20.99:1.
-constexpr double RatioSlack = 1e-9;
-}  // namespace
-
-double ContrastRatio(TColor a, TColor b) {
-  const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-String ContrastText(double ratio) {
-  const double r = ratio + RatioSlack;
-  const long long hundredths = static_cast<long long>(std::floor(r * 100));
-  String text = Format("%lld.%02lld:1  ", hundredths / 100, hundredths % 100);
-  // The levels nest: AAA passes AA, and either passes its large-text level.
-  if (r >= 7) return text + "AAA, AA, UI";
-  if (r >= 4.5) return text + "AA, AAA large, UI";
-  if (r >= 3) return text + "AA large, UI";
-  return text + "fails";
+std::optional<TColor> CssTextToColor(std::string_view text) {
+  const auto css = CssTextToCssColor(text);
+  if (!css) return std::nullopt;
+  return css->Color;
 }

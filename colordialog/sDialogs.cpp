@@ -29,12 +29,16 @@ void TsColorDialog::DoShow() { TColorDialog::DoShow(); }
 
 void TsColorDialog::DoClose() { TColorDialog::DoClose(); }
 
-bool RunSystemColorChooser(TsColorDialog& dialog) { return dialog.TColorDialog::Execute(); }
+bool RunSystemColorChooser(TsColorDialog& dialog) {
+  if (!dialog.TColorDialog::Execute()) return false;
+  dialog.SetAlpha(255);
+  return true;
+}
 
 TSkinnedColorDialogRunner SkinnedColorDialogRunner = RunSystemColorChooser;
 
 bool TsColorDialog::Execute() {
-  if (FStandardDlg || !DefaultSkinManagerPresent() || !SkinnedColorDialogRunner) return TColorDialog::Execute();
+  if (FStandardDlg || !DefaultSkinManagerPresent() || !SkinnedColorDialogRunner) return RunSystemColorChooser(*this);
   TSkinnedColorDialogRunner runner = SkinnedColorDialogRunner;  // may be replaced while it runs
   return runner(*this);
 }

@@ -1,17 +1,29 @@
 #pragma once
 // The colour dialog component: the framework's colour dialog plus a main
 // palette and the choice between the system chooser and the skinned dialog.
+#include "colordialog/sCssColor.h"
 #include "framework/Dialogs.h"
 
 #include <functional>
+#include <optional>
 
 class TsColorDialog : public TColorDialog {
 public:
   explicit TsColorDialog(TComponent* owner);
   ~TsColorDialog() override;
 
-  // True when the user confirmed; Color then holds the choice, else it is unchanged.
+  // True when the user confirmed; Color (and Alpha) then hold the choice,
+  // else they are unchanged. The system chooser gives opaque colours.
   bool Execute() override;
+
+  // The opacity of Color, 255 opaque.
+  uint8_t Alpha() const { return FAlpha; }
+  void SetAlpha(uint8_t value) { FAlpha = value; }
+  // The colour the contrast is measured against; none: the colour the
+  // dialog opens with. Set back when the user chose one, however the
+  // dialog ended.
+  const std::optional<TCssColor>& Against() const { return FAgainst; }
+  void SetAgainst(const std::optional<TCssColor>& value) { FAgainst = value; }
 
   // Palette words ("8080FF", red first) for the main palette; owned.
   TStrings* MainColors() const { return FMainColors; }
@@ -35,6 +47,8 @@ protected:
 private:
   TStringList* FMainColors;
   bool FStandardDlg = false;
+  uint8_t FAlpha = 255;
+  std::optional<TCssColor> FAgainst;
 };
 
 // Runs a colour dialog's skinned form; true when the user confirmed (Color then

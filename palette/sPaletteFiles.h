@@ -32,9 +32,11 @@ const char* PaletteFormatExtension(TPaletteFormat format);
 // The format a file name's extension names (any case); nothing for another.
 std::optional<TPaletteFormat> PaletteFormatOfFile(std::string_view fileName);
 
-// The colours an export writes: the custom colours in slot order, then the
-// history, each colour once.
-std::vector<TCssColor> ColorsToExport(std::span<const TCssColor> custom, std::span<const TCssColor> history);
+// The colours an export in that format writes: the custom colours in slot
+// order, then the history, each colour once; made opaque first for a format
+// without alpha, so that it holds no two entries alike.
+std::vector<TCssColor> ColorsToExport(TPaletteFormat format, std::span<const TCssColor> custom,
+                                      std::span<const TCssColor> history);
 // Each colour named by its CSS name where one matches exactly (the first
 // alphabetically), else "color-N", N its place in the list from 1.
 std::vector<TPaletteColor> NamePaletteColors(std::span<const TCssColor> colors);

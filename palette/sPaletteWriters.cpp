@@ -71,11 +71,15 @@ std::optional<TPaletteFormat> PaletteFormatOfFile(std::string_view fileName) {
   return std::nullopt;
 }
 
-std::vector<TCssColor> ColorsToExport(std::span<const TCssColor> custom, std::span<const TCssColor> history) {
+std::vector<TCssColor> ColorsToExport(TPaletteFormat format, std::span<const TCssColor> custom,
+                                      std::span<const TCssColor> history) {
+  const bool alpha = format == TPaletteFormat::Css || format == TPaletteFormat::Scss || format == TPaletteFormat::Json;
   std::vector<TCssColor> colors;
   for (std::span<const TCssColor> list : {custom, history})
-    for (const TCssColor& c : list)
+    for (TCssColor c : list) {
+      if (!alpha) c.Alpha = 255;
       if (std::find(colors.begin(), colors.end(), c) == colors.end()) colors.push_back(c);
+    }
   return colors;
 }
 

@@ -11,6 +11,8 @@
 
 #include "app/MFcode.h"
 #include "colordialog/acScreenPicker.h"
+#include "colordialog/sColorField.h"
+#include "colordialog/sContrast.h"
 #include "framework/WinUtils.h"
 #include "tests/color/ChooserDriver.h"
 
@@ -633,8 +635,18 @@ TEST_F(ToolWindow, SwatchMenuOffersEveryFormatAndRemembersTheChoice) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(MenuText(menu, first + 1 + i), items[i]);
   auto text = MenuText;
   HMENU copyAs = GetSubMenu(menu, first + 1), afterPick = GetSubMenu(menu, first + 2);
-  const char* expected[] = {"#FF8000", "rgb(255 128 0)", "hsl(30.1 100% 50%)", "hwb(30.1 0% 0%)",
-                            "oklch(73.19% 0.1858 52.98)", "#FF8000"};
+  // Each copy item names its format beside what it copies.
+  const char* expected[] = {"Hex\t#FF8000",
+                            "RGB\trgb(255 128 0)",
+                            "HSL\thsl(30.1 100% 50%)",
+                            "HWB\thwb(30.1 0% 0%)",
+                            "Lab\tlab(67.82 45.49 74.84)",
+                            "LCH\tlch(67.82 87.58 58.71)",
+                            "Oklab\toklab(73.19% 0.11186 0.14836)",
+                            "Oklch\toklch(73.19% 0.1858 52.98)",
+                            "Display P3\tcolor(display-p3 0.9361 0.529 0.1987)",
+                            "Name\t#FF8000"};
+  static_assert(std::size(expected) == CssFormatCount);
   for (int i = 0; i < CssFormatCount; ++i) {
     EXPECT_EQ(text(copyAs, i), expected[i]);
     EXPECT_EQ(text(afterPick, i), CssFormatKey(CssFormats[size_t(i)]));
@@ -671,6 +683,74 @@ TEST_F(ToolWindow, CssTextInTheEditRepaintsAndSeedsTheDialog) {
   PumpApplication();
   ExpectSwatch(Rgb(255, 128, 0));
   ExpectClickSeeds(255, 128, 0);
+}
+
+// The edit's own context menu, driven as a user drives it: a right click,
+// then a click on "Paste" (a key would reach the edit too when released).
+// The swatch follows the pasted text.
+TEST_F(ToolWindow, PasteFromTheContextMenuRepaintsTheSwatch) {
+  CreateForm();
+  ShowCancelled();
+  SetForegroundWindow(FForm->Handle());
+  FForm->E->SetFocus();
+  FForm->E->SelectAll();
+  SetClipboardText(L"#0A141E");
+  PumpApplication();
+  const TPoint at = FForm->E->ClientToScreen(Point(40, 12));
+  SetCursorPos(at.X, at.Y);
+  // The menu runs its own loop inside the right click: the item is clicked
+  // from a second thread once the menu is up.
+  bool clicked = false;
+  std::thread user([&clicked] {
+    for (int i = 0; i < 100 && !clicked; ++i) {
+      Sleep(50);
+      HWND menuWnd = FindWindowW(L"#32768", nullptr);
+      HMENU menu = menuWnd ? HMENU(SendMessageW(menuWnd, MN_GETHMENU, 0, 0)) : nullptr;
+      for (int item = 0; menu && item < GetMenuItemCount(menu); ++item) {
+        wchar_t text[64] = {};
+        GetMenuStringW(menu, UINT(item), text, 64, MF_BYPOSITION);
+        RECT r{};
+        if (wcscmp(text, L"&Paste") != 0 || !GetMenuItemRect(nullptr, menu, UINT(item), &r)) continue;
+        SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        Sleep(100);
+        mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+        mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+        clicked = true;
+      }
+    }
+  });
+  mouse_event(MOUSEEVENTF_RIGHTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_RIGHTUP, 0, 0, 0, 0);
+  for (int i = 0; i < 50 && FForm->E->Text() != "#0A141E"; ++i) PumpApplication();
+  user.join();
+  PumpApplication();
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(FForm->E->Text(), "#0A141E");
+  ExpectSwatch(Rgb(10, 20, 30));
+}
+
+// A translucent code shows over the checkerboard; the dialog is seeded with
+// its opacity and its Against colour comes from the settings.
+TEST_F(ToolWindow, TranslucentCodesAndTheAgainstColourPersist) {
+  WriteFile(SettingsFileName, "[COLORS]\r\nAGAINST=#112233\r\n");
+  CreateForm();
+  ASSERT_TRUE(FForm->CD->Against());
+  EXPECT_EQ(*FForm->CD->Against(), (TCssColor{Rgb(0x11, 0x22, 0x33)}));
+  ShowCancelled();
+  TypeCode("#FF800080");
+  EXPECT_EQ(SwatchPixel(0, 0), CompositeOver({Rgb(255, 128, 0), 128}, CheckerColor(0, 0)));
+  EXPECT_EQ(SwatchPixel(CheckerSize, 0), CompositeOver({Rgb(255, 128, 0), 128}, CheckerColor(CheckerSize, 0)));
+  EXPECT_EQ(FForm->CurrentColor(), (TCssColor{Rgb(255, 128, 0), 128}));
+  FForm->CD->SetAgainst(TCssColor{Rgb(0, 0, 0), 0x80});
+  FForm->Close();
+  EXPECT_EQ(ProfileValue(SettingsFileName, "COLORS", "AGAINST"), "#00000080");
+}
+
+TEST_F(ToolWindow, NoAgainstKeyUntilOneIsChosen) {
+  CreateForm();
+  ShowCancelled();
+  FForm->Close();
+  EXPECT_EQ(ProfileValue(SettingsFileName, "COLORS", "AGAINST"), "<absent>");
 }
 
 TEST_F(ToolWindow, EnterInTheEditOpensTheDialog) {

@@ -121,6 +121,17 @@ TEST_F(CalcPopup, PlusFourEqualsPutsTheResultIntoTheFieldAsIfTyped) {
   EXPECT_TRUE(calculated == typed);
 }
 
+// A result out of the field's range goes in clamped, as a typed one does.
+TEST_F(CalcPopup, AResultOutOfRangeIsWrittenClamped) {
+  Run([&](TsColorDialogForm& f, TsCurrencyEdit& red) {
+    Type(L"+450=");  // 60 + 450
+    EXPECT_FALSE(red.DroppedDown());
+    EXPECT_EQ(red.Text(), "255");
+    EXPECT_EQ(f.Model().SelectedColor(), Rgb(255, 61, 61));
+    EXPECT_EQ(f.FieldEdit(TColorEditField::Hex)->Text(), "FF3D3D");
+  });
+}
+
 TEST_F(CalcPopup, DivisionByZeroShowsErrorAndTheFieldKeepsItsValue) {
   Run([&](TsColorDialogForm& f, TsCurrencyEdit& red) {
     const TDialogState before = StateOf(f);

@@ -175,7 +175,7 @@ protected:
       up = WaitForPickWindow();
       if (up) script();
     });
-    const bool result = PickScreenColor(Dialog, PreviewRect, FillB, picked);
+    const bool result = PickScreenColor(Dialog, PreviewRect, {FillB}, picked);
     Driver.join();
     EXPECT_TRUE(up) << "the pick window never showed";
     return result;
@@ -264,7 +264,7 @@ TEST_F(ScreenPicker, LosingActivationCancels) {
       other = FillWindow(Rect(700, 100, 800, 200), 0x00FF00);
       SetActiveWindow(other);
     });
-    EXPECT_FALSE(PickScreenColor(Dialog, PreviewRect, FillB, picked));
+    EXPECT_FALSE(PickScreenColor(Dialog, PreviewRect, {FillB}, picked));
   }
   done = true;
   backstop.join();
@@ -310,10 +310,10 @@ TEST_F(ScreenPicker, OnePickAtATime) {
   bool innerResult = true;
   {
     TInLoop nested([&] {
-      innerResult = PickScreenColor(Dialog, PreviewRect, 0, inner);
+      innerResult = PickScreenColor(Dialog, PreviewRect, {}, inner);
       Key(VK_ESCAPE);
     });
-    EXPECT_FALSE(PickScreenColor(Dialog, PreviewRect, FillB, picked));
+    EXPECT_FALSE(PickScreenColor(Dialog, PreviewRect, {FillB}, picked));
   }
   EXPECT_FALSE(innerResult);
   EXPECT_EQ(inner, Untouched);

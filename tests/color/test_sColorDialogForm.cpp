@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "colordialog/sColorDialog.h"
+#include "colordialog/sContrast.h"
 #include "colordialog/sSkinHook.h"
 #include "frames/acEngineHooks.h"
 #include "tests/color/SkinnedDialogSuite.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
+
+#include <commctrl.h>
 
 #include <functional>
 #include <memory>
@@ -86,19 +89,36 @@ TEST_F(ColorDialogForm, ControlsSitAtTheirDesignedPlacesWithTheirCaptions) {
     int L, T, W, H;
   };
   Run([](TsColorDialogForm& f) {
+    using D = TsColorDialogForm;
     const std::pair<TControl*, TPlace> places[] = {
-        {f.sSpeedButton1, {"picker", 20, 308, 37, 33}},  {f.sBitBtn1, {"OK", 7, 352, 69, 25}},
-        {f.sBitBtn2, {"Cancel", 77, 352, 69, 25}},       {f.ColorPanel, {"field", 234, 8, 260, 260}},
-        {f.GradPanel, {"bar", 502, 8, 20, 260}},         {f.SelectedPanel, {"selected", 234, 276, 131, 44}},
-        {f.sEditContrast, {"contrast", 234, 324, 131, 19}},
+        {f.sSpeedButton1, {"picker", 20, 308, 37, 33}},  {f.sBitBtn1, {"OK", 7, D::ButtonRowTop, 69, 25}},
+        {f.sBitBtn2, {"Cancel", 77, D::ButtonRowTop, 69, 25}}, {f.ColorPanel, {"field", 234, 8, 260, 260}},
+        {f.GradPanel, {"bar", 502, 8, 20, 260}},         {f.SelectedPanel, {"selected", 234, 276, 131, 69}},
+        {f.AlphaPanel, {"alpha bar", 234, 348, 131, 19}}, {f.sAEdit, {"A", 394, 348, 33, 19}},
+        {f.sEditContrast, {"WCAG", 234, D::WcagRowTop, 293, 19}},
+        {f.sEditApca, {"APCA", 234, D::ApcaRowTop, 293, 19}},
         {f.sHEdit, {"H", 394, 276, 33, 19}},             {f.sBEdit, {"Blue", 494, 324, 33, 19}},
-        {f.sBitBtn3, {"Add", 236, 352, 291, 25}},        {f.sBitBtn4, {"Define", 8, 268, 209, 25}},
+        {f.sBitBtn3, {"Add", 8, 352, 209, 25}},          {f.sBitBtn4, {"Define", 8, 268, 209, 25}},
         {f.MainPal, {"MainPal", 1, 21, 223, 167}},       {f.AddPal, {"AddPal", 1, 205, 223, 59}},
         {f.sEditHex, {"hex", 142, 302, 70, 21}},         {f.sEditDecimal, {"decimal", 142, 323, 70, 19}},
-        {f.sBitBtn5, {"Help", 147, 352, 69, 25}},
+        {f.sBitBtn5, {"Help", 147, D::ButtonRowTop, 69, 25}},
     };
     for (const auto& [c, p] : places)
       EXPECT_EQ(c->BoundsRect(), Rect(p.L, p.T, p.L + p.W, p.T + p.H)) << p.Name;
+    // The contrast band: one row left to right, inside the right column.
+    const std::vector<TControl*> band = {f.sEditAgainst, f.AgainstPanel, f.sSwapButton, f.sFixAAButton,
+                                         f.sFixAAAButton};
+    for (size_t i = 0; i < band.size(); ++i) {
+      EXPECT_GE(band[i]->Top(), D::AgainstRowTop);
+      EXPECT_LE(band[i]->Top() + band[i]->Height(), D::AgainstRowTop + D::ButtonHeight);
+      if (i > 0) {
+        EXPECT_GT(band[i]->Left(), band[i - 1]->Left() + band[i - 1]->Width());
+      }
+    }
+    EXPECT_EQ(f.sFixAAAButton->Left() + f.sFixAAAButton->Width(), D::LowerRight);
+    EXPECT_EQ(f.sEditAgainst->BoundLabel()->Caption(), "Against :");
+    EXPECT_EQ(f.sFixAAButton->Caption(), "Fix AA");
+    EXPECT_EQ(f.sFixAAAButton->Caption(), "Fix AAA");
     EXPECT_EQ(f.Caption(), "Color");
     EXPECT_EQ(f.sBitBtn1->Caption(), "OK");
     EXPECT_EQ(f.sBitBtn2->Caption(), "Cancel");
@@ -117,10 +137,11 @@ TEST_F(ColorDialogForm, ControlsSitAtTheirDesignedPlacesWithTheirCaptions) {
     // Tab order from the hex field on.
     std::vector<TWinControl*> tabs;
     f.GetTabOrderList(tabs);
-    const std::vector<TWinControl*> expected = {f.sEditHex, f.sEditDecimal, f.sHEdit,  f.sSEdit,    f.sVEdit,   f.sREdit,
-                                                f.sGEdit,   f.sBEdit,       f.sBitBtn1, f.sBitBtn2, f.sBitBtn5, f.sBitBtn3,
-                                                f.sBitBtn4, f.MainPal,      f.AddPal,   f.ColorPanel, f.GradPanel,
-                                                f.sEditContrast};
+    const std::vector<TWinControl*> expected = {
+        f.sEditHex,  f.sEditDecimal, f.sHEdit,     f.sSEdit,     f.sVEdit,       f.sAEdit,   f.sREdit,
+        f.sGEdit,    f.sBEdit,       f.sEditAgainst, f.sSwapButton, f.sFixAAButton, f.sFixAAAButton, f.sBitBtn1,
+        f.sBitBtn2,  f.sBitBtn5,     f.sBitBtn3,   f.sBitBtn4,   f.MainPal,      f.AddPal,   f.ColorPanel,
+        f.GradPanel, f.AlphaPanel,   f.sEditContrast, f.sEditApca};
     EXPECT_EQ(tabs, expected);
   });
 }
@@ -232,82 +253,141 @@ TEST_F(ColorDialogForm, TypedCodesStayAsTypedAndMoveEveryOtherField) {
     using F = TColorEditField;
     f.sEditHex->SetFocus();
     f.sEditHex->SelectAll();
-    Key(VK_DELETE);
-    EXPECT_EQ(f.SelectedColor(), clBlack);  // all blanks read as black
-    f.sEditHex->SetSelStart(0);
-    Type(L"fg-f");  // the filter drops g and -, letters become upper case
-    EXPECT_EQ(Field(f, F::Hex), "FF    ");
-    EXPECT_EQ(f.SelectedColor(), Rgb(0, 0, 255));
-    EXPECT_EQ(Field(f, F::Decimal), "16711680");
-    EXPECT_EQ(Field(f, F::B), "255");
+    Type(L"ff");  // half typed: no colour yet
+    EXPECT_EQ(Field(f, F::Hex), "ff");
+    EXPECT_EQ(f.SelectedColor(), clWhite);
     Type(L"0000");
-    EXPECT_EQ(Field(f, F::Hex), "FF0000");
     EXPECT_EQ(f.SelectedColor(), Rgb(255, 0, 0));
+    EXPECT_EQ(Field(f, F::Decimal), "255");
     EXPECT_EQ(Field(f, F::R), "255");
-    // The red field wraps to its low 8 bits and keeps its text.
+    // CSS typed key by key reaches what a paste of it does, and only then.
+    f.sEditHex->SelectAll();
+    Type(L"rgb(10 20 3");
+    EXPECT_EQ(f.SelectedColor(), Rgb(255, 0, 0));
+    Type(L"0)");
+    EXPECT_EQ(f.SelectedColor(), Rgb(10, 20, 30));
+    Key(VK_TAB);  // leaving the field shows the colour in the field's own form
+    EXPECT_EQ(Field(f, F::Hex), "0A141E");
+    EXPECT_EQ(GetFocus(), f.sEditDecimal->Handle());
+    // Enter on text that is no colour keeps the dialog, the text selected;
+    // leaving the field then gives it its colour back.
+    f.sEditHex->SetFocus();
+    f.sEditHex->SelectAll();
+    Type(L"rgb(1 2");
+    Key(VK_RETURN);
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    EXPECT_EQ(Field(f, F::Hex), "rgb(1 2");
+    EXPECT_EQ(f.sEditHex->SelLength(), 7);
+    EXPECT_EQ(f.SelectedColor(), Rgb(10, 20, 30));
+    // Numbers out of range are taken clamped, and the field shows it.
     f.sREdit->SetFocus();
     f.sREdit->SelectAll();
     Type(L"300");
-    EXPECT_EQ(Field(f, F::R), "300");
-    EXPECT_EQ(f.SelectedColor(), Rgb(44, 0, 0));
-    EXPECT_EQ(Field(f, F::Hex), "2C0000");
-    // The decimal field saturates and never sets the top byte.
-    struct TDec {
-      const char* Text;
-      TColor Color;
-      const char* Hex;
-    } decimals[] = {{"1E30", 0xFFFFFF, "FFFFFF"}, {"-5", 0xFFFFFB, "FBFFFF"}, {"16777217", 1, "010000"}};
-    for (const TDec& d : decimals) {
-      f.sEditDecimal->SetText(d.Text);
-      EXPECT_EQ(f.SelectedColor(), d.Color) << d.Text;
-      EXPECT_EQ(Field(f, F::Hex), d.Hex) << d.Text;
-      EXPECT_EQ(Field(f, F::Decimal), d.Text);
-    }
-    // Pasted letters are shown upper case as well.
-    f.sEditHex->SetFocus();
-    f.sEditHex->SelectAll();
-    f.sEditHex->Perform(WM_CLEAR);
-    f.sEditHex->SetSelStart(0);
-    SetClipboardText(L"c0ffee");
-    f.sEditHex->Perform(WM_PASTE);
-    EXPECT_EQ(Field(f, F::Hex), "C0FFEE");
-    EXPECT_EQ(f.SelectedColor(), Rgb(0xC0, 0xFF, 0xEE));
+    EXPECT_EQ(Field(f, F::R), "255");
+    Key(VK_TAB);
+    EXPECT_EQ(Field(f, F::R), "255");
+    EXPECT_EQ(Field(f, F::Hex), "FF141E");  // the hex field had its colour back
+    EXPECT_EQ(f.SelectedColor(), Rgb(255, 20, 30));
+    f.sHEdit->SetFocus();
+    f.sHEdit->SelectAll();
+    Type(L"400");
+    EXPECT_EQ(Field(f, F::H), "40");
+    Key(VK_TAB);
+    EXPECT_EQ(Field(f, F::H), "40");
+    EXPECT_EQ(f.SelectedColor(), HsvToColor(40, 0.92, 1.0));
     Key(VK_ESCAPE);
     EXPECT_EQ(f.ModalResult(), mrCancel);
   }));
   EXPECT_EQ(Dialog->Color(), clWhite);
 }
 
-TEST_F(ColorDialogForm, ContrastFieldFollowsTypedCodesAgainstTheOpeningColour) {
-  Dialog->SetColor(clWhite);
-  Run([](TsColorDialogForm& f) {
-    auto contrast = [&] {
+TEST_F(ColorDialogForm, ContrastFieldsFollowBothColoursAndTheButtonsFixAndSwap) {
+  Dialog->SetColor(Rgb(0x77, 0x77, 0x77));
+  EXPECT_FALSE(Run([](TsColorDialogForm& f) {
+    using F = TColorEditField;
+    auto shown = [](TsEdit* e) {  // readable by any program
       wchar_t text[64] = {};
-      GetWindowTextW(f.sEditContrast->Handle(), text, 64);  // readable by any program
+      GetWindowTextW(e->Handle(), text, 64);
       return FromWide(text);
     };
-    EXPECT_NE(GetWindowLongPtrW(f.sEditContrast->Handle(), GWL_STYLE) & ES_READONLY, 0);
-    EXPECT_EQ(contrast(), "1.00:1  fails");
-    const std::pair<const wchar_t*, const char*> typed[] = {
-        {L"777777", "4.47:1  AA large, UI"}, {L"767676", "4.54:1  AA, AAA large, UI"},
-        {L"595959", "7.00:1  AAA, AA, UI"},  {L"949494", "3.03:1  AA large, UI"}, {L"000000", "21.00:1  AAA, AA, UI"}};
-    f.sEditHex->SetFocus();
-    for (const auto& [code, text] : typed) {
-      f.sEditHex->SelectAll();
-      Key(VK_DELETE);
-      f.sEditHex->SetSelStart(0);
-      Type(code);
-      EXPECT_EQ(contrast(), text) << FromWide(code);
-    }
-    // A CSS colour pasted into the hex field; text that is no colour changes nothing.
+    for (TsEdit* e : {f.sEditContrast, f.sEditApca}) EXPECT_NE(GetWindowLongPtrW(e->Handle(), GWL_STYLE) & ES_READONLY, 0);
+    // Against the opening colour until another is set.
+    EXPECT_EQ(Field(f, F::Against), "777777");
+    EXPECT_EQ(shown(f.sEditContrast), "1.00:1  fails");
+    EXPECT_EQ(shown(f.sEditApca), "Lc 0.0  too low");
+    f.sEditAgainst->SetFocus();
+    f.sEditAgainst->SelectAll();
+    Type(L"#ffffff");
+    EXPECT_EQ(shown(f.sEditContrast), "4.47:1  AA large, UI");
+    EXPECT_EQ(shown(f.sEditApca), "Lc 71.1  60+ content text");
+    EXPECT_EQ(f.AgainstPanel->Brush()->Color(), clWhite);
+    EXPECT_TRUE(f.sFixAAButton->Enabled());
+    Click(f.sFixAAButton, 20, 12);
+    EXPECT_EQ(Field(f, F::Hex), "767676");
+    EXPECT_EQ(Field(f, F::Against), "FFFFFF");
+    EXPECT_EQ(shown(f.sEditContrast), "4.54:1  AA, AAA large, UI");
+    EXPECT_FALSE(f.sFixAAButton->Enabled());
+    EXPECT_TRUE(f.sFixAAAButton->Enabled());
+    // Text and background change places.
+    Click(f.sSwapButton, 12, 12);
+    EXPECT_EQ(Field(f, F::Hex), "FFFFFF");
+    EXPECT_EQ(Field(f, F::Against), "767676");
+    EXPECT_EQ(shown(f.sEditApca), ApcaText(ApcaContrast(clWhite, Rgb(0x76, 0x76, 0x76))));
+    // The swap button says what it does.
+    HWND tip = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM out) -> BOOL {
+          wchar_t cls[32] = {};
+          GetClassNameW(w, cls, 32);
+          if (_wcsicmp(cls, TOOLTIPS_CLASSW) == 0) *reinterpret_cast<HWND*>(out) = w;
+          return TRUE;
+        },
+        LPARAM(&tip));
+    ASSERT_NE(tip, nullptr);
+    wchar_t hint[64] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.lpszText = hint;
+    ASSERT_TRUE(SendMessageW(tip, TTM_ENUMTOOLSW, 0, LPARAM(&tool)));
+    EXPECT_EQ(FromWide(hint), "Swap text and background");
+    EXPECT_EQ(tool.uId, UINT_PTR(f.sSwapButton->Handle()));
+    // A whole CSS colour pasted into the hex field replaces it; text that is
+    // no colour changes nothing.
     SetClipboardText(L"rgb(255, 128, 0)");
+    f.sEditHex->SetFocus();
     f.sEditHex->Perform(WM_PASTE);
-    EXPECT_EQ(Field(f, TColorEditField::Hex), "FF8000");
     EXPECT_EQ(f.SelectedColor(), Rgb(255, 128, 0));
     SetClipboardText(L"rgb(255, 128");
     f.sEditHex->Perform(WM_PASTE);
     EXPECT_EQ(f.SelectedColor(), Rgb(255, 128, 0));
-  });
+    Key(VK_ESCAPE);
+  }));
+  // The Against colour the user chose comes back however the dialog ended.
+  ASSERT_TRUE(Dialog->Against());
+  EXPECT_EQ(*Dialog->Against(), (TCssColor{Rgb(0x76, 0x76, 0x76)}));
+}
+
+// A translucent colour: typed with its alpha byte and confirmed, shown over
+// the checkerboard in the selected shape and along the alpha bar.
+TEST_F(ColorDialogForm, TranslucentColourShowsOverTheCheckerboardAndComesBack) {
+  Dialog->SetColor(clWhite);
+  EXPECT_TRUE(Run([](TsColorDialogForm& f) {
+    f.sEditHex->SetFocus();
+    f.sEditHex->SelectAll();
+    Type(L"FF800080");
+    EXPECT_EQ(Field(f, TColorEditField::Alpha), "50");
+    Pump(100);
+    const TColor orange = Rgb(255, 128, 0);
+    EXPECT_EQ(ScreenPixel(f.SelectedPanel, 2, 2), CompositeOver({orange, 128}, CheckerColor(2, 2)));
+    EXPECT_EQ(ScreenPixel(f.SelectedPanel, CheckerSize + 2, 2),
+              CompositeOver({orange, 128}, CheckerColor(CheckerSize + 2, 2)));
+    EXPECT_EQ(ScreenPixel(f.AlphaPanel, 0, 2), clWhite);  // the bar starts transparent
+    Key(VK_RETURN);
+    EXPECT_EQ(f.ModalResult(), mrOk);
+  }));
+  EXPECT_EQ(Dialog->Color(), Rgb(255, 128, 0));
+  EXPECT_EQ(Dialog->Alpha(), 128);
 }
 
 TEST_F(ColorDialogForm, EveryTabStopShowsItsFocusAndArrowsWalkThePalettes) {

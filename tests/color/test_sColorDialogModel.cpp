@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "colordialog/sColorDialogModel.h"
+#include "colordialog/sContrast.h"
 
 namespace {
 
@@ -21,8 +22,10 @@ public:
     if (ThrowOn == int(f)) throw std::runtime_error("paint failed");
     FModel.FieldChanged(f, text);
   }
-  void ShowSelectedColor(TColor) override { ++Selected; }
+  void ShowSelectedColor(TCssColor) override { ++Selected; }
+  void ShowContrast(const TContrastShown& c) override { Contrast = c; }
   int Writes = 0, Selected = 0, ThrowOn = -1;
+  TContrastShown Contrast;
 
 private:
   TacColorDialogModel& FModel;
@@ -62,7 +65,7 @@ protected:
 // ------------------------------------------------------------ every view in step
 
 TEST_F(ColorDialogModel, OpeningShowsTheColourInEveryView) {
-  M.FormShow(Rgb(60, 61, 61));
+  M.FormShow({Rgb(60, 61, 61)});
   ExpectTexts(M, {"180", "2", "24", "60", "61", "61", "3C3D3D", "4013372"});
   EXPECT_EQ(M.SelectedColor(), Rgb(60, 61, 61));
   EXPECT_EQ(M.BaseColor(), Rgb(251, 255, 255));
@@ -91,18 +94,10 @@ struct TypedCase {
 
 TEST_F(ColorDialogModel, TypedFieldKeepsItsTextWhileTheOthersFollow) {
   const TypedCase cases[] = {
-      {F::Hex, "FF    ", Rgb(0, 0, 255), {"240", "100", "100", "0", "0", "255", "FF    ", "16711680"}},
       {F::Hex, "FF0000", Rgb(255, 0, 0), {"0", "100", "100", "255", "0", "0", "FF0000", "255"}},
-      {F::Hex, "      ", Rgb(0, 0, 0), {"0", "0", "0", "0", "0", "0", "      ", "0"}},
-      {F::Hex, "12 4  ", Rgb(0, 0, 0x12), {"240", "100", "7", "0", "0", "18", "12 4  ", "1179648"}},
+      {F::Hex, "#0000ff", Rgb(0, 0, 255), {"240", "100", "100", "0", "0", "255", "#0000ff", "16711680"}},
+      {F::Hex, "rgb(10 20 30)", Rgb(10, 20, 30), {"210", "67", "12", "10", "20", "30", "rgb(10 20 30)", "1971210"}},
       {F::Decimal, "4013372", Rgb(60, 61, 61), {"180", "2", "24", "60", "61", "61", "3C3D3D", "4013372"}},
-      {F::Decimal, "1E30", clWhite, {"0", "0", "100", "255", "255", "255", "FFFFFF", "1E30"}},
-      {F::Decimal, "-1E30", clBlack, {"0", "0", "0", "0", "0", "0", "000000", "-1E30"}},
-      {F::Decimal, "16777217", Rgb(1, 0, 0), {"0", "100", "0", "1", "0", "0", "010000", "16777217"}},
-      {F::Decimal, "4294967295", clWhite, {"0", "0", "100", "255", "255", "255", "FFFFFF", "4294967295"}},
-      {F::Decimal, "-1", clWhite, {"0", "0", "100", "255", "255", "255", "FFFFFF", "-1"}},
-      {F::Decimal, "inf", clBlack, {"0", "0", "0", "0", "0", "0", "000000", "inf"}},
-      {F::Decimal, "12.9", Rgb(12, 0, 0), {"0", "100", "5", "12", "0", "0", "0C0000", "12.9"}},
   };
   for (const TypedCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -113,34 +108,40 @@ TEST_F(ColorDialogModel, TypedFieldKeepsItsTextWhileTheOthersFollow) {
   }
 }
 
-TEST_F(ColorDialogModel, TypedRgbWrapsToTheLowByteAndKeepsItsTexts) {
-  M.FormShow(Rgb(0, 0, 0));
+// Each number is taken clamped into its field's range, the hue wrapped as
+// CSS hues are, and the field shows the value taken.
+TEST_F(ColorDialogModel, NumbersOutOfRangeAreTakenClampedAndShownSo) {
+  struct Case {
+    F Field;
+    const char* Typed;
+    const char* Shown;
+    TColor Color;
+  } cases[] = {
+      {F::R, "300", "255", Rgb(255, 0, 0)},          {F::G, "1E30", "255", Rgb(255, 255, 0)},
+      {F::B, "-4", "0", Rgb(255, 255, 0)},           {F::R, "12.9", "12", Rgb(12, 255, 0)},
+      {F::Decimal, "16777217", "16777215", clWhite}, {F::Decimal, "-1", "0", clBlack},
+      {F::Decimal, "1E30", "16777215", clWhite},     {F::Decimal, "4013372", "4013372", Rgb(60, 61, 61)},
+      {F::H, "400", "40", Rgb(61, 61, 60)},          {F::S, "150", "100", Rgb(61, 41, 0)},
+      {F::V, "-20", "0", clBlack},                   {F::V, "100", "100", Rgb(255, 170, 0)},
+      {F::H, "-30", "330", Rgb(255, 0, 128)},        {F::H, "360", "0", Rgb(255, 0, 0)},
+  };
+  M.FormShow({clBlack});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    M.FieldChanged(c.Field, c.Typed);
+    EXPECT_EQ(M.FieldText(c.Field), c.Shown);
+    EXPECT_EQ(M.SelectedColor(), c.Color);
+    ExpectFlagsClear(M);
+  }
+  // The hex field follows the clamped colour, not the typed number.
   M.FieldChanged(F::R, "300");
-  EXPECT_EQ(M.SelectedColor(), Rgb(44, 0, 0));
-  ExpectTexts(M, {"0", "100", "17", "300", "0", "0", "2C0000", "44"});
-  M.FieldChanged(F::G, "1E30");  // saturates, low byte 0xFF
-  EXPECT_EQ(M.SelectedColor(), Rgb(44, 255, 0));
-  EXPECT_EQ(M.FieldText(F::G), "1E30");
-  EXPECT_EQ(M.FieldText(F::Hex), "2CFF00");
-}
-
-TEST_F(ColorDialogModel, TypedHsvKeepsItsTexts) {
-  M.FieldChanged(F::H, "120");
-  M.FieldChanged(F::S, "50");
-  M.FieldChanged(F::V, "100");
-  EXPECT_EQ(M.SelectedColor(), Rgb(128, 255, 128));
-  ExpectTexts(M, {"120", "50", "100", "128", "255", "128", "80FF80", "8454016"});
-  M.FieldChanged(F::S, "150");  // clamps in the conversion, the text stays
-  EXPECT_EQ(M.SelectedColor(), Rgb(0, 255, 0));
-  EXPECT_EQ(M.FieldText(F::S), "150");
-  M.FieldChanged(F::H, "400");  // past 360: the last sector
-  EXPECT_EQ(M.SelectedColor(), Rgb(255, 0, 0));
+  EXPECT_EQ(M.FieldText(F::Hex), "FF0000");
 }
 
 TEST_F(ColorDialogModel, TypingIntoTheDialogNeverEchoes) {
   M.FieldChanged(F::Hex, "3C3D3D");
   EXPECT_EQ(View.Selected, 1);  // one SetCurrentColor, no recursion through the echo
-  EXPECT_EQ(View.Writes, 7);    // H S V R G B Decimal, not the hex field itself
+  EXPECT_EQ(View.Writes, 8);    // H S V R G B Decimal Alpha, not the hex field itself
 }
 
 TEST_F(ColorDialogModel, FlagsReturnToFalseWhenAViewThrows) {
@@ -156,9 +157,153 @@ TEST_F(ColorDialogModel, FlagsReturnToFalseWhenAViewThrows) {
   EXPECT_EQ(M.SelectedColor(), Rgb(0, 255, 0));
 }
 
-TEST(HexKeyFilter, PassesControlKeysAndHexDigitsOnly) {
-  for (int key : std::initializer_list<int>{3, 13, 22, 27, '0', '9', 'A', 'F', 'a', 'f'}) EXPECT_TRUE(HexKeyPasses(key)) << key;
-  for (int key : std::initializer_list<int>{0, 8, 24, ' ', '/', ':', '@', 'G', 'g', '`', 'h', '#', '-', 0x410}) EXPECT_FALSE(HexKeyPasses(key)) << key;
+// ------------------------------------------------------------ colour text typed
+
+TEST(TypedColorText, CountsOnlyCompleteTextWhileTyping) {
+  struct Case {
+    const char* Text;
+    std::optional<TCssColor> Typing, Finished;
+  } cases[] = {
+      {"FF", std::nullopt, TCssColor{Rgb(0, 0, 255)}},  // the field's right-aligned number
+      {"FF00", std::nullopt, TCssColor{Rgb(0, 0xFF, 0)}},
+      {"FF0000", TCssColor{Rgb(255, 0, 0)}, TCssColor{Rgb(255, 0, 0)}},
+      {"FF80008", std::nullopt, std::nullopt},
+      {"ff800080", TCssColor{Rgb(255, 128, 0), 128}, TCssColor{Rgb(255, 128, 0), 128}},
+      {"#f80", std::nullopt, TCssColor{Rgb(255, 136, 0)}},
+      {"#f808", std::nullopt, TCssColor{Rgb(255, 136, 0), 136}},
+      {"rgb(10 20 3", std::nullopt, std::nullopt},
+      {"rgb(10 20 30)", TCssColor{Rgb(10, 20, 30)}, TCssColor{Rgb(10, 20, 30)}},
+      {" color: red; ", TCssColor{Rgb(255, 0, 0)}, TCssColor{Rgb(255, 0, 0)}},
+      {"blue", std::nullopt, TCssColor{Rgb(0, 0, 255)}},  // may become blueviolet
+      {"blueviolet", TCssColor{Rgb(0x8A, 0x2B, 0xE2)}, TCssColor{Rgb(0x8A, 0x2B, 0xE2)}},
+      {"tan", TCssColor{Rgb(0xD2, 0xB4, 0x8C)}, TCssColor{Rgb(0xD2, 0xB4, 0x8C)}},
+      {"", std::nullopt, std::nullopt},
+      {"12 4", std::nullopt, std::nullopt},
+      {"notacolor", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TypedColorText(c.Text, false), c.Typing) << c.Text;
+    EXPECT_EQ(TypedColorText(c.Text, true), c.Finished) << c.Text;
+  }
+}
+
+// Typed character by character, CSS text sets no colour until it is
+// complete, and the finished field shows its colour in its own form.
+TEST_F(ColorDialogModel, HexFieldSetsOnlyColoursTheUserWrote) {
+  M.FormShow({clWhite});
+  const String text = "rgb(10 20 30)";
+  for (size_t n = 1; n < text.size(); ++n) {
+    M.FieldChanged(F::Hex, text.substr(0, n));
+    ASSERT_EQ(M.SelectedColor(), clWhite) << text.substr(0, n);
+  }
+  M.FieldChanged(F::Hex, text);
+  EXPECT_EQ(M.SelectedColor(), Rgb(10, 20, 30));
+  EXPECT_EQ(M.FieldText(F::Hex), text);
+  EXPECT_TRUE(M.FieldFinished(F::Hex));
+  EXPECT_EQ(M.FieldText(F::Hex), "0A141E");
+  // Finished half-typed text that is no colour gives the field its colour back.
+  M.FieldChanged(F::Hex, "rgb(1 2");
+  EXPECT_FALSE(M.FieldFinished(F::Hex));
+  EXPECT_EQ(M.FieldText(F::Hex), "0A141E");
+  EXPECT_EQ(M.SelectedColor(), Rgb(10, 20, 30));
+  M.FieldChanged(F::Hex, "ff");
+  EXPECT_TRUE(M.FieldFinished(F::Hex));
+  EXPECT_EQ(M.FieldText(F::Hex), "0000FF");
+  ExpectFlagsClear(M);
+}
+
+// Tabbing through the fields without a change leaves everything as it was:
+// the palette's cell, and an Against colour nobody chose.
+TEST_F(ColorDialogModel, PassingThroughTheColourTextFieldsChangesNothing) {
+  M.FormShow({Rgb(0x80, 0x80, 0xFF)});
+  M.MainPal().SetItemIndex(0);  // "8080FF"
+  EXPECT_TRUE(M.FieldFinished(F::Hex));
+  EXPECT_TRUE(M.FieldFinished(F::Against));
+  EXPECT_EQ(M.MainPal().ItemIndex(), 0);
+  EXPECT_FALSE(M.AgainstChosen());
+}
+
+// ------------------------------------------------------------------- opacity
+
+TEST_F(ColorDialogModel, OpacityComesFromItsFieldBarOrHexAndShowsEverywhere) {
+  M.FormShow({Rgb(255, 128, 0)});
+  EXPECT_EQ(M.FieldText(F::Alpha), "100");
+  M.FieldChanged(F::Alpha, "50");
+  EXPECT_EQ(M.Selected(), (TCssColor{Rgb(255, 128, 0), 128}));
+  EXPECT_EQ(M.FieldText(F::Hex), "FF800080");
+  EXPECT_EQ(M.FieldText(F::Alpha), "50");
+  M.FieldChanged(F::Alpha, "150");
+  EXPECT_EQ(M.FieldText(F::Alpha), "100");
+  EXPECT_EQ(M.FieldText(F::Hex), "FF8000");
+  M.FieldChanged(F::Hex, "00FF0040");
+  EXPECT_EQ(M.Selected(), (TCssColor{Rgb(0, 255, 0), 0x40}));
+  EXPECT_EQ(M.FieldText(F::Alpha), "25");
+  M.AlphaBarPick(0, 131);
+  EXPECT_EQ(M.Alpha(), 0);
+  M.AlphaBarPick(65, 131);
+  EXPECT_EQ(M.Alpha(), 128);
+  EXPECT_EQ(M.FieldText(F::Hex), "00FF0080");
+  M.AlphaBarPick(500, 131);
+  EXPECT_EQ(M.Alpha(), 255);
+  // Palette, field and bar keep the opacity; the screen gives opaque colours.
+  M.FieldChanged(F::Alpha, "20");
+  M.FieldMouseDown(0, 0);
+  EXPECT_EQ(M.Alpha(), 51);
+  M.FieldMouseUp();
+  M.ScreenPick(Rgb(1, 2, 3));
+  EXPECT_EQ(M.Selected(), (TCssColor{Rgb(1, 2, 3), 255}));
+  ExpectFlagsClear(M);
+}
+
+// ------------------------------------------------------------------ contrast
+
+TEST_F(ColorDialogModel, ContrastIsMeasuredAgainstTheOpeningColourUntilAnotherIsSet) {
+  M.FormShow({Rgb(0x77, 0x77, 0x77)}, TCssColor{clWhite});
+  EXPECT_EQ(View.Contrast.Wcag, "4.47:1  AA large, UI");
+  EXPECT_EQ(View.Contrast.Apca, "Lc 71.1  60+ content text");
+  EXPECT_TRUE(View.Contrast.FixAA);
+  EXPECT_TRUE(View.Contrast.FixAAA);
+  EXPECT_FALSE(M.AgainstChosen());
+  M.FormShow({Rgb(0x77, 0x77, 0x77)});  // none given: the opening colour
+  EXPECT_EQ(M.FieldText(F::Against), "777777");
+  EXPECT_EQ(View.Contrast.Wcag, "1.00:1  fails");
+  // Typed into Against: half-typed text changes nothing, a colour both fields.
+  M.FieldChanged(F::Against, "#fff");
+  EXPECT_EQ(M.Against(), (TCssColor{Rgb(0x77, 0x77, 0x77)}));
+  M.FieldChanged(F::Against, "#ffffff");
+  EXPECT_EQ(M.Against(), (TCssColor{clWhite}));
+  EXPECT_EQ(M.FieldText(F::Against), "#ffffff");
+  EXPECT_TRUE(M.AgainstChosen());
+  EXPECT_EQ(View.Contrast.Wcag, "4.47:1  AA large, UI");
+  EXPECT_TRUE(M.FieldFinished(F::Against));
+  EXPECT_EQ(M.FieldText(F::Against), "FFFFFF");
+  // The fixes: each level once, then its button has nothing left to do.
+  EXPECT_TRUE(M.FixContrast(WcagAA));
+  EXPECT_EQ(M.FieldText(F::Hex), "767676");
+  EXPECT_EQ(View.Contrast.Wcag, "4.54:1  AA, AAA large, UI");
+  EXPECT_FALSE(View.Contrast.FixAA);
+  EXPECT_TRUE(M.FixContrast(WcagAAA));
+  EXPECT_EQ(M.FieldText(F::Hex), "595959");
+  EXPECT_EQ(View.Contrast.Wcag, "7.00:1  AAA, AA, UI");
+  EXPECT_FALSE(View.Contrast.FixAAA);
+  // Text and background change places.
+  M.SwapColors();
+  EXPECT_EQ(M.SelectedColor(), clWhite);
+  EXPECT_EQ(M.Against(), (TCssColor{Rgb(0x59, 0x59, 0x59)}));
+  EXPECT_EQ(M.FieldText(F::Against), "595959");
+  EXPECT_EQ(View.Contrast.Apca, "Lc -89.2  75+ body text");
+  ExpectFlagsClear(M);
+}
+
+TEST_F(ColorDialogModel, TranslucentColoursAreMeasuredAsDrawn) {
+  M.FormShow({clBlack, 128}, TCssColor{clWhite});
+  EXPECT_EQ(View.Contrast.Wcag, ContrastText(ContrastRatio(Rgb(127, 127, 127), clWhite)));
+  M.SetAgainst({clBlack, 51});  // a background with opacity lies over white
+  EXPECT_EQ(View.Contrast.Wcag, ContrastText(ContrastRatio(Rgb(102, 102, 102), Rgb(204, 204, 204))) + "  on white");
+  // A level the translucent text cannot reach leaves its button off.
+  M.FormShow({clBlack, 20}, TCssColor{clWhite});
+  EXPECT_FALSE(View.Contrast.FixAA);
+  EXPECT_FALSE(M.FixContrast(WcagAA));
 }
 
 TEST(NumberText, ReadsLikeTheNumericFields) {
@@ -183,7 +328,7 @@ TEST(NumberText, ReadsLikeTheNumericFields) {
 // ---------------------------------------------------------------- field and bar
 
 TEST_F(ColorDialogModel, FieldPickKeepsTheBarRow) {
-  M.FormShow(Rgb(60, 61, 61));
+  M.FormShow({Rgb(60, 61, 61)});
   M.FieldMouseDown(259, 0);
   EXPECT_TRUE(M.FieldDragging());
   EXPECT_EQ(M.BarRow(), 226);
@@ -214,7 +359,7 @@ TEST_F(ColorDialogModel, FieldDragIsClampedAndNeverLosesTheHue) {
 }
 
 TEST_F(ColorDialogModel, BarPickKeepsHueSaturationAndMarker) {
-  M.FormShow(Rgb(255, 0, 0));
+  M.FormShow({Rgb(255, 0, 0)});
   TPoint marker = M.MarkerPos();
   M.BarMouseDown(128);
   EXPECT_EQ(M.SelectedColor(), Rgb(255, 0, 0));
@@ -236,7 +381,7 @@ TEST_F(ColorDialogModel, BarPickKeepsHueSaturationAndMarker) {
 // A drag across the middle of the bar: every row of the upper half is at
 // full brightness, every row of the lower half at the base saturation.
 TEST_F(ColorDialogModel, BarDragAcrossTheMiddleShowsTheRowsBrightnessAndSaturation) {
-  M.FormShow(Rgb(0, 0, 128));  // navy: blue at half brightness
+  M.FormShow({Rgb(0, 0, 128)});  // navy: blue at half brightness
   M.BarMouseDown(M.BarRow());
   EXPECT_EQ(M.FieldText(F::V), "52");
   M.BarMouseMove(66);
@@ -251,7 +396,7 @@ TEST_F(ColorDialogModel, BarDragAcrossTheMiddleShowsTheRowsBrightnessAndSaturati
 }
 
 TEST_F(ColorDialogModel, BarDragPastTheEndsStaysWithinPercentRange) {
-  M.FormShow(Rgb(255, 0, 0));
+  M.FormShow({Rgb(255, 0, 0)});
   M.BarMouseDown(100);
   M.BarMouseMove(-3);
   EXPECT_EQ(M.SelectedColor(), Rgb(255, 253, 253));  // row 0, not past it
@@ -278,7 +423,7 @@ TEST_F(ColorDialogModel, MainPaletteClickTakesItsColourUntilTheColourChanges) {
 }
 
 TEST_F(ColorDialogModel, WhiteCustomCellKeepsTheColourAndTakesTheNextAddition) {
-  M.FormShow(Rgb(60, 61, 61));
+  M.FormShow({Rgb(60, 61, 61)});
   M.AddPal().SetItemIndex(3);
   EXPECT_EQ(M.SelectedColor(), Rgb(60, 61, 61));
   EXPECT_EQ(M.AddPal().ItemIndex(), 3);

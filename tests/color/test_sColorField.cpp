@@ -144,3 +144,30 @@ TEST(BrightnessBar, ArrowColumnForwardsOnlyBesideTheBar) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ opacity pictures
+
+TEST(Checker, TranslucentColoursLieOverWhiteAndGreySquares) {
+  EXPECT_EQ(CheckerColor(0, 0), clWhite);
+  EXPECT_EQ(CheckerColor(CheckerSize, 0), RGBColor(0xCC, 0xCC, 0xCC));
+  EXPECT_EQ(CheckerColor(CheckerSize, CheckerSize), clWhite);
+  TBitmap32 bmp(12, 12);
+  PaintOverChecker(bmp, {clBlack, 128});
+  EXPECT_EQ(PixelToColor(bmp.Pixel(0, 0)), RGBColor(127, 127, 127));
+  EXPECT_EQ(PixelToColor(bmp.Pixel(CheckerSize, 0)), RGBColor(102, 102, 102));
+  PaintOverChecker(bmp, {clRed});
+  EXPECT_EQ(PixelToColor(bmp.Pixel(CheckerSize, 0)), clRed);
+}
+
+TEST(AlphaBar, RampsFromTransparentToOpaqueWithAMarkedColumn) {
+  for (int x : {0, 1, 64, 65, 129, 130}) EXPECT_EQ(AlphaBarColumn(AlphaBarValue(x, 131), 131), x) << x;
+  EXPECT_EQ(AlphaBarValue(-9, 131), 0);
+  EXPECT_EQ(AlphaBarValue(900, 131), 255);
+  TBitmap32 bar(131, 19);
+  PaintAlphaRamp(bar, clBlack, 128);
+  EXPECT_EQ(PixelToColor(bar.Pixel(0, 0)), clWhite);  // transparent over the white square
+  EXPECT_EQ(PixelToColor(bar.Pixel(130, 3)), clBlack);
+  EXPECT_EQ(PixelToColor(bar.Pixel(65, 7)), clBlack);  // the marker
+  EXPECT_EQ(PixelToColor(bar.Pixel(64, 7)), clWhite);
+  EXPECT_EQ(PixelToColor(bar.Pixel(66, 7)), clWhite);
+}

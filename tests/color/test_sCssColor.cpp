@@ -1,4 +1,4 @@
-// CSS colour texts: the copy formats, the reader and the contrast ratio.
+// CSS colour texts: the copy formats and the reader.
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -36,8 +36,49 @@ TEST(ColorToCss, WritesEachFormatWithItsDecimals) {
       {Rgb(128, 128, 128), TCssFormat::Name, "gray"},
       {Rgb(0x66, 0x33, 0x99), TCssFormat::Name, "rebeccapurple"},
       {0x12FF8000u & 0xFFFFFF, TCssFormat::Hex, "#0080FF"},
+      {clRed, TCssFormat::Lab, "lab(54.29 80.8 69.89)"},
+      {clRed, TCssFormat::Lch, "lch(54.29 106.84 40.86)"},
+      {clRed, TCssFormat::Oklab, "oklab(62.8% 0.22486 0.12585)"},
+      {clRed, TCssFormat::P3, "color(display-p3 0.9175 0.2003 0.1386)"},
+      {clWhite, TCssFormat::Lab, "lab(100 0 0)"},
+      {clWhite, TCssFormat::Lch, "lch(100 0 0)"},
+      {clBlack, TCssFormat::Oklab, "oklab(0% 0 0)"},
+      {clWhite, TCssFormat::P3, "color(display-p3 1 1 1)"},
+      {Rgb(128, 128, 128), TCssFormat::Lch, "lch(53.59 0 0)"},
   };
   for (const Case& c : cases) EXPECT_EQ(ColorToCss(c.Color, c.Format), c.Text) << c.Text;
+}
+
+TEST(ColorToCss, TranslucentColoursCarryTheirOpacityInEveryFormat) {
+  const TCssColor half{Orange, 0x80};
+  struct Case {
+    TCssFormat Format;
+    const char* Text;
+  } cases[] = {
+      {TCssFormat::Hex, "#FF800080"},
+      {TCssFormat::Rgb, "rgb(255 128 0 / 50.2%)"},
+      {TCssFormat::Hsl, "hsl(30.1 100% 50% / 50.2%)"},
+      {TCssFormat::Oklch, "oklch(73.19% 0.1858 52.98 / 50.2%)"},
+      {TCssFormat::Name, "#FF800080"},  // a name cannot carry it
+  };
+  for (const Case& c : cases) EXPECT_EQ(ColorToCss(half, c.Format), c.Text);
+  EXPECT_EQ(ColorToCss({clRed, 0}, TCssFormat::P3), "color(display-p3 0.9175 0.2003 0.1386 / 0%)");
+  EXPECT_EQ(ColorToCss({clRed, 0}, TCssFormat::Name), "#FF000000");
+  EXPECT_EQ(ColorToCss({clRed, 255}, TCssFormat::Name), "red");
+  EXPECT_EQ(CssHexDigits({Orange, 0x80}), "FF800080");
+  EXPECT_EQ(CssHexDigits({Orange}), "FF8000");
+}
+
+// Every opacity byte reads back from its one-decimal percentage, through
+// the text too.
+TEST(CssRoundTrip, EveryOpacityReadsBack) {
+  for (int a = 0; a < 256; ++a) {
+    const TCssColor c{Orange, uint8_t(a)};
+    EXPECT_EQ(PercentToAlpha(std::stod(AlphaPercentText(c.Alpha))), a);
+    for (TCssFormat f : CssFormats) EXPECT_EQ(CssTextToCssColor(ColorToCss(c, f)), c) << ColorToCss(c, f);
+  }
+  EXPECT_EQ(PercentToAlpha(150), 255);
+  EXPECT_EQ(PercentToAlpha(-3), 0);
 }
 
 TEST(CssHexCode, AddsTheAlphaByteOnlyWhenTranslucent) {
@@ -106,6 +147,38 @@ TEST(CssRoundTrip, EveryColorReadsBackFromOklch) {
   });
 }
 
+TEST(CssRoundTrip, EveryColorReadsBackFromLab) {
+  QN_NATIVE_ONLY();
+  ExpectEveryColorReadsBack([](TColor c) {
+    const TCssTriple v = ColorToLabValues(c);
+    return LabToColor(v.X, v.Y, v.Z);
+  });
+}
+
+TEST(CssRoundTrip, EveryColorReadsBackFromLch) {
+  QN_NATIVE_ONLY();
+  ExpectEveryColorReadsBack([](TColor c) {
+    const TCssTriple v = ColorToLchValues(c);
+    return LchToColor(v.X, v.Y, v.Z);
+  });
+}
+
+TEST(CssRoundTrip, EveryColorReadsBackFromOklab) {
+  QN_NATIVE_ONLY();
+  ExpectEveryColorReadsBack([](TColor c) {
+    const TCssTriple v = ColorToOklabValues(c);
+    return OklabToColor(v.X / 100, v.Y, v.Z);
+  });
+}
+
+TEST(CssRoundTrip, EveryColorReadsBackFromDisplayP3) {
+  QN_NATIVE_ONLY();
+  ExpectEveryColorReadsBack([](TColor c) {
+    const TCssTriple v = ColorToP3Values(c);
+    return P3ToColor(v.X, v.Y, v.Z);
+  });
+}
+
 // Hex and rgb() print the bytes themselves; a sample of every format goes
 // through the text and the reader, and every name through both.
 TEST(CssRoundTrip, TextReadsBackInEveryFormat) {
@@ -130,7 +203,7 @@ TEST(CssTextToColor, ReadsEveryForm) {
       {"ff8000", Orange},
       {"#f80", Rgb(0xFF, 0x88, 0)},
       {"#F80C", Rgb(0xFF, 0x88, 0)},
-      {"#FF800080", Orange},
+      {"#FF8000FF", Orange},
       {"rgb(255, 128, 0)", Orange},
       {"RGBA(255,128,0,0.5)", Orange},
       {"rgb(255 128 0)", Orange},
@@ -153,8 +226,40 @@ TEST(CssTextToColor, ReadsEveryForm) {
       {"COLOR:#FF8000;", Orange},
       {"rgb(none 128 0)", Rgb(0, 128, 0)},
       {"rgb(+2.55e2 1.28E2 .0)", Orange},
+      {"lab(54.29 80.8 69.89)", clRed},
+      {"lab(54.29% 64.64% 55.912%)", clRed},
+      {"lch(54.29 106.84 40.86deg)", clRed},
+      {"lch(54.29 71.2267% 40.86)", clRed},
+      {"color(display-p3 0.9175 0.2003 0.1386)", clRed},
+      {"color(display-p3 91.75% 20.03% 13.86%)", clRed},
+      {"color(srgb 1 0.502 0)", Orange},
+      {"color(srgb-linear 1 0.2159 0)", Orange},
+      {"color: color(srgb 100% 50.2% 0%);", Orange},
   };
   for (const Case& c : cases) EXPECT_EQ(CssTextToColor(c.Text), c.Color) << c.Text;
+}
+
+TEST(CssTextToCssColor, ReadsTheOpacityOfEveryForm) {
+  struct Case {
+    const char* Text;
+    TCssColor Color;
+  } cases[] = {
+      {"#FF800080", {Orange, 0x80}},
+      {"FF800080", {Orange, 0x80}},
+      {"#F808", {Rgb(0xFF, 0x88, 0), 0x88}},
+      {"#FF8000", {Orange, 255}},
+      {"rgba(255, 128, 0, 0.5)", {Orange, 128}},
+      {"rgb(255 128 0 / 50.2%)", {Orange, 128}},
+      {"rgb(255 128 0 / 150%)", {Orange, 255}},
+      {"rgb(255 128 0 / -1)", {Orange, 0}},
+      {"rgb(255 128 0 / none)", {Orange, 0}},
+      {"hsl(30.1 100% 50% / 0.25)", {Orange, 64}},
+      {"oklch(73.19% 0.1858 52.98 / 10%)", {Orange, 26}},
+      {"lab(54.29 80.8 69.89 / 0.5)", {clRed, 128}},
+      {"color(display-p3 0.9175 0.2003 0.1386 / 20%)", {clRed, 51}},
+      {"orange", {Rgb(255, 165, 0), 255}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CssTextToCssColor(c.Text), c.Color) << c.Text;
 }
 
 TEST(CssTextToColor, ClipsOutsideSrgbPerChannel) {
@@ -165,6 +270,10 @@ TEST(CssTextToColor, ClipsOutsideSrgbPerChannel) {
   EXPECT_EQ(CssTextToColor("oklch(90% 0.4 145)"), Rgb(0, 255, 0));
   EXPECT_EQ(CssTextToColor("oklch(50% 1e200 0)"), std::nullopt);  // no finite colour
   EXPECT_EQ(CssTextToColor("oklab(2 0 0)"), clWhite);
+  EXPECT_EQ(CssTextToColor("lab(150 0 0)"), clWhite);
+  EXPECT_EQ(CssTextToColor("lch(50 230 264)"), Rgb(0, 161, 255));  // clipped per channel
+  EXPECT_EQ(CssTextToColor("color(display-p3 0 1 0)"), Rgb(0, 255, 0));
+  EXPECT_EQ(CssTextToColor("color(srgb-linear 2 -1 0.5)"), Rgb(255, 0, 188));
 }
 
 TEST(CssTextToColor, RefusesMalformedText) {
@@ -173,31 +282,10 @@ TEST(CssTextToColor, RefusesMalformedText) {
                            "rgb(255 / 128 0)", "rgb(255 128 0", "rgb (255 128 0)", "rgb(255 128 0) x",
                            "rgb(255deg 0 0)", "rgb(1e999 0 0)", "rgb(. 0 0)", "rgb(1.e2 0 0)", "rgb(--1 0 0)",
                            "rgb(none, 0, 0)", "hsl(30% 100% 50%)", "hwb(30, 0%, 0%)", "oklch(0.5, 0.1, 30)",
-                           "lab(50% 0 0)", "notacolor", "color:", "color rgb(1 2 3)", ";", "rgb(255 128 0 / 1deg)",
+                           "lab(50, 0, 0)", "lch(50 30% 20%)", "color(rec2020 1 0 0)", "color(srgb 1 0)", "color(srgb 1deg 0 0)",
+                           "color(srgb, 1, 0, 0)", "color()", "color (srgb 1 0 0)", "notacolor", "color:", "color rgb(1 2 3)", ";", "rgb(255 128 0 / 1deg)",
                            "rgb(1px 2 3)"})
     EXPECT_EQ(CssTextToColor(text), std::nullopt) << text;
-}
-
-// ---------------------------------------------------------------- contrast
-
-TEST(Contrast, RatioIsTruncatedAndNamesTheLevelsPassed) {
-  struct Case {
-    TColor Color;
-    const char* Text;
-  } cases[] = {
-      {Rgb(0x77, 0x77, 0x77), "4.47:1  AA large, UI"},
-      {Rgb(0x76, 0x76, 0x76), "4.54:1  AA, AAA large, UI"},
-      {Rgb(0x59, 0x59, 0x59), "7.00:1  AAA, AA, UI"},
-      {Rgb(0x94, 0x94, 0x94), "3.03:1  AA large, UI"},
-      {clBlack, "21.00:1  AAA, AA, UI"},
-      {Rgb(0xAA, 0xAA, 0xAA), "2.32:1  fails"},
-      {clWhite, "1.00:1  fails"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ContrastText(ContrastRatio(c.Color, clWhite)), c.Text);
-    EXPECT_EQ(ContrastRatio(c.Color, clWhite), ContrastRatio(clWhite, c.Color));
-  }
-  EXPECT_NEAR(ContrastRatio(Rgb(0x77, 0x77, 0x77), clWhite), 4.478, 0.0005);
 }
 
 }  // namespace

@@ -256,7 +256,7 @@ fi
 
 # ---- 5: the skinned dialog. Its X window is its client area, so dialog
 #         coordinates below are client coordinates of the form.
-echo "== scenario 5: skinned dialog: OK, palette, double click, typed codes, custom colour, Esc, screen pick"
+echo "== scenario 5: skinned dialog: OK, palette, double click, typed codes, custom colour, Esc, screen pick, alpha"
 
 dialog_origin() {  # window; sets DX DY to its client area's origin
   local X Y WIDTH HEIGHT SCREEN WINDOW
@@ -273,7 +273,7 @@ click_in() {  # window, x, y [, clicks]
 }
 main_cell() { echo $((17 + 27 * ($1 % 8))) $((37 + 27 * ($1 / 8))); }   # index -> x y
 custom_cell() { echo $((17 + 27 * ($1 % 8))) $((221 + 27 * ($1 / 8))); }
-OK_BUTTON="41 362" HEX_FIELD="177 312" DECIMAL_FIELD="177 333" PICKER_BUTTON="38 324" ADD_CUSTOM="381 362"
+OK_BUTTON="41 432" HEX_FIELD="177 312" DECIMAL_FIELD="177 333" PICKER_BUTTON="38 324" ADD_CUSTOM="112 364"
 # Replaces a field's text by typing, as a user would.
 type_into() {  # window, x, y, text
   click_in "$1" "$2" "$3"
@@ -364,6 +364,13 @@ if [ -n "${M:-}" ]; then
   fi
   kill "$OTHER_PID" 2>/dev/null
   OTHER_PID=
+
+  # A translucent colour keeps its alpha byte on the clipboard.
+  W=$(open_from_swatch)
+  type_into "$W" $HEX_FIELD FF800080
+  confirm "$W"
+  expect_clip "typed translucent hex, Enter" "$W" "#FF800080"
+
   timeout 20 xdotool windowfocus --sync "$M" key alt+F4
   wait_exit 30 || fail "program did not exit after Alt+F4"
 fi
@@ -384,12 +391,12 @@ if [ -z "$W" ]; then
   kill -0 "$PID" 2>/dev/null || echo "the program had ended"
   sed 's/^/  out.log: /' "$D6/out.log"
 else
-  type_into "$W" $HEX_FIELD FF8000
+  type_into "$W" $HEX_FIELD FF800080
   timeout 20 xdotool windowfocus --sync "$W" key Return
   if wait_exit 60; then
     echo "ok: program exited by itself"
     sleep 10
-    check_eq "clipboard 10 s after exit" "rgb(255 128 0)" "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
+    check_eq "clipboard 10 s after exit" "rgb(255 128 0 / 50.2%)" "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)"
   else
     fail "program still running after confirming with AUTOCLOSE=1"
   fi
@@ -410,17 +417,18 @@ W=$(wait_chooser)
 if [ -z "$W" ]; then
   fail "skinned dialog did not open by itself"
 else
-  type_into "$W" $HEX_FIELD FF8000
+  type_into "$W" $HEX_FIELD FF800080
   confirm "$W"
-  expect_clip "first pick" "$W" "#FF8000"
-  check_eq "history while the program runs" "#FF8000" "$(settings_value "$D7" COLORS HISTORY)"
+  expect_clip "first pick, translucent" "$W" "#FF800080"
+  check_eq "history while the program runs" "#FF800080" "$(settings_value "$D7" COLORS HISTORY)"
   M=$(main_window)
   W=$(open_from_swatch)
   click_in "$W" $(main_cell 12)
   click_in "$W" $ADD_CUSTOM
   click_in "$W" $OK_BUTTON
-  expect_clip "second pick" "$W" "#FFFF00"
-  check_eq "history, most recent first" "#FFFF00,#FF8000" "$(settings_value "$D7" COLORS HISTORY)"
+  # The palette's colour takes the opacity the dialog opened with; the custom colour is opaque.
+  expect_clip "second pick" "$W" "#FFFF0080"
+  check_eq "history, most recent first" "#FFFF0080,#FF800080" "$(settings_value "$D7" COLORS HISTORY)"
   check_eq "custom colours" "#FFFF00,,,,,,,,,,,,,,," "$(settings_value "$D7" COLORS CUSTOM)"
   # The swatch menu: the skin, a divider, "Copy as", "After picking, copy",
   # then "Recent colours"; its second entry is the first pick.
@@ -428,8 +436,8 @@ else
   xdotool mousemove --sync $((X + 30)) $((Y + HEIGHT - 30)) click 3
   sleep 0.5
   xdotool key --delay 100 Down Down Down Down Right Down Return
-  check_eq "recent colour copied" "#FF8000" "$(read_clipboard '#FF8000')"
-  check_eq "history after the recent colour" "#FF8000,#FFFF00" "$(settings_value "$D7" COLORS HISTORY)"
+  check_eq "recent colour copied" "#FF800080" "$(read_clipboard '#FF800080')"
+  check_eq "history after the recent colour" "#FF800080,#FFFF0080" "$(settings_value "$D7" COLORS HISTORY)"
   timeout 20 xdotool windowfocus --sync "$M" key alt+F4
   wait_exit 30 || fail "program did not exit after Alt+F4"
 

@@ -284,9 +284,11 @@ TEST(PaletteImport, FirstSixteenDistinctColoursBecomeTheCustomColours) {
 }
 
 TEST(PaletteExport, CustomColoursFirstThenTheHistoryEachOnce) {
-  const TCssColor a = Opaque(1), b = Opaque(2), c = Opaque(3);
-  const TCssColor custom[] = {a, b}, history[] = {c, a, b};
-  EXPECT_EQ(ColorsToExport(custom, history), (std::vector<TCssColor>{a, b, c}));
+  const TCssColor a = Opaque(1), b = Opaque(2), c = Opaque(3), glassA = {1, 0x80};
+  const TCssColor custom[] = {a, b}, history[] = {c, glassA, a, b};
+  EXPECT_EQ(ColorsToExport(TPaletteFormat::Css, custom, history), (std::vector<TCssColor>{a, b, c, glassA}));
+  // Without alpha the translucent colour is a repeat.
+  EXPECT_EQ(ColorsToExport(TPaletteFormat::Gpl, custom, history), (std::vector<TCssColor>{a, b, c}));
   const std::pair<const char*, std::optional<TPaletteFormat>> names[] = {
       {"x.CSS", TPaletteFormat::Css}, {"c:\\a.b\\x.scss", TPaletteFormat::Scss}, {"x.json", TPaletteFormat::Json},
       {"x.gpl", TPaletteFormat::Gpl}, {"x.Ase", TPaletteFormat::Ase},           {"x.txt", std::nullopt},
