@@ -93,8 +93,9 @@ std::optional<String> RunFileDialog(HWND owner, bool save, const char* title, co
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = DWORD(file.size());
   ofn.lpstrTitle = caption.c_str();
-  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
-              (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  // The question before replacing a file is asked by the caller, in the skin:
+  // the system would ask in a box of its own look.
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | (save ? 0 : OFN_FILEMUSTEXIST);
   TacOwnDialogScope skinned;
   if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return std::nullopt;
   filterIndex = ofn.nFilterIndex;
@@ -498,6 +499,10 @@ void TMForm::ExportColors() {
   // A name typed without its type takes the chosen one.
   if (ExtractFileExt(ExtractFileName(file)).empty() && filterIndex >= 1 && filterIndex <= std::size(PaletteFormats))
     file += PaletteFormatExtension(PaletteFormats[filterIndex - 1]);
+  if (FileExists(file) &&
+      acMessageBoxAt(file + " already exists.\nDo you want to replace it?", "Export colours",
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_TASKMODAL, TPoint{-1, -1}, Handle()) != IDYES)
+    return;
   try {
     ExportColorsTo(file);
   } catch (const EPaletteError& e) {
