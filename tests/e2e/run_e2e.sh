@@ -407,6 +407,13 @@ fi
 #         survives a restart, and /export and /import run without a window.
 echo "== scenario 7: history, recent colours, custom colours kept, /export and /import"
 D7=$WORK/run7
+# A program an earlier scenario left running would take the focus and the clipboard.
+if [ -n "${PID:-}" ] && kill -0 "$PID" 2>/dev/null; then
+  pkill -f "$D6/quarnel.exe" 2>/dev/null
+  kill "$PID" 2>/dev/null
+  wait "$PID" 2>/dev/null
+fi
+PID=
 restart_program() {  # dir: the same folder and settings, the skinned dialog
   (cd "$1" && QUARNEL_SYSTEM_CHOOSER=0 exec wine "$1/quarnel.exe" </dev/null >"$1/out.log" 2>&1) &
   PID=$!
