@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "colordialog/sColorGrid.h"
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorGrid.h"
+#include "colormodel/sColorUtils.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "colordialog/sColorGrid.h"
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorGrid.h"
+#include "colormodel/sColorUtils.h"
 #include "palette/sColorHistory.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // history and the custom colours are stored as.
 #include <gtest/gtest.h>
 
-#include "colordialog/sColorGrid.h"
+#include "colormodel/sColorGrid.h"
 #include "palette/sColorHistory.h"
 
 namespace {

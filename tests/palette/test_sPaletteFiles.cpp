@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "colordialog/sColorGrid.h"
+#include "colormodel/sColorGrid.h"
 #include "palette/sPaletteFiles.h"
 
 namespace {
