@@ -7,12 +7,15 @@
 #include "colordialog/sColorDialog.h"
 #include "colormodel/sColorUtils.h"
 #include "colordialog/sSkinHook.h"
+#include "frames/acDialogs.h"
 #include "frames/sSkinMenus.h"
 #include "framework/IniFiles.h"
 #include "frames/sSkinProvider.h"
 #include "skin/acSkinWin.h"
 
 #include <algorithm>
+
+#include <commdlg.h>
 
 TMForm* MForm = nullptr;
 bool AutoClose = false;
@@ -59,6 +62,51 @@ void SetClipboardText(HWND owner, const String& text) {
 }
 
 constexpr int PickHotKeyId = 1;
+
+std::vector<String> ListWords(const TStrings& list) {
+  std::vector<String> words;
+  for (int i = 0; i < list.Count(); ++i) words.push_back(list.Get(i));
+  return words;
+}
+
+void SetListWords(TStrings& list, const std::vector<String>& words) {
+  list.BeginUpdate();
+  list.Clear();
+  for (const String& w : words) list.Add(w);
+  list.EndUpdate();
+}
+
+// The system's Save As or Open dialog over the tool window, skinned as the
+// program's own; the chosen file, or nothing when cancelled. `filter` holds
+// "Name|*.ext|..." pairs; `filterIndex` is the chosen pair from 1.
+std::optional<String> RunFileDialog(HWND owner, bool save, const char* title, const char* filter, DWORD& filterIndex) {
+  std::wstring filters = ToWide(filter) + L"||";
+  for (wchar_t& c : filters)
+    if (c == L'|') c = L'\0';
+  std::wstring file(32768, L'\0');
+  const std::wstring caption = ToWide(title);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filters.c_str();
+  ofn.nFilterIndex = filterIndex;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = DWORD(file.size());
+  ofn.lpstrTitle = caption.c_str();
+  // The question before replacing a file is asked by the caller, in the skin:
+  // the system would ask in a box of its own look.
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | (save ? 0 : OFN_FILEMUSTEXIST);
+  TacOwnDialogScope skinned;
+  if (!(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn))) return std::nullopt;
+  filterIndex = ofn.nFilterIndex;
+  return FromWide(file.c_str());
+}
+
+// The program's message box over the tool window.
+void ShowColorMessage(HWND owner, const String& text, bool error) {
+  acMessageBoxAt(text, "Quarnel", MB_OK | MB_TASKMODAL | (error ? MB_ICONSTOP : MB_ICONINFORMATION), TPoint{-1, -1},
+                 owner);
+}
 
 }  // namespace
 
@@ -144,6 +192,8 @@ TMForm::TMForm(TComponent* owner) : TForm(owner) {
   CD->SetName("CD");
   CD->SetColor(0xFFFFFF);
   CD->SetStandardDlg(SystemChooserRequested());
+  CD->OnScreenPick = [this](TColor c) { RememberColor({c, 255}); };
+  CD->OnCustomColorsChange = [this](TObject*) { StoreCustomColors(); };
   EndLoading();
   // The manager announced its skin from its Loaded, while this form was still
   // loading, and the delivery passes loading forms by: tell it again now.
@@ -181,8 +231,6 @@ void TMForm::FormCreate(TObject* sender) {
   SetLeft(placed.Left);
   SetTop(placed.Top);
   AutoClose = ini.ReadBool("SYS", "AUTOCLOSE", false);
-  // An Against colour that does not read is left out, and not written back.
-  if (const auto against = CssTextToCssColor(ini.ReadString(ColorsSection, ColorsAgainst, ""))) CD->SetAgainst(*against);
   FRememberSample = ini.ValueExists("SYS", "SAMPLE");
   acPickSampleSize = ValidSampleSize(ini.ReadInteger("SYS", "SAMPLE", 1));
   const String format = ini.ReadString("SYS", "FORMAT", "");
@@ -192,6 +240,12 @@ void TMForm::FormCreate(TObject* sender) {
     CopyFormat = CssFormatFromKey(format).value_or(TCssFormat::Hex);
   }
   PickHotKey = ini.ReadString("SYS", "HOTKEY", DefaultPickHotKey);
+  TStoredColors stored = ReadStoredColors(ini);
+  FHistory = stored.History;
+  FStoredCustom = WriteCustomColors(stored.Custom);
+  SetListWords(*CD->CustomColors(), stored.Custom);
+  // An Against colour that does not read is left out, and not written back.
+  if (stored.Against) CD->SetAgainst(*stored.Against);
   if (ini.SectionExists(SkinSettingsSection)) {
     FRememberSkin = true;
     const String dir = SkinSettingOrDefault(ini.ReadString(SkinSettingsSection, SkinSettingsDir, ""), FormSkinDirectory);
@@ -247,8 +301,9 @@ void TMForm::IClick(TObject* sender) {
     CD->SetColor(color->Color);
     CD->SetAlpha(color->Alpha);
   }
-  if (!CD->Execute()) return;
-  TakeColor({CD->Color(), CD->Alpha()});
+  const bool confirmed = CD->Execute();
+  StoreCustomColors();  // changed in the system chooser, or however the dialog ended
+  if (confirmed) TakeColor({CD->Color(), CD->Alpha()});
 }
 
 void TMForm::TakeColor(TCssColor color) {
@@ -259,6 +314,7 @@ void TMForm::TakeColor(TCssColor color) {
     E->CopyToClipboard();
   else
     SetClipboardText(Handle(), ColorToCss(color, CopyFormat));
+  RememberColor(color);
   bool leftShiftDown = (GetAsyncKeyState(VK_LSHIFT) & 0x8000) != 0;
   if (!leftShiftDown && AutoClose) Application->MainForm()->Close();
 }
@@ -305,7 +361,7 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
     ini.WriteBool("SYS", "AUTOCLOSE", AutoClose);
     if (FRememberSample || acPickSampleSize != 1) ini.WriteInteger("SYS", "SAMPLE", acPickSampleSize);
     if (FRememberFormat) ini.WriteString("SYS", "FORMAT", CssFormatKey(CopyFormat));
-    if (CD->Against()) ini.WriteString(ColorsSection, ColorsAgainst, CssHexCode(*CD->Against()));
+    if (CD->Against()) WriteAgainst(ini, *CD->Against());
     if (FRememberSkin) {
       ini.WriteString(SkinSettingsSection, SkinSettingsName, SM->SkinName());
       ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());
@@ -313,7 +369,8 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
     if (FRememberAnimation) ini.WriteInteger(SkinSettingsSection, SkinSettingsAnimation, SM->AnimEffects.FormShow.Time);
     if (FRememberExtBorders) ini.WriteBool(SkinSettingsSection, SkinSettingsExtBorders, SM->ExtendedBorders());
   } catch (const std::exception&) {
-    if (Application) Application->HandleException(this);
+    // Already reported by a colour write since the last good one: once is enough.
+    if (Application && !FColorWriteReported) Application->HandleException(this);
   }
 }
 
@@ -351,6 +408,21 @@ void TMForm::BuildSwatchMenu(TPopupMenu& menu, const std::vector<String>& skinNa
     format->RadioItem = true;
     format->Checked = f == CopyFormat;
   }
+  TMenuItem* recent = root->Add("Recent colours");
+  const std::vector<TCssColor>& colors = FHistory.Colors();
+  for (size_t i = 0; i < std::min(colors.size(), size_t(RecentColorsShown)); ++i) {
+    const TCssColor c = colors[i];
+    // The colour itself, not its place: a hot-key pick may change the history while the menu is open.
+    TMenuItem* item = recent->Add(ColorToCss(c, CopyFormat));
+    item->Swatch = c.Color;
+    item->OnClick = [this, c](TObject*) { ChooseRecentColor(c); };
+  }
+  recent->Add("-");
+  add(recent, "Clear recent colours", ClearRecentCommand);
+  recent->Enabled = !FHistory.Empty();
+  root->Add("-");
+  add(root, "Export colours...", ExportCommand);
+  add(root, "Import colours...", ImportCommand);
 }
 
 void TMForm::SwatchMenuCommand(UINT command, const std::vector<String>& skinNames) {
@@ -358,8 +430,99 @@ void TMForm::SwatchMenuCommand(UINT command, const std::vector<String>& skinName
     CopyAs(TCssFormat(command - CopyAsCommand));
   else if (command >= FormatCommand && command < FormatCommand + CssFormatCount)
     ChooseCopyFormat(TCssFormat(command - FormatCommand));
+  else if (command == ClearRecentCommand)
+    ClearRecentColors();
+  else if (command == ExportCommand)
+    ExportColors();
+  else if (command == ImportCommand)
+    ImportColors();
   else if (command > 0 && command <= skinNames.size())
     ChooseSkin(skinNames[command - 1]);
+}
+
+template <class F>
+void TMForm::WriteColorSetting(F write) {
+  try {
+    TIniFile ini(SettingsPath());
+    write(ini);
+    FColorWriteReported = false;
+  } catch (const std::exception&) {
+    if (FColorWriteReported) return;
+    FColorWriteReported = true;
+    if (Application) Application->HandleException(this);
+  }
+}
+
+void TMForm::RememberColor(TCssColor color) {
+  if (FHistory.Add(color)) WriteColorSetting([this](TIniFile& ini) { WriteHistory(ini, FHistory); });
+}
+
+void TMForm::ChooseRecentColor(TCssColor color) {
+  CD->SetColor(color.Color);
+  CD->SetAlpha(color.Alpha);
+  TakeColor(color);
+}
+
+void TMForm::ClearRecentColors() {
+  if (FHistory.Clear()) WriteColorSetting([this](TIniFile& ini) { WriteHistory(ini, FHistory); });
+}
+
+void TMForm::StoreCustomColors() {
+  const std::vector<String> words = ListWords(*CD->CustomColors());
+  const String stored = WriteCustomColors(words);
+  if (stored == FStoredCustom) return;
+  WriteColorSetting([&](TIniFile& ini) {
+    ::WriteCustomColors(ini, words);
+    FStoredCustom = stored;
+  });
+}
+
+TStoredColors TMForm::StoredColors() const { return {FHistory, ListWords(*CD->CustomColors()), CD->Against()}; }
+
+void TMForm::ExportColorsTo(const String& path) { ExportPalette(path, StoredColors()); }
+
+String TMForm::ImportColorsFrom(const String& path) {
+  const TCustomImport import = ImportPalette(path);
+  SetListWords(*CD->CustomColors(), import.Words);
+  StoreCustomColors();
+  return ImportReport(path, import);
+}
+
+void TMForm::ExportColors() {
+  static constexpr const char* Filter =
+      "CSS custom properties (*.css)|*.css|SCSS variables (*.scss)|*.scss|Design tokens (*.json)|*.json|"
+      "GIMP palette (*.gpl)|*.gpl|Adobe Swatch Exchange (*.ase)|*.ase";
+  static DWORD filterIndex = 1;
+  const auto path = RunFileDialog(Handle(), true, "Export colours", Filter, filterIndex);
+  if (!path) return;
+  String file = *path;
+  // A name typed without its type takes the chosen one.
+  if (ExtractFileExt(ExtractFileName(file)).empty() && filterIndex >= 1 && filterIndex <= std::size(PaletteFormats))
+    file += PaletteFormatExtension(PaletteFormats[filterIndex - 1]);
+  if (FileExists(file) &&
+      acMessageBoxAt(file + " already exists.\nDo you want to replace it?", "Export colours",
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_TASKMODAL, TPoint{-1, -1}, Handle()) != IDYES)
+    return;
+  try {
+    ExportColorsTo(file);
+  } catch (const EPaletteError& e) {
+    ShowColorMessage(Handle(), e.what(), true);
+  }
+}
+
+void TMForm::ImportColors() {
+  static constexpr const char* Filter =
+      "Palettes and style sheets|*.gpl;*.ase;*.css;*.scss;*.json;*.txt|GIMP palette (*.gpl)|*.gpl|"
+      "Adobe Swatch Exchange (*.ase)|*.ase|Style sheets (*.css, *.scss)|*.css;*.scss|Design tokens (*.json)|*.json|"
+      "Text (*.txt)|*.txt|All files|*.*";
+  static DWORD filterIndex = 1;
+  const auto path = RunFileDialog(Handle(), false, "Import colours", Filter, filterIndex);
+  if (!path) return;
+  try {
+    ShowColorMessage(Handle(), ImportColorsFrom(*path), false);
+  } catch (const EPaletteError& e) {
+    ShowColorMessage(Handle(), e.what(), true);
+  }
 }
 
 void TMForm::ChooseCopyFormat(TCssFormat format) {

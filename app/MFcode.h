@@ -1,5 +1,6 @@
 // The tool window: colour code edit, swatch and the colour dialog.
 #pragma once
+#include "app/ColorStore.h"
 #include "colordialog/sCssColor.h"
 #include "colordialog/sDialogs.h"
 #include "framework/ExtCtrls.h"
@@ -43,9 +44,13 @@ public:
   void EnsureProvider();
   // The swatch menu: the skins, a divider, "Copy as" and "After picking,
   // copy"; choosing an item carries out its command.
+  // "Recent colours", "Export colours..." and "Import colours..." follow.
   void BuildSwatchMenu(TPopupMenu& menu, const std::vector<String>& skinNames);
   void SwatchMenuCommand(UINT command, const std::vector<String>& skinNames);
-  static constexpr UINT CopyAsCommand = 1000, FormatCommand = 2000;
+  static constexpr UINT CopyAsCommand = 1000, FormatCommand = 2000, ClearRecentCommand = 3000,
+                        ExportCommand = 3001, ImportCommand = 3002;
+  // At most this many of the history in "Recent colours".
+  static constexpr int RecentColorsShown = 20;
   // The format copied after a pick; a choice from the menu is remembered.
   void ChooseCopyFormat(TCssFormat format);
   // The menu's "Copy as" item: the current colour in that format.
@@ -59,6 +64,24 @@ public:
   TCssColor CurrentColor() const;
   // The eyedropper started by the hot key: a pick is taken at once.
   void HotKeyPick();
+
+  // Picked colours, most recent first; written to settings.ini at each change.
+  const TColorHistory& History() const { return FHistory; }
+  // A colour taken (a pick, the dialog's eyedropper, a recent colour) goes first.
+  void RememberColor(TCssColor color);
+  // A recent colour chosen from the menu: taken as a pick is.
+  void ChooseRecentColor(TCssColor color);
+  void ClearRecentColors();
+  // The dialog's custom colours are written when they differ from the stored ones.
+  void StoreCustomColors();
+  // The menu's export and import: the system's file dialog, then the file;
+  // a failure (and what an import did) in a message box.
+  void ExportColors();
+  void ImportColors();
+  // The same on a named file without dialog or message: EPaletteError when
+  // it fails (nothing changed then); an import gives its report.
+  void ExportColorsTo(const String& path);
+  String ImportColorsFrom(const String& path);
   bool HotKeyRegistered() const { return FHotKeyRegistered; }
 
   void WndProc(TMessage& message) override;
@@ -75,11 +98,19 @@ private:
   bool FRememberExtBorders = false;  // settings.ini names the extended borders
   bool FHotKeyRegistered = false;
   bool FPicking = false;         // a dialog or a hot-key pick is running
+  TColorHistory FHistory;
+  String FStoredCustom;          // the custom colours as settings.ini holds them
+  bool FColorWriteReported = false;  // an unwritable settings.ini was reported since the last good write
   // A translucent colour shows over the checkerboard.
   void FillSwatch(TCssColor color);
   // Shows a picked colour, copies it in CopyFormat and applies auto-close.
   void TakeColor(TCssColor color);
   void RegisterPickHotKey();
+  // Writes one [COLORS] key at once; a failure is reported once and never
+  // stops what was being done.
+  template <class F>
+  void WriteColorSetting(F write);
+  TStoredColors StoredColors() const;
 };
 
 extern TMForm* MForm;
@@ -96,11 +127,6 @@ inline constexpr const char* DefaultPickHotKey = "Ctrl+Alt+C";
 bool ParseHotKey(const String& text, UINT& modifiers, UINT& key);
 // Private message that opens the dialog once the key that asked has been handled.
 inline constexpr UINT WM_QUARNEL_PICK = WM_APP + 0x51;
-
-// "COLORS"/"AGAINST": the colour the dialog measures contrast against,
-// written once the user chose one ("#RRGGBB", "#RRGGBBAA" when translucent).
-inline constexpr const char* ColorsSection = "COLORS";
-inline constexpr const char* ColorsAgainst = "AGAINST";
 
 // The settings file; empty means "settings.ini" beside the program file.
 extern String SettingsFileName;

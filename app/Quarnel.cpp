@@ -1,11 +1,15 @@
 // Program start: the application object, the tool window, the message loop.
+#include "app/ColorStore.h"
 #include "app/MFcode.h"
 #include "colordialog/sColorDialog.h"
 #include "frames/acDialogs.h"
 #include "frames/acEngineHooks.h"
+#include "framework/WinUtils.h"
 #include "skin/sSkinManager.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  // "/export FILE" and "/import FILE" run without a window.
+  if (const auto code = RunColorCommand(CommandLineArgs(), SettingsPath())) return *code;
   int exitCode = 0;
   try {
     InstallSkinEngineHooks();

@@ -769,6 +769,7 @@ void TsColorDialogForm::sSpeedButton1Click(TObject*) {
   }
   FModel->ScreenPick(picked);
   RepaintField();
+  if (FOwnerDialog) FOwnerDialog->ScreenPicked(FModel->PickedColor());
 }
 
 void TsColorDialogForm::sSwapButtonClick(TObject*) { FModel->SwapColors(); }
@@ -807,7 +808,10 @@ void TsColorDialogForm::sBitBtn2Click(TObject*) {
   SetModalResult(mrCancel);
 }
 
-void TsColorDialogForm::sBitBtn3Click(TObject*) { FModel->AddCustomColor(); }
+void TsColorDialogForm::sBitBtn3Click(TObject*) {
+  FModel->AddCustomColor();
+  if (FOwnerDialog) FOwnerDialog->CustomColorsChanged(AddPal->Colors());
+}
 
 void TsColorDialogForm::sBitBtn4Click(TObject*) {
   SetWidth(Constraints.MaxWidth);

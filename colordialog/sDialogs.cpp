@@ -16,6 +16,15 @@ void TsColorDialog::SetMainColors(const TStrings* value) {
     FMainColors->Clear();
 }
 
+void TsColorDialog::ScreenPicked(TColor color) {
+  if (OnScreenPick) OnScreenPick(color);
+}
+
+void TsColorDialog::CustomColorsChanged(const TStrings& colors) {
+  SetCustomColors(&colors);
+  if (OnCustomColorsChange) OnCustomColorsChange(this);
+}
+
 void TsColorDialog::DoShow() { TColorDialog::DoShow(); }
 
 void TsColorDialog::DoClose() { TColorDialog::DoClose(); }

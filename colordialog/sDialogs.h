@@ -32,6 +32,14 @@ public:
   bool StandardDlg() const { return FStandardDlg; }
   void SetStandardDlg(bool value) { FStandardDlg = value; }
 
+  // While the dialog is open: a colour taken from the screen (the dialog
+  // stays open), and the custom colours changed (CustomColors holds them).
+  std::function<void(TColor)> OnScreenPick;
+  TNotifyEvent OnCustomColorsChange;
+  // The dialog's form reports those two here.
+  void ScreenPicked(TColor color);
+  void CustomColorsChanged(const TStrings& colors);
+
 protected:
   void DoShow() override;
   void DoClose() override;

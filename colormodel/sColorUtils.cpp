@@ -5,14 +5,14 @@
 #include <cmath>
 #include <string>
 
-namespace {
-
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+namespace {
 
 // One pair of the colour code, read as "$" + pair would be by the integer
 // parser: one or two hex digits, nothing else (no sign, no blank).

@@ -24,6 +24,9 @@ String ColorToHtmlCode(TColor color);
 // dropped, any non-digit makes the whole result 0. Wraps at 64 bits.
 int64_t HexTextToInt(const String& text);
 
+// 0..15 for a hexadecimal digit in either case, -1 for any other character.
+int HexDigitValue(char c);
+
 // Exchanges bytes 0 and 2: RRGGBB as a number <-> TColor.
 uint32_t SwapRedBlue(uint32_t value);
 

@@ -235,6 +235,13 @@ int acMessageBoxAt(const String& text, const String& caption, unsigned flags, TP
   return MessageBoxIndirectW(&p);
 }
 
+TacOwnDialogScope::TacOwnDialogScope() { gOwnBoxPending = true; }
+
+TacOwnDialogScope::~TacOwnDialogScope() {
+  gOwnBoxPending = false;
+  acReleaseGoneDialogs();
+}
+
 namespace {
 
 int OwnMessageBox(const String& text, const String& caption, unsigned flags) {

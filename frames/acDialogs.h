@@ -242,5 +242,16 @@ int acMessageBoxAt(const String& text, const String& caption, unsigned flags, TP
 // The position asked for by a message box being made; (-1, -1) none.
 TPoint acRequestedDialogPos();
 
+// While one lives, the next system dialog this thread makes (a file dialog
+// the program opens for its own window) is the program's own: skinned
+// whatever its owner, as the engine's message boxes are.
+class TacOwnDialogScope {
+public:
+  TacOwnDialogScope();
+  ~TacOwnDialogScope();
+  TacOwnDialogScope(const TacOwnDialogScope&) = delete;
+  TacOwnDialogScope& operator=(const TacOwnDialogScope&) = delete;
+};
+
 // Fills the hook slots of system dialogs and of the engine's message boxes.
 void InstallDialogSkinning();

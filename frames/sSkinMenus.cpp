@@ -331,6 +331,14 @@ void TsSkinableMenus::DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState
     under.Ready = true;
     DrawMaskImage(view, TPoint(l.Check.Left, l.Check.Top), hot ? 1 : 0, under, FOwner->ma[size_t(glyph)], 1);
   }
+  // A colour item: a square of its colour where a check would go, framed in the text colour.
+  if (item->Swatch != clNone && !item->Checked) {
+    const TRect r = LayoutMenuItem(view.Width, view.Height, TPoint(12, 12), GlyphSize(item).X, rtl, metrics).Check;
+    const TColor frame = FOwner->IsValidSkinIndex(index) ? FOwner->gd[size_t(index)].Props[hot ? 1 : 0].FontColor.Color
+                                                         : clBlack;
+    FillRect32(view, r, frame, 255);
+    FillRect32(view, Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), item->Swatch, 255);
+  }
   // A system command's symbol.
   const wchar_t symbol = IsSysMenuItem(item) && !item->Checked ? SysMenuSymbol(UINT(item->Tag)) : 0;
   if (symbol) {

@@ -36,6 +36,9 @@ public:
   bool Default = false;  // drawn bold
   bool Break = false;    // starts a new column
   int ImageIndex = -1;
+  // A square of this colour in the icon column, drawn by skinned menus
+  // (clNone: none).
+  TColor Swatch = clNone;
   TNotifyEvent OnClick;
   TMenuMeasureItemEvent OnMeasureItem;
   TAdvancedMenuDrawItemEvent OnAdvancedDrawItem;

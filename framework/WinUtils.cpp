@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include <shellapi.h>
+
 std::wstring ToWide(std::string_view s) {
   if (s.empty()) return {};
   int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0);
@@ -50,6 +52,16 @@ int WindowDpi(HWND wnd) {
   const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
   if (screen) ReleaseDC(nullptr, screen);
   return dpi > 0 ? dpi : 96;
+}
+
+std::vector<String> CommandLineArgs() {
+  std::vector<String> args;
+  int count = 0;
+  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 0; i < count; ++i) args.push_back(FromWide(argv[i]));
+    LocalFree(argv);
+  }
+  return args;
 }
 
 SIZE SingleLineTextSize(HFONT font, std::wstring_view text) {

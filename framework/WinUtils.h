@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <windows.h>
 
@@ -22,6 +23,8 @@ String FromWide(const wchar_t* s);
 // The running program file and its folder (with trailing separator).
 String ExeFileName();
 String ExeFilePath();
+// The command line split as the system splits it, the program first.
+std::vector<String> CommandLineArgs();
 
 // The message of the last Win32 error, for exception texts.
 String SysErrorMessage(DWORD code);

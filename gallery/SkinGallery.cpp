@@ -2,23 +2,8 @@
 // package (.asz) or a skin folder; without it the built-in skin shows.
 #include "frames/acEngineHooks.h"
 #include "gallery/GalleryForm.h"
+#include "framework/WinUtils.h"
 #include "skin/sSkinManager.h"
-
-#include <shellapi.h>
-
-namespace {
-
-std::vector<String> CommandLine() {
-  std::vector<String> result;
-  int count = 0;
-  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
-    for (int i = 0; i < count; ++i) result.push_back(FromWide(argv[i]));
-    LocalFree(argv);
-  }
-  return result;
-}
-
-}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int exitCode = 0;
@@ -30,7 +15,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     TGalleryForm* form = nullptr;
     Application->CreateForm(form);
     // A skin that cannot be shown has been reported; the built-in one stays.
-    if (const String skin = TGalleryForm::SkinArgument(CommandLine()); !skin.empty()) form->LoadSkin(skin);
+    if (const String skin = TGalleryForm::SkinArgument(CommandLineArgs()); !skin.empty()) form->LoadSkin(skin);
     Application->Run();
   } catch (...) {
     Application->HandleException(Application);

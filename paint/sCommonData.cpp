@@ -1009,7 +1009,10 @@ void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, con
     UpdateCornerPixels(link->CacheView(), sm->ma[size_t(link->BorderIndex())], link->IsHot(), crAll, ci);
   }
   TClipOut clip(dc);
-  if (wnd) {
+  // A child that asks for its background (a transparent tool bar erasing
+  // through its parent) hands over its own DC: left out, it would get nothing.
+  const HWND dcWindow = WindowFromDC(dc);
+  if (wnd && (!dcWindow || dcWindow == wnd)) {
     int bandL = 0, bandR = 0, bandB = 0;
     if (sm) {
       const int box = sm->GetSkinIndex("GROUPBOX");

@@ -340,7 +340,8 @@ void CopyCacheToDC(TControl* control, TsCommonData* link, const TRect& srcRect, 
                    bool updateCorners, int offsetX = 0, int offsetY = 0, TBitmap* from = nullptr);
 // The same for a foreign window: its visible child windows are left out, a
 // group box child only by its frame (caption height from code 27, the side
-// bands as wide as the "GROUPBOX" section's border margins).
+// bands as wide as the "GROUPBOX" section's border margins); none are on a
+// DC of another window (a child erasing through its parent).
 void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, const TRect& dstRect, HDC dc,
                          bool updateCorners, int offsetX = 0, int offsetY = 0, TBitmap* from = nullptr);
 // The fast border of a control in the fast state (its inside is a plain

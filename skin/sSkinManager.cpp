@@ -8,8 +8,6 @@
 #include <random>
 #include <utility>
 
-#include <shellapi.h>
-
 TsSkinManager* DefaultManager = nullptr;
 
 int acDefaultMessageBox(const String& text, const String& caption, UINT flags) {
@@ -40,12 +38,8 @@ int acMessageBox(const String& text, const String& caption, UINT flags) {
 
 const std::vector<String>& SkinEngineParams() {
   if (!gParams) {
-    std::vector<String> params;
-    int count = 0;
-    if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
-      for (int i = 1; i < count; ++i) params.push_back(FromWide(argv[i]));
-      LocalFree(argv);
-    }
+    std::vector<String> params = CommandLineArgs();
+    if (!params.empty()) params.erase(params.begin());  // the program
     gParams = std::move(params);
   }
   return *gParams;

@@ -224,6 +224,13 @@ protected:
     PumpApplication();
   }
 
+  // The text of a menu item by its place.
+  static String MenuText(HMENU m, int pos) {
+    wchar_t buf[128] = {};
+    GetMenuStringW(m, UINT(pos), buf, 128, MF_BYPOSITION);
+    return FromWide(buf);
+  }
+
   String FDir;
   TMForm* FForm = nullptr;
   int FCloseQueries = 0;
@@ -620,16 +627,14 @@ TEST_F(ToolWindow, SwatchMenuOffersEveryFormatAndRemembersTheChoice) {
   HMENU menu = popup.CreateHandle();
   ASSERT_TRUE(menu);
   const int n = GetMenuItemCount(menu);
-  ASSERT_EQ(n, int(skins.size()) + 3);
-  auto text = [](HMENU m, int pos) {
-    wchar_t buf[128] = {};
-    GetMenuStringW(m, UINT(pos), buf, 128, MF_BYPOSITION);
-    return FromWide(buf);
-  };
-  EXPECT_EQ(GetMenuState(menu, UINT(n - 3), MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
-  EXPECT_EQ(text(menu, n - 2), "Copy as");
-  EXPECT_EQ(text(menu, n - 1), "After picking, copy");
-  HMENU copyAs = GetSubMenu(menu, n - 2), afterPick = GetSubMenu(menu, n - 1);
+  ASSERT_EQ(n, int(skins.size()) + 7);
+  const int first = int(skins.size());
+  EXPECT_EQ(GetMenuState(menu, UINT(first), MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
+  const char* items[] = {"Copy as", "After picking, copy", "Recent colours", "", "Export colours...",
+                         "Import colours..."};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(MenuText(menu, first + 1 + i), items[i]);
+  auto text = MenuText;
+  HMENU copyAs = GetSubMenu(menu, first + 1), afterPick = GetSubMenu(menu, first + 2);
   // Each copy item names its format beside what it copies.
   const char* expected[] = {"Hex\t#FF8000",
                             "RGB\trgb(255 128 0)",
@@ -844,6 +849,105 @@ TEST_F(ToolWindow, HotKeyPickCopiesAtOnceInTheFormat) {
   ExpectSwatch(Rgb(255, 128, 0));
 }
 
+// --------------------------------------------------------- colours that stay
+
+// A pick goes first in [COLORS] HISTORY at once, not only on close; entries
+// that are not colours are skipped and the list is cut at HISTORYSIZE.
+TEST_F(ToolWindow, APickGoesFirstInTheStoredHistoryAtOnce) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "#3C3D3D"},
+      {"[SYS]\r\nHISTORYSIZE=3\r\n[COLORS]\r\nHISTORY=#010203,junk,#3C3D3D,#0000FF,#00FF00\r\n",
+       "#3C3D3D,#010203,#0000FF"},
+      {"[SYS]\r\nHISTORYSIZE=0\r\n", "<absent>"},
+  };
+  for (auto [settings, history] : cases) {
+    SCOPED_TRACE(settings);
+    WriteFile(SettingsFileName, settings);
+    CreateForm();
+    TChooserScript script = Confirming(60, 61, 61);
+    ShowForm(script);
+    EXPECT_EQ(ProfileValue(SettingsFileName, "COLORS", "HISTORY"), history);
+    EXPECT_EQ(FCloseQueries, 0);
+    delete FForm;
+    FForm = nullptr;
+  }
+}
+
+TEST_F(ToolWindow, RecentColoursListThePicksAndChoosingOneCopiesIt) {
+  String stored;
+  for (int i = 1; i <= 25; ++i) stored += Format("%s#0000%02X", i > 1 ? "," : "", i);
+  WriteFile(SettingsFileName, "[SYS]\r\nFORMAT=rgb\r\n[COLORS]\r\nHISTORY=" + stored + "\r\n");
+  CreateForm();
+  ShowCancelled();
+  TPopupMenu popup(nullptr);
+  FForm->BuildSwatchMenu(popup, {});
+  TMenuItem* recent = popup.Items()->Items(3);
+  ASSERT_EQ(recent->Caption, "Recent colours");
+  EXPECT_TRUE(recent->Enabled);
+  ASSERT_EQ(recent->Count(), TMForm::RecentColorsShown + 2);
+  EXPECT_EQ(recent->Items(0)->Caption, "rgb(0 0 1)");
+  EXPECT_EQ(recent->Items(19)->Caption, "rgb(0 0 20)");
+  EXPECT_EQ(recent->Items(19)->Swatch, Rgb(0, 0, 20));
+  EXPECT_TRUE(recent->Items(20)->IsLine());
+  EXPECT_EQ(recent->Items(21)->Caption, "Clear recent colours");
+
+  recent->Items(2)->Click();
+  EXPECT_EQ(ClipboardText(), L"rgb(0 0 3)");
+  EXPECT_EQ(FForm->E->Text(), "#000003");
+  ExpectSwatch(Rgb(0, 0, 3));
+  EXPECT_EQ(ProfileValue(SettingsFileName, "COLORS", "HISTORY").substr(0, 24), "#000003,#000001,#000002,");
+
+  FForm->SwatchMenuCommand(TMForm::ClearRecentCommand, {});
+  EXPECT_EQ(ProfileValue(SettingsFileName, "COLORS", "HISTORY"), "");
+  FForm->BuildSwatchMenu(popup, {});
+  EXPECT_FALSE(popup.Items()->Items(3)->Enabled);
+}
+
+// The dialog's custom colours come from [COLORS] CUSTOM and go back there
+// when they change, not when they stay as they were.
+TEST_F(ToolWindow, CustomColoursAreReadAndWrittenWhenTheyChange) {
+  WriteFile(SettingsFileName, "[COLORS]\r\nCUSTOM=#FF8000,junk,#00ff00\r\n");
+  CreateForm();
+  TStrings* custom = FForm->CD->CustomColors();
+  ASSERT_EQ(custom->Count(), 16);
+  EXPECT_EQ(custom->Get(0), "FF8000");
+  EXPECT_EQ(custom->Get(1), "FFFFFF");
+  EXPECT_EQ(custom->Get(2), "00FF00");
+  ShowCancelled();
+  EXPECT_EQ(ProfileValue(SettingsFileName, "COLORS", "CUSTOM"), "#FF8000,junk,#00ff00") << "unchanged: not written";
+  TStringList changed;
+  changed.Assign(custom);
+  changed.Put(1, "123456");
+  FForm->CD->CustomColorsChanged(changed);  // "Add to custom colors set" in the open dialog
+  EXPECT_EQ(ProfileValue(SettingsFileName, "COLORS", "CUSTOM"), "#FF8000,#123456,#00FF00,,,,,,,,,,,,,");
+}
+
+TEST_F(ToolWindow, ExportAndImportGoThroughFilesAndChangeNothingOnFailure) {
+  WriteFile(SettingsFileName, "[COLORS]\r\nHISTORY=#FF0000,#123456\r\nCUSTOM=#123456,#00FFFF\r\n");
+  CreateForm();
+  const String gpl = FDir + "out.gpl";
+  FForm->ExportColorsTo(gpl);
+  EXPECT_EQ(FileLines(gpl), (std::vector<String>{"GIMP Palette", "Name: Quarnel", "Columns: 8", "#",
+                                                  " 18  52  86\tcolor-1", "  0 255 255\taqua", "255   0   0\tred"}));
+  EXPECT_THROW(FForm->ExportColorsTo(FDir + "out.txt"), EPaletteError);
+  EXPECT_FALSE(fs::exists(fs::path(ToWide(FDir + "out.txt"))));
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(ToWide(FDir))), fs::directory_iterator()), 2)
+      << "settings.ini and out.gpl, no temporary file";
+
+  WriteFile(FDir + "in.css", ".a { color: tomato; background: #010203; }");
+  EXPECT_EQ(FForm->ImportColorsFrom(FDir + "in.css"),
+            "Imported 2 colours from " + FDir + "in.css as the custom colours.");
+  EXPECT_EQ(FForm->CD->CustomColors()->Get(0), "FF6347");
+  EXPECT_EQ(ProfileValue(SettingsFileName, "COLORS", "CUSTOM"), "#FF6347,#010203,,,,,,,,,,,,,,");
+  WriteFile(FDir + "bad.gpl", "GIMP Palette\n1 2\n");
+  for (const char* name : {"bad.gpl", "none.css", "missing.ase"}) {
+    WriteFile(FDir + "none.css", "p { margin: 0 }");
+    EXPECT_THROW(FForm->ImportColorsFrom(FDir + name), EPaletteError) << name;
+    EXPECT_EQ(FForm->CD->CustomColors()->Get(0), "FF6347") << name;
+  }
+  EXPECT_EQ(ProfileValue(SettingsFileName, "COLORS", "CUSTOM"), "#FF6347,#010203,,,,,,,,,,,,,,");
+}
+
 // ----------------------------------------------------------------- auto-close
 
 TEST_F(ToolWindow, AutoCloseOnClosesAfterConfirming) {
@@ -952,6 +1056,20 @@ TEST_F(UnwritableSettings, AutoCloseAfterConfirmReportsOnceAndCloses) {
   ASSERT_EQ(FReports.size(), 1u);
   EXPECT_EQ(FReports[0], "Unable to write to " + SettingsFileName);
   EXPECT_EQ(QuitMessages, 1);
+}
+
+// Picks go on and copy; the history that cannot be written is reported once.
+TEST_F(UnwritableSettings, PicksReportTheWriteErrorOnce) {
+  CreateForm();
+  ShowCancelled();
+  for (int v : {1, 2}) {
+    TChooserScript script = Confirming(v, v, v);
+    ClickSwatch(script);
+    EXPECT_EQ(ClipboardText(), v == 1 ? L"#010101" : L"#020202");
+  }
+  EXPECT_EQ(FForm->History().Colors().size(), 2u);
+  ASSERT_EQ(FReports.size(), 1u);
+  EXPECT_EQ(FReports[0], "Unable to write to " + SettingsFileName);
 }
 
 TEST_F(UnwritableSettings, SessionEndReportsTheWriteErrorAndLetsTheSessionEnd) {

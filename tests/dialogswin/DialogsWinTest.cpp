@@ -332,6 +332,50 @@ TEST_F(Dialogs, SystemColourChooserOwnedByAWindowStaysUnskinned) {
   EXPECT_FALSE(skinned);
 }
 
+// A file dialog the program opens for its own window wears the skin, and its
+// transparent tool bars (navigation and places) erase to the dialog's
+// picture, not to black.
+TEST_F(Dialogs, OwnFileDialogIsSkinnedWithItsToolBarsOnTheSkinsBackground) {
+  TForm owner(nullptr);
+  owner.Tag = -98;
+  owner.SetBounds(50, 50, 200, 100);
+  owner.Show();
+  wchar_t file[MAX_PATH] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner.Handle();
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
+  bool skinned = false;
+  int bars = 0;
+  std::vector<std::pair<COLORREF, COLORREF>> pixels;  // the screen's and the dialog picture's
+  WithBox(
+      [&] {
+        TacOwnDialogScope own;
+        return int(GetSaveFileNameW(&ofn));
+      },
+      [&](HWND box) {
+        TacDialogWnd* a = acDialogAdapterOf(box);
+        skinned = a != nullptr;
+        const TRect window = ScreenRect(box);
+        for (HWND c = GetWindow(box, GW_CHILD); a && c; c = GetWindow(c, GW_HWNDNEXT)) {
+          wchar_t name[32] = {};
+          GetClassNameW(c, name, 32);
+          if (_wcsicmp(name, L"ToolbarWindow32") != 0 || !IsWindowVisible(c)) continue;
+          ++bars;
+          // The bottom-right corner lies past the buttons of both bars.
+          const TRect r = ScreenRect(c);
+          const TPoint p = Point(r.Right - 2, r.Bottom - 2);
+          pixels.emplace_back(ScreenPixel(p), CachePixel(a, Point(p.X - window.Left, p.Y - window.Top)));
+        }
+        PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+      });
+  EXPECT_TRUE(skinned);
+  EXPECT_GE(bars, 1);
+  for (auto [screen, picture] : pixels) EXPECT_EQ(screen, picture);
+}
+
 // ---- dialogs made by hand
 
 // A dialog template in memory: a caption, DS_MODALFRAME, and push buttons 100, 101.

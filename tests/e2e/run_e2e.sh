@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end run of the program as a user starts it: real X input drives the
 # system colour chooser (scenarios 1-4, QUARNEL_SYSTEM_CHOOSER=1) and the
-# skinned colour dialog (scenario 5), the clipboard is read from the Linux
-# side, settings.ini is checked after exit. Needs DISPLAY and a Wine prefix
+# skinned colour dialog (scenarios 5-7), the clipboard is read from the Linux
+# side, settings.ini is checked while the program runs and after exit, and
+# the /export and /import command lines run without a window (scenario 7). Needs DISPLAY and a Wine prefix
 # from the environment.
 # Usage: run_e2e.sh path/to/quarnel.exe
 set -uo pipefail
@@ -176,7 +177,7 @@ else
     check_eq "AUTOCLOSE" "0" "$(settings_value "$D1" SYS AUTOCLOSE)"
     check_eq "X" "${WX:-?}" "$(settings_value "$D1" POS X)"
     check_eq "Y" "${WY:-?}" "$(settings_value "$D1" POS Y)"
-    check_eq "key order" "[POS] X Y [SYS] AUTOCLOSE" \
+    check_eq "key order" "[COLORS] HISTORY [POS] X Y [SYS] AUTOCLOSE" \
       "$(tr -d '\r' <"$D1/settings.ini" | sed -n 's/=.*//p; /^\[/p' | grep -v '^$' | tr '\n' ' ' | sed 's/ $//')"
   else
     fail "settings.ini not written"
@@ -399,6 +400,91 @@ else
   else
     fail "program still running after confirming with AUTOCLOSE=1"
   fi
+fi
+
+# ---- 7: colours that stay: a pick is in settings.ini while the program
+#         runs, "Recent colours" copies an earlier pick again, a custom colour
+#         survives a restart, and /export and /import run without a window.
+echo "== scenario 7: history, recent colours, custom colours kept, /export and /import"
+D7=$WORK/run7
+# A program an earlier scenario left running would take the focus and the clipboard.
+if [ -n "${PID:-}" ] && kill -0 "$PID" 2>/dev/null; then
+  pkill -f "$D6/quarnel.exe" 2>/dev/null
+  kill "$PID" 2>/dev/null
+  wait "$PID" 2>/dev/null
+fi
+PID=
+restart_program() {  # dir: the same folder and settings, the skinned dialog
+  (cd "$1" && QUARNEL_SYSTEM_CHOOSER=0 exec wine "$1/quarnel.exe" </dev/null >"$1/out.log" 2>&1) &
+  PID=$!
+}
+reset_clipboard
+start_program "$D7" "" skinned
+W=$(wait_chooser)
+if [ -z "$W" ]; then
+  fail "skinned dialog did not open by itself"
+else
+  type_into "$W" $HEX_FIELD FF800080
+  confirm "$W"
+  expect_clip "first pick, translucent" "$W" "#FF800080"
+  check_eq "history while the program runs" "#FF800080" "$(settings_value "$D7" COLORS HISTORY)"
+  M=$(main_window)
+  W=$(open_from_swatch)
+  click_in "$W" $(main_cell 12)
+  click_in "$W" $ADD_CUSTOM
+  click_in "$W" $OK_BUTTON
+  # The palette's colour takes the opacity the dialog opened with; the custom colour is opaque.
+  expect_clip "second pick" "$W" "#FFFF0080"
+  check_eq "history, most recent first" "#FFFF0080,#FF800080" "$(settings_value "$D7" COLORS HISTORY)"
+  check_eq "custom colours" "#FFFF00,,,,,,,,,,,,,,," "$(settings_value "$D7" COLORS CUSTOM)"
+  # The swatch menu: the skin, a divider, "Copy as", "After picking, copy",
+  # then "Recent colours"; its second entry is the first pick.
+  eval "$(xdotool getwindowgeometry --shell "$M")"
+  xdotool mousemove --sync $((X + 30)) $((Y + HEIGHT - 30)) click 3
+  sleep 0.5
+  xdotool key --delay 100 Down Down Down Down Right Down Return
+  check_eq "recent colour copied" "#FF800080" "$(read_clipboard '#FF800080')"
+  check_eq "history after the recent colour" "#FF800080,#FFFF0080" "$(settings_value "$D7" COLORS HISTORY)"
+  timeout 20 xdotool windowfocus --sync "$M" key alt+F4
+  wait_exit 30 || fail "program did not exit after Alt+F4"
+
+  restart_program "$D7"
+  W=$(wait_chooser)
+  if [ -z "$W" ]; then
+    fail "skinned dialog did not open after the restart"
+  else
+    click_in "$W" $(custom_cell 0)
+    click_in "$W" $OK_BUTTON
+    expect_clip "custom colour after a restart" "$W" "#FFFF00"
+    M=$(main_window)
+    [ -n "$M" ] && timeout 20 xdotool windowfocus --sync "$M" key alt+F4
+    wait_exit 30 || fail "program did not exit after Alt+F4"
+  fi
+
+  run_command() {  # args...: runs the program in D7, sets RC, OUT and ERR
+    (cd "$D7" && wine quarnel.exe "$@" </dev/null >cmd.out 2>cmd.err)
+    RC=$?
+    OUT=$(tr -d '\r' <"$D7/cmd.out") ERR=$(tr -d '\r' <"$D7/cmd.err")
+  }
+  run_command /export colours.gpl
+  check_eq "/export exit code" 0 "$RC"
+  check_eq "/export message" "Exported 2 colours to colours.gpl." "$OUT"
+  check_eq "/export file" $'GIMP Palette\nName: Quarnel\nColumns: 8\n#\n255 255   0\tyellow\n255 128   0\tcolor-2' \
+    "$(cat "$D7/colours.gpl" 2>/dev/null)"
+  run_command /export colours.doc
+  [ "$RC" -ne 0 ] && echo "ok: /export to an unknown type fails ($RC)" || fail "/export colours.doc exited 0"
+  [ -e "$D7/colours.doc" ] && fail "/export left colours.doc behind"
+  [[ "$ERR" == *'type ".doc" is not known'* ]] && echo "ok: /export says why" || fail "/export message: '$ERR'"
+  printf 'a { color: tomato; background: rgb(1 2 3); }\n' >"$D7/site.css"
+  run_command /import site.css
+  check_eq "/import exit code" 0 "$RC"
+  check_eq "/import message" "Imported 2 colours from site.css as the custom colours." "$OUT"
+  check_eq "custom colours after /import" "#FF6347,#010203,,,,,,,,,,,,,," "$(settings_value "$D7" COLORS CUSTOM)"
+  printf 'ASEF\0\1\0\0\100\0\0\0' >"$D7/damaged.ase"
+  run_command /import damaged.ase
+  [ "$RC" -ne 0 ] && echo "ok: /import of a damaged file fails ($RC)" || fail "/import damaged.ase exited 0"
+  [[ "$ERR" == *"damaged.ase"*"damaged"* ]] && echo "ok: /import names the file and the damage" || fail "/import message: '$ERR'"
+  check_eq "custom colours unchanged" "#FF6347,#010203,,,,,,,,,,,,,," "$(settings_value "$D7" COLORS CUSTOM)"
 fi
 
 if [ $failures -ne 0 ]; then
