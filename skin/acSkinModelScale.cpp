@@ -45,6 +45,12 @@ bool SameStyle(const TacScaleStyle& a, const TacScaleStyle& b) {
 
 int64_t Area(const TacCellCut& cut) { return int64_t(cut.Width()) * cut.Height(); }
 
+// A record (of a malformed skin) whose scaled picture no bitmap can hold
+// draws nothing, as a record whose rectangle lies past its picture.
+bool Fits(const TacCellCut& to) {
+  return to.Width() <= TBitmap32::MaxDimension && to.Height() <= TBitmap32::MaxDimension;
+}
+
 // A JPEG texture keeps no rectangle: its whole picture is tiled.
 bool WholePicture(const TsMaskData& md) { return md.Bmp && md.R.IsEmpty(); }
 
@@ -191,14 +197,15 @@ void TacSkinScaler::ScaleRecords(TacSkinModel& m) {
       const TRect r = whole ? Rect(0, 0, from.Bmp->Width(), from.Bmp->Height()) : from.R;
       const TacCellCut cut = RecordCut(from, r);
       const TacCellCut to = ScaleCut(cut, FDpi);
-      md.Bmp = OwnPicture(*from.Bmp, r, cut, style);
+      md.Bmp = Fits(to) ? OwnPicture(*from.Bmp, r, cut, style) : std::make_unique<TBitmap32>();
       md.R = whole ? TRect() : Rect(0, 0, to.Width(), to.Height());
       continue;
     }
     const TacCellCut cut = RecordCut(from, from.R);
     const TacCellCut to = ScaleCut(cut, FDpi);
     md.R = Rect(0, 0, to.Width(), to.Height());
-    if (IntersectRect(from.R, masterBounds).IsEmpty() || Area(to) == 0) continue;  // placed past the picture below
+    // Placed past the picture below: no pixels, or too many for one bitmap.
+    if (IntersectRect(from.R, masterBounds).IsEmpty() || Area(to) == 0 || !Fits(to)) continue;
     for (size_t s = 0; s < slots.size() && slotOf[i] < 0; ++s)
       if (slots[s].From == from.R && slots[s].Cut == cut && SameStyle(slots[s].Style, style)) slotOf[i] = int(s);
     if (slotOf[i] < 0) {

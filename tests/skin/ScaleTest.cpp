@@ -268,7 +268,7 @@ TEST_F(ScaledModel, SizesRecordsAndPicturesAreScaled) {
   }
 }
 
-TEST_F(ScaledModel, ACopyOverThePixelLimitIsNotMade) {
+TEST(ScaledModelLimits, WhatNoBitmapCanHoldIsNotMade) {
   TacSkinModel big;
   big.gd.resize(1);
   TsMaskData& md = big.ma.emplace_back();
@@ -277,4 +277,20 @@ TEST_F(ScaledModel, ACopyOverThePixelLimitIsNotMade) {
   md.ImageCount = 1;
   md.Manager = &big;
   EXPECT_EQ(&big.ForDpi(MaxSkinDpi), &big);  // 25 times 2.7 million pixels
+  // One record too wide for any bitmap when scaled draws nothing; the rest scale.
+  TacSkinModel wide;
+  wide.gd.resize(1);
+  wide.MasterBitmap.SetSize(100, 10);
+  for (TRect r : {Rect(0, 0, 10, 10), Rect(0, 0, 12000, 10)}) {
+    TsMaskData& m = wide.ma.emplace_back();
+    m.R = r;
+    m.ImageCount = 1;
+    m.Manager = &wide;
+  }
+  const TacSkinModel& s = wide.ForDpi(192);
+  ASSERT_NE(&s, &wide);
+  EXPECT_EQ(s.ma[0].R.Width(), 20);
+  EXPECT_TRUE(IntersectRect(s.ma[0].R, Rect(0, 0, s.MasterBitmap.Width(), s.MasterBitmap.Height())) == s.ma[0].R);
+  EXPECT_EQ(s.ma[1].R.Width(), 24000);
+  EXPECT_TRUE(IntersectRect(s.ma[1].R, Rect(0, 0, s.MasterBitmap.Width(), s.MasterBitmap.Height())).IsEmpty());
 }
