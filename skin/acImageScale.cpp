@@ -103,7 +103,6 @@ struct TPiece {
 struct TWindows {
   std::vector<int> First, Count, Index;
   std::vector<int> A, B;  // each output's first and last source pixel
-  bool Single = true;     // every output has exactly one source pixel
   bool Pairs = true;      // every output has one or two
 };
 
@@ -113,7 +112,7 @@ void BoxWindows(int oldSize, int newSize, TWindows& w) {
   w.A.resize(size_t(newSize));
   w.B.resize(size_t(newSize));
   w.Index.clear();
-  w.Single = w.Pairs = true;
+  w.Pairs = true;
   const int64_t n2 = 2 * int64_t(newSize), half = std::max(oldSize, newSize);
   auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
   for (int i = 0; i < newSize; ++i) {
@@ -125,7 +124,6 @@ void BoxWindows(int oldSize, int newSize, TWindows& w) {
     w.Count[size_t(i)] = hi - lo + 1;
     w.A[size_t(i)] = w.Index[size_t(w.First[size_t(i)])];
     w.B[size_t(i)] = w.Index.back();
-    if (hi != lo) w.Single = false;
     if (hi > lo + 1) w.Pairs = false;
   }
 }
@@ -161,6 +159,63 @@ inline uint32_t PairMask(uint32_t u, uint32_t v, uint32_t mu, uint32_t mv) {
   return mu == mv ? mu : LanesMean(Lanes(mu) + Lanes(mv), 2);
 }
 
+// Four pixels by the key rule: at most two key gives the mean of the
+// others, more the key; the mask goes with the pixels chosen.
+template <bool Masked>
+inline void Quad(const uint32_t (&q)[4], const uint32_t (&m)[4], uint32_t& d, uint32_t& md) {
+  const int keys = (q[0] == Key) + (q[1] == Key) + (q[2] == Key) + (q[3] == Key);
+  const bool isColour = keys <= 2;
+  uint64_t colour = 0, part = 0;
+  for (int k = 0; k < 4; ++k)
+    if ((q[k] != Key) == isColour) {
+      colour += Lanes(q[k]);
+      if (Masked) part += Lanes(m[k]);
+    }
+  d = isColour ? LanesMean(colour, 4 - keys) : Key;
+  if (Masked) md = LanesMean(part, isColour ? 4 - keys : keys);
+}
+
+// The source rows of one output row (the same row twice when it has one)
+// and their mask rows.
+struct TRowPair {
+  const uint32_t* S0;
+  const uint32_t* S1;
+  const uint32_t* M0 = nullptr;
+  const uint32_t* M1 = nullptr;
+};
+
+// One output row of an enlargement: each output takes one, two or four
+// source pixels (columns xa[x] and xb[x] of one or both rows).
+template <bool Masked>
+void PairsRow(const TRowPair& r, bool oneRow, const int* xa, const int* xb, int w, uint32_t* d, uint32_t* md) {
+  if (oneRow) {
+    for (int x = 0; x < w; ++x) {
+      const int a = xa[x], b = xb[x];
+      if (a == b) {
+        d[x] = r.S0[a];
+        if (Masked) md[x] = r.M0[a];
+      } else {
+        d[x] = PairMean(r.S0[a], r.S0[b]);
+        if (Masked) md[x] = PairMask(r.S0[a], r.S0[b], r.M0[a], r.M0[b]);
+      }
+    }
+    return;
+  }
+  for (int x = 0; x < w; ++x) {
+    const int a = xa[x], b = xb[x];
+    if (a == b) {
+      d[x] = PairMean(r.S0[a], r.S1[a]);
+      if (Masked) md[x] = PairMask(r.S0[a], r.S1[a], r.M0[a], r.M1[a]);
+      continue;
+    }
+    const uint32_t q[4] = {r.S0[a], r.S0[b], r.S1[a], r.S1[b]};
+    uint32_t m[4] = {};
+    if (Masked) m[0] = r.M0[a], m[1] = r.M0[b], m[2] = r.M1[a], m[3] = r.M1[b];
+    uint32_t ignored;
+    Quad<Masked>(q, m, d[x], Masked ? md[x] : ignored);
+  }
+}
+
 // Sharp: each output is the mean of its window's pixels, rounded half up:
 // c = (sum + n / 2) / n over the n pixels that are not key when they are
 // at least half the window, else the key. The mask row takes the mean of
@@ -175,25 +230,6 @@ void SharpPiece(const TPiece& p, const TWindows& wx, const TWindows& wy) {
     if (p.MaskDst)
       std::memcpy(p.MaskDst + ptrdiff_t(y) * p.DstStride, p.MaskDst + ptrdiff_t(y - 1) * p.DstStride, size_t(p.DstW) * 4);
   };
-  if (wx.Single && wy.Single) {  // whole scales: every pixel repeated
-    const int* xa = wx.A.data();
-    for (int y = 0; y < p.DstH; ++y) {
-      if (sameRows(y)) {
-        copyRowAbove(y);
-        continue;
-      }
-      const ptrdiff_t row = ptrdiff_t(wy.A[size_t(y)]) * p.SrcStride;
-      const uint32_t* s = p.Src + row;
-      uint32_t* d = p.Dst + ptrdiff_t(y) * p.DstStride;
-      for (int x = 0; x < p.DstW; ++x) d[x] = s[xa[x]];
-      if (p.MaskSrc) {
-        const uint32_t* ms = p.MaskSrc + row;
-        uint32_t* md = p.MaskDst + ptrdiff_t(y) * p.DstStride;
-        for (int x = 0; x < p.DstW; ++x) md[x] = ms[xa[x]];
-      }
-    }
-    return;
-  }
   const bool pairs = wx.Pairs && wy.Pairs;
   for (int y = 0; y < p.DstH; ++y) {
     uint32_t* d = p.Dst + ptrdiff_t(y) * p.DstStride;
@@ -204,33 +240,15 @@ void SharpPiece(const TPiece& p, const TWindows& wx, const TWindows& wy) {
     }
     if (pairs) {
       const int ra = wy.A[size_t(y)], rb = wy.B[size_t(y)];
-      const uint32_t* s0 = p.Src + ptrdiff_t(ra) * p.SrcStride;
-      const uint32_t* s1 = p.Src + ptrdiff_t(rb) * p.SrcStride;
-      const uint32_t* m0 = md ? p.MaskSrc + ptrdiff_t(ra) * p.SrcStride : nullptr;
-      const uint32_t* m1 = md ? p.MaskSrc + ptrdiff_t(rb) * p.SrcStride : nullptr;
-      for (int x = 0; x < p.DstW; ++x) {
-        const int xa = wx.A[size_t(x)], xb = wx.B[size_t(x)];
-        if (xa == xb || ra == rb) {  // one pixel, or two
-          const uint32_t u = s0[xa], v = xa == xb ? s1[xa] : s0[xb];
-          d[x] = PairMean(u, v);
-          if (md) md[x] = PairMask(u, v, m0[xa], xa == xb ? m1[xa] : m0[xb]);
-          continue;
-        }
-        const uint32_t q[4] = {s0[xa], s0[xb], s1[xa], s1[xb]};
-        const int keys = (q[0] == Key) + (q[1] == Key) + (q[2] == Key) + (q[3] == Key);
-        const bool isColour = keys <= 2;
-        uint64_t colour = 0;
-        for (int k = 0; k < 4; ++k)
-          if ((q[k] != Key) == isColour) colour += Lanes(q[k]);
-        d[x] = isColour ? LanesMean(colour, 4 - keys) : Key;
-        if (md) {
-          const uint32_t m[4] = {m0[xa], m0[xb], m1[xa], m1[xb]};
-          uint64_t part = 0;  // the mask of the pixels the output is made of
-          for (int k = 0; k < 4; ++k)
-            if ((q[k] != Key) == isColour) part += Lanes(m[k]);
-          md[x] = LanesMean(part, isColour ? 4 - keys : keys);
-        }
+      TRowPair r{p.Src + ptrdiff_t(ra) * p.SrcStride, p.Src + ptrdiff_t(rb) * p.SrcStride};
+      if (md) {
+        r.M0 = p.MaskSrc + ptrdiff_t(ra) * p.SrcStride;
+        r.M1 = p.MaskSrc + ptrdiff_t(rb) * p.SrcStride;
       }
+      if (md)
+        PairsRow<true>(r, ra == rb, wx.A.data(), wx.B.data(), p.DstW, d, md);
+      else
+        PairsRow<false>(r, ra == rb, wx.A.data(), wx.B.data(), p.DstW, d, md);
       continue;
     }
     const int fy = wy.First[size_t(y)], ny = wy.Count[size_t(y)];

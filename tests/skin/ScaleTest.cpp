@@ -21,16 +21,19 @@ TBitmap32 Picture(int w, int h, const TPixelFn& pixel) {
   return b;
 }
 
-// The obviously correct sharp enlargement of a whole picture (one piece):
-// output (x, y) takes the source pixels whose centres lie within half a
-// pixel of its own centre, |(2j + 1) x new - (2x + 1) x old| <= new on each
-// axis; the mean of those that are not key, rounded half up, when they are
+// The obviously correct sharp scaling of a whole picture (one piece): output
+// (x, y) takes the source pixels whose centres lie within half an output
+// pixel (or half a source pixel, enlarging) of its own centre,
+// |(2j + 1) x new - (2x + 1) x old| <= max(old, new) on each axis; the mean
+// of those that are not key, rounded half up, when they are
 // at least half of them, else the key. The mask row (rows h .. 2h - 1 of
 // src, when there is one) takes the mean of the mask of the same pixels.
 TBitmap32 ReferenceSharp(const TBitmap32& src, int h, bool maskRow, int newW, int newH) {
   const int w = src.Width();
   TBitmap32 out(newW, maskRow ? 2 * newH : newH);
-  auto near = [](int j, int x, int oldN, int newN) { return std::abs((2 * j + 1) * newN - (2 * x + 1) * oldN) <= newN; };
+  auto near = [](int j, int x, int oldN, int newN) {
+    return std::abs((2 * j + 1) * newN - (2 * x + 1) * oldN) <= std::max(oldN, newN);
+  };
   for (int y = 0; y < newH; ++y)
     for (int x = 0; x < newW; ++x) {
       std::vector<std::pair<uint32_t, uint32_t>> colour, key;  // pixel, mask
@@ -91,7 +94,7 @@ TEST(ScaleSharp, EqualsTheSlowReferenceWithKeysAndMaskRows) {
     const int w = 1 + int(rng() % 9), h = 1 + int(rng() % 7);
     const bool maskRow = round % 2 == 1;
     const TBitmap32 src = RandomPicture(rng, w, maskRow ? 2 * h : h);
-    for (int dpi : Dpis) {
+    for (int dpi : {48, 72, 120, 144, 168, 192, 240, 288}) {  // shrinking too, for any caller
       const TBitmap32 out = ScaleCells(src, Point(0, 0), TacCellCut{1, maskRow ? 2 : 1, w, h}, dpi,
                                        TacScaleStyle{TacScaleFilter::Sharp, maskRow, false});
       ASSERT_EQ(out, ReferenceSharp(src, h, maskRow, ScaleSize(w, dpi), ScaleSize(h, dpi)))
