@@ -5,7 +5,7 @@
 #include "colordialog/acScreenPickerMath.h"
 #include "framework/core/Placement.h"
 #include "colordialog/sColorDialog.h"
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorUtils.h"
 #include "colordialog/sSkinHook.h"
 #include "frames/sSkinMenus.h"
 #include "framework/IniFiles.h"

@@ -3,7 +3,7 @@
 #include "colordialog/acColorSwatch.h"
 
 #include "colordialog/acScreenPickerMath.h"
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorUtils.h"
 #include "framework/Forms.h"
 #include "framework/WinUtils.h"
 

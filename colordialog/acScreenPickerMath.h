@@ -3,7 +3,7 @@
 // average and the magnifier's picture and place.
 #include <vector>
 
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorUtils.h"
 #include "framework/core/Bitmap32.h"
 #include "framework/core/Placement.h"
 #include "framework/core/Types.h"

@@ -1,8 +1,8 @@
 #include "colordialog/sColorDialog.h"
 
 #include "colordialog/acScreenPicker.h"
-#include "colordialog/sColorUtils.h"
 #include "colordialog/sContrast.h"
+#include "colormodel/sColorUtils.h"
 
 #include <commctrl.h>
 

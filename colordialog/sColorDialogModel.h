@@ -9,9 +9,9 @@
 #include <optional>
 
 #include "colordialog/sColorField.h"
-#include "colordialog/sColorGrid.h"
-#include "colordialog/sColorUtils.h"
 #include "colordialog/sCssColor.h"
+#include "colormodel/sColorGrid.h"
+#include "colormodel/sColorUtils.h"
 
 // The dialog's text fields: the colour's (Alpha in percent) and the colour
 // the contrast is measured against.

@@ -1,8 +1,8 @@
 #pragma once
 // Maths and pictures of the dialog's hue/saturation field and brightness bar.
 // Portable: plain values and 32-bit bitmaps, no window.
-#include "colordialog/sColorUtils.h"
 #include "colordialog/sCssColor.h"
+#include "colormodel/sColorUtils.h"
 #include "framework/core/Bitmap32.h"
 #include "framework/core/Types.h"
 

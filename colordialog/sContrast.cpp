@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorUtils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorUtils.h"
 
 namespace {
 

@@ -32,7 +32,7 @@ bool AnyFadeRunning() {
 }
 
 bool OwnerAlive(const TsCommonData* link) {
-  const TControl* c = link ? link->FOwnerControl : nullptr;
+  const TControl* c = link ? link->OwnerControl() : nullptr;
   return c && !c->IsDestroying() && !c->ControlState.Contains(csDestroyingHandle) &&
          !(Application && Application->Terminated());
 }
@@ -87,7 +87,7 @@ bool TsFadeTimer::SetOwnerData(TsCommonData* link, bool clicked, TFadeDirection 
   const TsGeneralData* gd = link ? link->Section() : nullptr;
   if (!gd || !gd->FadingEnabled) return false;
   FOwnerData = link;
-  TControl* c = link->FOwnerControl;
+  TControl* c = link->OwnerControl();
   if (link->IsStale() && link->CacheView().Empty() && c) SendSkinCommand(c, SKC_PREPARECACHE);
   CopyCacheOf(link, BmpFrom);
   SetInterval(10);
@@ -108,7 +108,7 @@ bool TsFadeTimer::SetOwnerData(TsCommonData* link, bool clicked, TFadeDirection 
 
 void TsFadeTimer::Timer() {
   if (!FOwnerData || FDestroying) return;
-  TControl* c = FOwnerData->FOwnerControl;
+  TControl* c = FOwnerData->OwnerControl();
   const bool alive = OwnerAlive(FOwnerData);
   switch (Steps.Tick(alive, c && c->Enabled(), acFadeStop)) {
     case TacFadeSteps::TTick::tkNothing:
@@ -132,12 +132,12 @@ void TsFadeTimer::ToEnd(bool finished) {
   Frame.SetSize(0, 0);  // the control paints its final look itself
   Steps.Running = Steps.Exists = false;
   Steps.Direction = TFadeDirection::fdNone;
-  if (finished && FOwnerData && OwnerAlive(FOwnerData)) SendSkinCommand(FOwnerData->FOwnerControl, SKC_STOPANIMATION);
+  if (finished && FOwnerData && OwnerAlive(FOwnerData)) SendSkinCommand(FOwnerData->OwnerControl(), SKC_STOPANIMATION);
 }
 
 void TsFadeTimer::Change() {
   if (Steps.Iterations <= 0 || acFadeStop || !FOwnerData) return;
-  TControl* c = FOwnerData->FOwnerControl;
+  TControl* c = FOwnerData->OwnerControl();
   TBitmap& tmp = Frame;
   BlendInto(tmp, BmpFrom, FOwnerData, Steps.Weight());
   if (!tmp.Empty() && SendSkinCommand(c, SKC_FADEFRAME, 0, LPARAM(&tmp)) == 0) {
@@ -186,7 +186,7 @@ void TsAnimTimer::Timer() {
 
 void TsAnimTimer::ToEnd() {
   SetEnabled(false);
-  if (FOwnerData && OwnerAlive(FOwnerData)) SendSkinCommand(FOwnerData->FOwnerControl, SKC_STOPANIMATION);
+  if (FOwnerData && OwnerAlive(FOwnerData)) SendSkinCommand(FOwnerData->OwnerControl(), SKC_STOPANIMATION);
 }
 
 void TsAnimTimer::DoFade() {
@@ -207,7 +207,7 @@ void TsAnimTimer::DoFade() {
 }
 
 void TsAnimTimer::Repaint() {
-  TControl* c = FOwnerData ? FOwnerData->FOwnerControl : nullptr;
+  TControl* c = FOwnerData ? FOwnerData->OwnerControl() : nullptr;
   if (!c) return;
   SendSkinCommand(c, SKC_SETUPDATING, 1);
   SendSkinCommand(c, SKC_REPAINTNOW);
@@ -217,7 +217,7 @@ void TsAnimTimer::Repaint() {
 
 void StartStateChange(TsFadeTimer*& timer, TsCommonData* link, bool clicked, bool allowed, TFadeDirection direction) {
   if (!link || !link->Skinned()) return;
-  TControl* c = link->FOwnerControl;
+  TControl* c = link->OwnerControl();
   const TsGeneralData* gd = link->Section();
   TacFadeConditions fc;
   fc.Skinned = true;

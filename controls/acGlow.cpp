@@ -216,6 +216,13 @@ void HideGlow(int& glowID) {
   delete glow;
 }
 
+void HideLinkGlow(TsCommonData* link) {
+  if (!link) return;
+  int id = link->GlowID();
+  link->SetGlowID(-1);
+  HideGlow(id);
+}
+
 void FreeAllGlows(bool destroyWindows) noexcept {
   StopWatchingOwnerMoves();
   for (TacGlowEffect* glow : Glows().TakeAll()) {
@@ -237,7 +244,7 @@ void ShowLinkGlow(TsCommonData* link, bool repeat, HWND handle) {
   if (!link) return;
   TsSkinManager* sm = link->SkinManager();
   const TsGeneralData* gd = link->Section();
-  TControl* c = link->FOwnerControl;
+  TControl* c = link->OwnerControl();
   auto* w = dynamic_cast<TWinControl*>(c);
   HWND wnd = w ? (w->HandleAllocated() ? w->Handle() : nullptr) : (c ? nullptr : handle);
   if (c && !w && c->Parent() && c->Parent()->HandleAllocated()) wnd = nullptr;
@@ -247,7 +254,7 @@ void ShowLinkGlow(TsCommonData* link, bool repeat, HWND handle) {
   gc.SectionValid = gd != nullptr;
   gc.HotSuppressed = acHotSuppressed;
   gc.GlowCount = gd ? gd->GlowCount : 0;
-  gc.GlowExists = GlowOf(link->GlowID) != nullptr;
+  gc.GlowExists = GlowOf(link->GlowID()) != nullptr;
   gc.Repeat = repeat;
 
   // Where the owner sits on the screen, and which part of it can be seen.
@@ -291,10 +298,10 @@ void ShowLinkGlow(TsCommonData* link, bool repeat, HWND handle) {
 
   switch (LinkGlowAction(gc)) {
     case TacGlowAction::gaHide:
-      HideGlow(link->GlowID);
+      HideLinkGlow(link);
       return;
     case TacGlowAction::gaShow:
-      link->GlowID = ShowGlow(r, clip, link->SkinSection(), sm, ownerWnd, 255, gd->GlowMargin, "GLOW");
+      link->SetGlowID(ShowGlow(r, clip, link->SkinSection(), sm, ownerWnd, 255, gd->GlowMargin, "GLOW"));
       return;
     case TacGlowAction::gaNone:
       return;
@@ -309,7 +316,7 @@ public:
 
 protected:
   bool OnSkinRemoved(TMessage&) override {
-    HideGlow(Link->GlowID);
+    HideLinkGlow(Link);
     return false;
   }
 
@@ -320,27 +327,27 @@ private:
 
 void LinkGlowMessage(const TMessage& m, TsCommonData* link) {
   if (!link) return;
-  TControl* c = link->FOwnerControl;
+  TControl* c = link->OwnerControl();
   switch (m.Msg) {
     case CM_MOUSEENTER:
       if (!m.LParam || m.LParam == LPARAM(c)) ShowLinkGlow(link, false);
       return;
     case CM_MOUSELEAVE:
-      if (!m.LParam || m.LParam == LPARAM(c)) HideGlow(link->GlowID);
+      if (!m.LParam || m.LParam == LPARAM(c)) HideLinkGlow(link);
       return;
     case WM_MOVE:
     case WM_SIZE:
     case CM_ENABLEDCHANGED:
     case WM_DESTROY:
-      HideGlow(link->GlowID);
+      HideLinkGlow(link);
       return;
     case CM_VISIBLECHANGED:
-      if (!m.WParam) HideGlow(link->GlowID);
+      if (!m.WParam) HideLinkGlow(link);
       return;
     case WM_WINDOWPOSCHANGED: {
       const auto* wp = reinterpret_cast<const WINDOWPOS*>(m.LParam);
       if (wp && (!(wp->flags & SWP_NOMOVE) || !(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_HIDEWINDOW)))
-        HideGlow(link->GlowID);
+        HideLinkGlow(link);
       return;
     }
     case SM_SKINCMD: {

@@ -47,6 +47,8 @@ constexpr DWORD GlowWindowExStyle = 0x080800A0;
 int ShowGlow(const TRect& r, const TRect& clipRect, const String& skinSection, TsSkinManager* skinManager,
              HWND ownerWnd, int alpha, int margin, const String& maskName = "GLOW");
 void HideGlow(int& glowID);
+// Hides the glow a link keeps (its id becomes -1).
+void HideLinkGlow(TsCommonData* link);
 // Frees every glow (destroyWindows false at shutdown: the windows go with the
 // loop). Ids handed out before name nothing afterwards. The skin manager runs
 // it when it announces or removes a skin, and when the default one goes.

@@ -7,16 +7,62 @@
 #include "paint/sSkinPaintWin.h"
 #include "skin/sMessages.h"
 
+class TsBitBtn::TCommands : public TsLinkCommands {
+public:
+  TCommands(TsCommonData* link, TsBitBtn& b) : TsLinkCommands(link), B(b) {}
+
+protected:
+  // Unskinned or without a window the button is the system's.
+  bool WantsWindowMessages() override { return Link->Skinned() && B.HandleAllocated(); }
+  // The button answers it itself.
+  bool OnUpdateUIState(TMessage&) override { return false; }
+  // Focus makes the button hot: a change of look that fades from the
+  // present cache, so getting it leaves the cache as it is.
+  bool OnFocusChanged(TMessage& m, bool focused) override {
+    if (!focused) return TsLinkCommands::OnFocusChanged(m, focused);
+    NoteFocus(true);
+    return false;
+  }
+  bool OnSkinLoaded(TMessage& m) override { return Reskin(m); }
+  bool OnSkinRemoved(TMessage& m) override { return Reskin(m); }
+  bool OnRefresh(TMessage& m) override { return Reskin(m); }
+  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
+  // The fade is over: the cache already holds the final look.
+  bool OnStopAnimation(TMessage&) override { return Repaint(); }
+  bool OnPrepareCache(TMessage& m) override { return Answer(m, B.PrepareCache() ? 0 : 1); }
+  bool OnFadeFrame(TMessage& m, TBitmap*) override { return Answer(m, 0); }
+  // A button has no children to tell.
+  bool OnParentReady(TMessage&) override {
+    if (Link->Updating() && !Link->CheckUpdating(true)) Repaint();
+    return true;
+  }
+
+private:
+  bool Reskin(TMessage& m) {
+    StopFade(B.FadeTimer, Link);
+    B.DropRegion();
+    ::HandleSkinCommand(m, Link);
+    LinkGlowMessage(m, Link);
+    return Repaint();
+  }
+  bool Repaint() {
+    if (B.HandleAllocated()) InvalidateRect(B.Handle(), nullptr, FALSE);
+    return true;
+  }
+
+  TsBitBtn& B;
+};
+
 TsBitBtn::TsBitBtn(TComponent* owner) : TButton(owner), DisabledKind(dkBlended) {
-  FCommonData = std::make_unique<TsCommonData>(this, true);
-  FCommonData->COC = int(TControlKind::BitBtn);
+  FCommonData = MakeControlLink<TCommands>(this, *this);
+  FCommonData->SetCOC(int(TControlKind::BitBtn));
   SetBounds(Left(), Top(), 75, 25);
 }
 
 TsBitBtn::~TsBitBtn() {
   ReleaseHints(this);
   StopFade(FadeTimer, FCommonData.get());
-  HideGlow(FCommonData->GlowID);
+  HideLinkGlow(FCommonData.get());
   DestroyHandle();
   FCommonData.reset();
 }
@@ -74,7 +120,7 @@ bool TsBitBtn::PrepareCache() {
     return false;
   }
   TBitmap* bmp = link->Cache();
-  ShiftHueAndSaturation(link->CacheView(), link->FHUEOffset, link->FSaturation);
+  ShiftHueAndSaturation(link->CacheView(), link->HUEOffset(), link->Saturation());
   const String caption = Caption();
   const bool showCaption = ShowCaption && !caption.empty();
   const TPoint glyphSize = GlyphSize();
@@ -128,9 +174,9 @@ void TsBitBtn::UpdateRegion() {
   TsCommonData* link = FCommonData.get();
   TsSkinManager* sm = link->SkinManager();
   const TsGeneralData* gd = link->Section();
-  if (!FRegionChanged || !gd || !sm || !sm->IsValidImgIndex(link->BorderIndex) || acFormAnimating) return;
+  if (!FRegionChanged || !gd || !sm || !sm->IsValidImgIndex(link->BorderIndex()) || acFormAnimating) return;
   if (FadeTimer && FadeTimer->Enabled()) return;
-  const TsMaskData& mask = sm->ma[size_t(link->BorderIndex)];
+  const TsMaskData& mask = sm->ma[size_t(link->BorderIndex())];
   FRegionChanged = false;
   if (mask.CornerType != 2 || Width() <= 0 || Height() <= 0) return;
   TBitmap32 scratch(Width(), Height());
@@ -168,41 +214,6 @@ void TsBitBtn::StateChanged(TacAnimatEvent event, bool clicked) {
   StartStateChange(FadeTimer, FCommonData.get(), clicked, Animate(event));
 }
 
-class TsBitBtn::TCommands : public TsLinkCommands {
-public:
-  explicit TCommands(TsBitBtn& b) : TsLinkCommands(b.FCommonData.get()), B(b) {}
-
-protected:
-  bool OnSkinLoaded(TMessage& m) override { return Reskin(m); }
-  bool OnSkinRemoved(TMessage& m) override { return Reskin(m); }
-  bool OnRefresh(TMessage& m) override { return Reskin(m); }
-  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
-  // The fade is over: the cache already holds the final look.
-  bool OnStopAnimation(TMessage&) override { return Repaint(); }
-  bool OnPrepareCache(TMessage& m) override { return Answer(m, B.PrepareCache() ? 0 : 1); }
-  bool OnFadeFrame(TMessage& m, TBitmap*) override { return Answer(m, 0); }
-  // A button has no children to tell.
-  bool OnParentReady(TMessage&) override {
-    if (Link->Updating() && !Link->CheckUpdating(true)) Repaint();
-    return true;
-  }
-
-private:
-  bool Reskin(TMessage& m) {
-    StopFade(B.FadeTimer, Link);
-    B.DropRegion();
-    ::HandleSkinCommand(m, Link);
-    LinkGlowMessage(m, Link);
-    return Repaint();
-  }
-  bool Repaint() {
-    if (B.HandleAllocated()) InvalidateRect(B.Handle(), nullptr, FALSE);
-    return true;
-  }
-
-  TsBitBtn& B;
-};
-
 void TsBitBtn::WndProc(TMessage& m) {
   TsCommonData* link = FCommonData.get();
   if (!link) {
@@ -210,7 +221,7 @@ void TsBitBtn::WndProc(TMessage& m) {
     return;
   }
   if (m.Msg == SM_SKINCMD) {
-    if (!TCommands(*this).DispatchSkinCommand(m)) TButton::WndProc(m);
+    if (!link->Commands()->DispatchSkinCommand(m)) TButton::WndProc(m);
     return;
   }
   if (!link->Skinned() || !HandleAllocated()) {
@@ -257,19 +268,12 @@ void TsBitBtn::WndProc(TMessage& m) {
       link->MarkStale(TStaleReason::State);
       InvalidateRect(Handle(), nullptr, FALSE);
       return;
-    case WM_SETFOCUS: {
-      // Focus makes the button hot: a change of look that fades from the
-      // present cache, so the shared handler's stale mark is not kept.
-      const bool stale = link->IsStale();
-      HandleWindowMessage(m, link);
-      if (!stale) link->MarkFresh();
+    case WM_SETFOCUS:
       TButton::WndProc(m);
       if (Enabled() && IsWindowVisible(Handle())) StateChanged(aeMouseEnter, false);
       return;
-    }
     case WM_KILLFOCUS:
       StopFade(FadeTimer, link);
-      HandleWindowMessage(m, link);
       TButton::WndProc(m);
       link->MarkStale(TStaleReason::Focus);
       InvalidateRect(Handle(), nullptr, FALSE);
@@ -278,14 +282,13 @@ void TsBitBtn::WndProc(TMessage& m) {
     case CM_MOUSELEAVE: {
       if (m.LParam && m.LParam != LPARAM(this)) break;
       const bool enter = m.Msg == CM_MOUSEENTER;
-      HandleWindowMessage(m, link);
       TButton::WndProc(m);
       if (Enabled()) {
         if (enter && OnMouseEnter) OnMouseEnter(this);
         if (!enter && OnMouseLeave) OnMouseLeave(this);
         StateChanged(enter ? aeMouseEnter : aeMouseLeave, false);
       }
-      if (!enter) HideGlow(link->GlowID);
+      if (!enter) HideLinkGlow(link);
       return;
     }
     case WM_LBUTTONDOWN:
@@ -336,7 +339,7 @@ void TsBitBtn::WndProc(TMessage& m) {
         GetCursorPos(&p);
         RECT r{};
         GetWindowRect(Handle(), &r);
-        link->FMouseAbove = PtInRect(&r, p) != 0;
+        link->SetMouseAbove(PtInRect(&r, p) != 0);
         link->MarkStale(TStaleReason::State);
         InvalidateRect(Handle(), nullptr, FALSE);
       }
@@ -360,7 +363,6 @@ void TsBitBtn::WndProc(TMessage& m) {
     default:
       break;
   }
-  if (HandleWindowMessage(m, link)) return;
   TButton::WndProc(m);
   LinkGlowMessage(m, link);
   if (m.Msg == CM_TEXTCHANGED || m.Msg == CM_ENABLEDCHANGED || m.Msg == WM_SETFONT) InvalidateRect(Handle(), nullptr, FALSE);

@@ -279,8 +279,8 @@ void TsCalcForm::UpdateRegion() {
   std::vector<TRect> cuts;
   TsCommonData* link = FMainPanel->SkinData();
   TsSkinManager* sm = FEditor ? FEditor->SkinData()->SkinManager() : nullptr;
-  if (sm && sm->Active() && link->BorderIndex >= 0 && size_t(link->BorderIndex) < sm->ma.size()) {
-    const TsMaskData& md = sm->ma[size_t(link->BorderIndex)];
+  if (sm && sm->Active() && link->BorderIndex() >= 0 && size_t(link->BorderIndex()) < sm->ma.size()) {
+    const TsMaskData& md = sm->ma[size_t(link->BorderIndex())];
     const TBitmap32& picture = md.Bmp ? *md.Bmp : sm->MasterBitmap;
     const int cw = MaskFrameWidth(md), ch = MaskFrameHeight(md);
     cuts = CalcCornerCuts(picture, TRect{md.R.Left, md.R.Top, md.R.Left + cw, md.R.Top + ch}, md.WL, md.WT, md.WR,

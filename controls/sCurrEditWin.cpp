@@ -103,7 +103,30 @@ void TsEditButton::PaintGlyph(int state) {
   DrawArrow(SkinData()->CacheView(), gd->Props[s].FontColor.Color, a, adDown);
 }
 
+class TsCustomComboEdit::TCommands : public TsEdit::TCommands {
+public:
+  TCommands(TsCommonData* link, TsCustomComboEdit& e) : TsEdit::TCommands(link, e), C(e) {}
+
+protected:
+  // The cache covers the window; the asker's origin is in the client.
+  bool OnGetBackground(TMessage& m, TBGRequest* req) override {
+    TsEdit::TCommands::OnGetBackground(m, req);
+    if (req && req->Kind == bgBitmap && !req->DrawNow) {
+      req->Offset.X += C.ClientShift();
+      req->Offset.Y += C.ClientShift();
+    }
+    return true;
+  }
+  bool OnHover(TMessage& m, bool entered) override {
+    return !C.HoverStaysInside(m) && TsEdit::TCommands::OnHover(m, entered);
+  }
+
+private:
+  TsCustomComboEdit& C;
+};
+
 TsCustomComboEdit::TsCustomComboEdit(TComponent* owner) : TsMaskEdit(owner) {
+  SkinData()->SetCommands(std::make_unique<TCommands>(SkinData(), *this));
   SetBounds(Left(), Top(), Width(), 21);
   FButton = new TsEditButton(this);
   FButton->SetParent(this);
@@ -196,24 +219,10 @@ void TsCustomComboEdit::PaintButton() {
   ReleaseDC(Handle(), dc);
 }
 
-class TsCustomComboEdit::TCommands : public TSkinCommandTarget {
-public:
-  explicit TCommands(TsCustomComboEdit& e) : E(e) {}
-
-protected:
-  // The cache covers the window; the asker's origin is in the client.
-  bool OnGetBackground(TMessage& m, TBGRequest* req) override {
-    E.TsMaskEdit::WndProc(m);
-    if (req && req->Kind == bgBitmap && !req->DrawNow) {
-      req->Offset.X += E.ClientShift();
-      req->Offset.Y += E.ClientShift();
-    }
-    return true;
-  }
-
-private:
-  TsCustomComboEdit& E;
-};
+bool TsCustomComboEdit::HoverStaysInside(const TMessage& m) const {
+  return (m.LParam == 0 || m.LParam == LPARAM(this)) && FButton &&
+         (m.Msg == CM_MOUSELEAVE ? GetMouseControl() == FButton : SkinData()->MouseAbove());
+}
 
 void TsCustomComboEdit::WndProc(TMessage& m) {
   switch (m.Msg) {
@@ -229,9 +238,7 @@ void TsCustomComboEdit::WndProc(TMessage& m) {
       break;
     case CM_MOUSEENTER:
     case CM_MOUSELEAVE:
-      // Onto our own button and back: the mouse never left the edit.
-      if ((m.LParam == 0 || m.LParam == LPARAM(this)) && FButton &&
-          (m.Msg == CM_MOUSELEAVE ? GetMouseControl() == FButton : SkinData()->FMouseAbove)) {
+      if (HoverStaysInside(m)) {
         m.Result = 0;
         return;
       }
@@ -239,11 +246,8 @@ void TsCustomComboEdit::WndProc(TMessage& m) {
     case WM_MOUSELEAVE:
       // Out of the window from the button: the edit leaves too.
       TsMaskEdit::WndProc(m);
-      if (SkinData()->FMouseAbove && GetMouseControl() != this) Perform(CM_MOUSELEAVE, 0, LPARAM(this));
+      if (SkinData()->MouseAbove() && GetMouseControl() != this) Perform(CM_MOUSELEAVE, 0, LPARAM(this));
       return;
-    case SM_SKINCMD:
-      if (TCommands(*this).DispatchSkinCommand(m)) return;
-      break;
     default:
       break;
   }
@@ -552,7 +556,7 @@ void TsCustomNumEdit::WndProc(TMessage& m) {
 }
 
 TsCurrencyEdit::TsCurrencyEdit(TComponent* owner) : TsCustomNumEdit(owner) {
-  SkinData()->COC = int(TControlKind::CurrencyEdit);
+  SkinData()->SetCOC(int(TControlKind::CurrencyEdit));
   SetGlyphWidth(0);  // no button: its click key does nothing either
   SetWidth(80);
 }

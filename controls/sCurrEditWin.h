@@ -95,7 +95,9 @@ protected:
   void CreateWnd() override;
 
 private:
-  class TCommands;  // the background answer moved to the client
+  class TCommands;  // the background answer moved to the client, the hover kept over the button
+  // The pointer went onto the edit's own button or back: it never left the edit.
+  bool HoverStaysInside(const TMessage& m) const;
   void ApplyMargin();
   int ClientShift() const;
   void PlaceButton();

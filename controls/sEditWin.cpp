@@ -132,14 +132,14 @@ void TsBoundLabel::HandleOwnerMsg(const TMessage& m, TControl* owner) {
 // ---- TsEdit
 
 TsEdit::TsEdit(TComponent* owner) : TEdit(owner), FDisabledKind(dkBlended) {
-  FCommonData = std::make_unique<TsCommonData>(this, true);
-  FCommonData->COC = int(TControlKind::Edit);
+  FCommonData = MakeControlLink<TCommands>(this, *this);
+  FCommonData->SetCOC(int(TControlKind::Edit));
   FBoundLabel = std::make_unique<TsBoundLabel>(this);
 }
 
 TsEdit::~TsEdit() {
   FBoundLabel.reset();
-  if (FCommonData) HideGlow(FCommonData->GlowID);
+  HideLinkGlow(FCommonData.get());
   // The window goes while the link is still there to answer its last messages.
   DestroyHandle();
   FCommonData.reset();
@@ -210,7 +210,7 @@ bool TsEdit::SystemPaintsClient() { return Enabled() && FCommonData->IsHot(); }
 void TsEdit::DrawCacheText(const String& text, const TRect& r, UINT flags) {
   TsCommonData* link = FCommonData.get();
   flags |= DrawTextAlignment(PaintedAlignment());
-  WriteText32(link->Cache(), text, Enabled(), link->SkinManager(), link->IsHot() != 0, link->SkinIndex, flags,
+  WriteText32(link->Cache(), text, Enabled(), link->SkinManager(), link->IsHot() != 0, link->SkinIndex(), flags,
               r, Font());
 }
 
@@ -242,7 +242,7 @@ void TsEdit::PaintText() {
 
 bool TsEdit::Stale() const {
   TsCommonData* link = FCommonData.get();
-  if (link->IsStale() || !link->HalfVisible) return true;
+  if (link->IsStale() || !link->HalfVisible()) return true;
   if (Parent() && Parent()->HandleAllocated() && SendSkinCommand(Parent(), SKC_ISHALFVISIBLE) != 0) return true;
   return false;
 }
@@ -280,7 +280,7 @@ void TsEdit::PaintClient(HDC dc) {
   }
   if (!link->CheckUpdating(false)) {
     bool ok = true;
-    if (Stale() && !link->UrgentPainting) ok = PrepareCache();
+    if (Stale() && !link->UrgentPainting()) ok = PrepareCache();
     if (!ok) {
       link->SetUpdating(true);
     } else if (!link->CacheView().Empty()) {
@@ -346,38 +346,28 @@ void TsEdit::PrintTo(HDC dc, LPARAM flags) {
   RestoreDC(dc, saved);
 }
 
-class TsEdit::TCommands : public TsLinkCommands {
-public:
-  explicit TCommands(TsEdit& e) : TsLinkCommands(e.FCommonData.get()), E(e) {}
-
-protected:
-  bool OnSkinLoaded(TMessage& m) override { return Reskin(m, false); }
-  bool OnSkinRemoved(TMessage& m) override { return Reskin(m, false); }
-  bool OnRefresh(TMessage& m) override { return Reskin(m, true); }
-  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
-  bool OnIsPositionDependent(TMessage& m) override { return Answer(m, 0); }
-  bool OnParentReady(TMessage& m) override {
-    const bool handled = TsLinkCommands::OnParentReady(m);
-    if (Link->Updating() && !Link->CheckUpdating(true) && E.HandleAllocated()) {
-      E.Invalidate();
-      SendMessageW(E.Handle(), WM_NCPAINT, 0, 0);
-    }
-    return handled;
+bool TsEdit::TCommands::OnParentReady(TMessage& m) {
+  const bool handled = TsLinkCommands::OnParentReady(m);
+  if (Link->Updating() && !Link->CheckUpdating(true) && E.HandleAllocated()) {
+    E.Invalidate();
+    SendMessageW(E.Handle(), WM_NCPAINT, 0, 0);
   }
+  return handled;
+}
 
-private:
-  // Commands of another manager go on to the system.
-  bool Reskin(TMessage& m, bool redraw) {
-    if (m.LParam != LPARAM(Link->SkinManager())) return false;
-    ::HandleSkinCommand(m, Link);
-    LinkGlowMessage(m, Link);
-    if (redraw && !acFormAnimating && E.HandleAllocated() && IsWindowVisible(E.Handle()))
-      RedrawWindow(E.Handle(), nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
-    return true;
-  }
+// Commands of another manager go on to the system.
+bool TsEdit::TCommands::Reskin(TMessage& m, bool redraw) {
+  if (m.LParam != LPARAM(Link->SkinManager())) return false;
+  ::HandleSkinCommand(m, Link);
+  LinkGlowMessage(m, Link);
+  if (redraw && !acFormAnimating && E.HandleAllocated() && IsWindowVisible(E.Handle()))
+    RedrawWindow(E.Handle(), nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
+  return true;
+}
 
-  TsEdit& E;
-};
+bool TsEdit::SkinReady() const {
+  return HandleAllocated() && Parent() && !IsLoading() && !IsDestroying() && FCommonData->Skinned();
+}
 
 void TsEdit::WndProc(TMessage& m) {
   SkinnedWndProc(m);
@@ -391,12 +381,10 @@ void TsEdit::SkinnedWndProc(TMessage& m) {
     return;
   }
   if (m.Msg == SM_SKINCMD) {
-    if (!TCommands(*this).DispatchSkinCommand(m)) TEdit::WndProc(m);
+    if (!link->Commands()->DispatchSkinCommand(m)) TEdit::WndProc(m);
     return;
   }
-
-  const bool ready = HandleAllocated() && Parent() && !IsLoading() && !IsDestroying() && link->Skinned();
-  if (!ready) {
+  if (!SkinReady()) {
     TEdit::WndProc(m);
     LinkGlowMessage(m, link);
     return;
@@ -450,7 +438,6 @@ void TsEdit::SkinnedWndProc(TMessage& m) {
     default:
       break;
   }
-  if (HandleWindowMessage(m, link)) return;
   TEdit::WndProc(m);
   switch (m.Msg) {
     case WM_SETTEXT:

@@ -98,8 +98,29 @@ protected:
   bool HasBorder() const { return BorderStyle() == TBorderStyle::bsSingle; }
   void PaintBorder();
 
+  // The edit's answers to skin commands and to its link's window messages;
+  // a derived edit derives its own and sets it over this one.
+  class TCommands : public TsLinkCommands {
+  public:
+    TCommands(TsCommonData* link, TsEdit& e) : TsLinkCommands(link), E(e) {}
+
+  protected:
+    // The link reacts while the skin paints a placed, live edit.
+    bool WantsWindowMessages() override { return E.SkinReady(); }
+    bool OnSkinLoaded(TMessage& m) override { return Reskin(m, false); }
+    bool OnSkinRemoved(TMessage& m) override { return Reskin(m, false); }
+    bool OnRefresh(TMessage& m) override { return Reskin(m, true); }
+    bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
+    bool OnIsPositionDependent(TMessage& m) override { return Answer(m, 0); }
+    bool OnParentReady(TMessage& m) override;
+
+  private:
+    bool Reskin(TMessage& m, bool redraw);
+    TsEdit& E;
+  };
+
 private:
-  class TCommands;  // the edit's answers to skin commands
+  bool SkinReady() const;
   TacEditFrame Frame() const;
   void PaintClient(HDC dc);
   bool ClientPaintDrawsEdge();

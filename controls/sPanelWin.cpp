@@ -12,10 +12,90 @@ void TellChildren(TWinControl* w, int code, LPARAM lParam = 0) {
 }
 }  // namespace
 
+// Commands a container passes on go to the children after the panel's own reaction.
+class TsPanel::TCommands : public TsLinkCommands {
+public:
+  TCommands(TsCommonData* link, TsPanel& p) : TsLinkCommands(link), P(p) {}
+
+protected:
+  // Unskinned or without a window the panel paints as a plain one.
+  bool WantsWindowMessages() override { return Link->Skinned() && P.HandleAllocated(); }
+  bool OnSkinLoaded(TMessage& m) override {
+    P.ControlStyle.Exclude(csOpaque);
+    if (Ours(m)) ::HandleSkinCommand(m, Link);
+    return PassOn(m);
+  }
+  bool OnSkinRemoved(TMessage& m) override {
+    P.ControlStyle.Exclude(csOpaque);
+    if (Ours(m)) {
+      ::HandleSkinCommand(m, Link);
+      P.Invalidate();
+    }
+    return PassOn(m);
+  }
+  bool OnRefresh(TMessage& m) override {
+    if (Ours(m)) {
+      ::HandleSkinCommand(m, Link);
+      if (P.HandleAllocated() && !P.IsLoading() && IsWindowVisible(P.Handle())) Redraw();
+    }
+    return PassOn(m);
+  }
+  bool OnParentReady(TMessage&) override {
+    if (Link->Updating() && !Link->CheckUpdating(true) && P.HandleAllocated()) Redraw();
+    if (!acFormAnimating) TellChildren(&P, SKC_PARENTREADY);
+    return true;
+  }
+  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
+  bool OnIsUpdating(TMessage& m) override {
+    if (Link->CheckUpdating(false)) return Answer(m, 1);
+    if (!P.UsesCache() || Link->CustomColor()) return Answer(m, 0);
+    // A stale picture of the right size is rebuilt when a child asks
+    // for the background; one never built at this size is not there yet.
+    return Answer(m, P.CacheMatchesSize() ? 0 : 1);
+  }
+  bool OnPrepareCache(TMessage& m) override {
+    if (!Link->Updating() && !P.PrepareCache()) Link->SetUpdating(true);
+    return Answer(m, Link->Updating() ? 1 : 0);
+  }
+  bool OnGetBackground(TMessage& m, TBGRequest* p) override;
+
+private:
+  // Compared by value: a panel without a manager takes commands that name none.
+  bool Ours(const TMessage& m) const { return m.LParam == LPARAM(Link->SkinManager()); }
+  bool PassOn(const TMessage& m) {
+    TellChildren(&P, SkinCommandCode(m), m.LParam);
+    return true;
+  }
+  void Redraw() {
+    RedrawWindow(P.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+  }
+
+  TsPanel& P;
+};
+
+bool TsPanel::TCommands::OnGetBackground(TMessage& m, TBGRequest* p) {
+  if (!p) return Answer(m, 0);
+  TBGRequest& req = *p;
+  if (P.UsesCache() && (Link->IsStale() || Link->CacheView().Width != P.Width() ||
+                        Link->CacheView().Height != P.Height()))
+    if (!Link->Updating() && !P.PrepareCache()) {
+      req.Kind = bgNotReady;
+      return Answer(m, 0);
+    }
+  ::HandleSkinCommand(m, Link);
+  // A border between window and client moves the asker's origin in our cache.
+  if (req.Kind == bgBitmap && !req.DrawNow && P.ClientWidth() != P.Width()) {
+    const int b = (P.Width() - P.ClientWidth()) / 2;
+    req.Offset.X += b;
+    req.Offset.Y += b;
+  }
+  return true;
+}
+
 TsPanel::TsPanel(TComponent* owner) : TCustomControl(owner) {
   ControlStyle.Include(csAcceptsControls);
-  FCommonData = std::make_unique<TsCommonData>(this, true);
-  FCommonData->COC = int(TControlKind::Panel);
+  FCommonData = MakeControlLink<TCommands>(this, *this);
+  FCommonData->SetCOC(int(TControlKind::Panel));
   SetBounds(Left(), Top(), 185, 41);
 }
 
@@ -102,7 +182,7 @@ void TsPanel::WriteText(const TRect& r, TCanvas* canvas, HDC dc) {
   }
   TBitmap* bmp = link->Cache();
   if (bmp && canvas == bmp->Canvas()) {
-    WriteText32(bmp, caption, true, link->SkinManager(), false, link->SkinIndex, flags, tr, Font());
+    WriteText32(bmp, caption, true, link->SkinManager(), false, link->SkinIndex(), flags, tr, Font());
   } else {
     canvas->Brush()->SetStyle(TBrushStyle::bsClear);
     const TsGeneralData* gd = link->Section();
@@ -151,7 +231,7 @@ void TsPanel::OurPaint(HDC dc, bool sendUpdated) {
     if (GetClipBox(dc, &clip) == NULLREGION || link->CheckUpdating(false)) return;
     const bool half = link->RepaintIfMoved() && (clip.right - clip.left < Width() || clip.bottom - clip.top < Height());
     if ((half || link->IsStale() || link->CacheView().Width != Width() || link->CacheView().Height != Height()) &&
-        !link->UrgentPainting && !PrepareCache())
+        !link->UrgentPainting() && !PrepareCache())
       return;
     const TRect all = Rect(0, 0, Width(), Height());
     CopyCacheToDC(this, link, all, all, dc, false);
@@ -192,84 +272,6 @@ void TsPanel::PaintPicture(TCanvas* canvas) {
   if (OnPaint) OnPaint(this, canvas);
 }
 
-// Commands a container passes on go to the children after the panel's own reaction.
-class TsPanel::TCommands : public TsLinkCommands {
-public:
-  explicit TCommands(TsPanel& p) : TsLinkCommands(p.FCommonData.get()), P(p) {}
-
-protected:
-  bool OnSkinLoaded(TMessage& m) override {
-    P.ControlStyle.Exclude(csOpaque);
-    if (Ours(m)) ::HandleSkinCommand(m, Link);
-    return PassOn(m);
-  }
-  bool OnSkinRemoved(TMessage& m) override {
-    P.ControlStyle.Exclude(csOpaque);
-    if (Ours(m)) {
-      ::HandleSkinCommand(m, Link);
-      P.Invalidate();
-    }
-    return PassOn(m);
-  }
-  bool OnRefresh(TMessage& m) override {
-    if (Ours(m)) {
-      ::HandleSkinCommand(m, Link);
-      if (P.HandleAllocated() && !P.IsLoading() && IsWindowVisible(P.Handle())) Redraw();
-    }
-    return PassOn(m);
-  }
-  bool OnParentReady(TMessage&) override {
-    if (Link->Updating() && !Link->CheckUpdating(true) && P.HandleAllocated()) Redraw();
-    if (!acFormAnimating) TellChildren(&P, SKC_PARENTREADY);
-    return true;
-  }
-  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
-  bool OnIsUpdating(TMessage& m) override {
-    if (Link->CheckUpdating(false)) return Answer(m, 1);
-    if (!P.UsesCache() || Link->CustomColor()) return Answer(m, 0);
-    // A stale picture of the right size is rebuilt when a child asks
-    // for the background; one never built at this size is not there yet.
-    return Answer(m, P.CacheMatchesSize() ? 0 : 1);
-  }
-  bool OnPrepareCache(TMessage& m) override {
-    if (!Link->Updating() && !P.PrepareCache()) Link->SetUpdating(true);
-    return Answer(m, Link->Updating() ? 1 : 0);
-  }
-  bool OnGetBackground(TMessage& m, TBGRequest* p) override;
-
-private:
-  // Compared by value: a panel without a manager takes commands that name none.
-  bool Ours(const TMessage& m) const { return m.LParam == LPARAM(Link->SkinManager()); }
-  bool PassOn(const TMessage& m) {
-    TellChildren(&P, SkinCommandCode(m), m.LParam);
-    return true;
-  }
-  void Redraw() {
-    RedrawWindow(P.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
-  }
-
-  TsPanel& P;
-};
-
-bool TsPanel::TCommands::OnGetBackground(TMessage& m, TBGRequest* p) {
-  if (!p) return Answer(m, 0);
-  TBGRequest& req = *p;
-  if (P.UsesCache() && (Link->IsStale() || Link->CacheView().Width != P.Width() ||
-                        Link->CacheView().Height != P.Height()))
-    if (!Link->Updating() && !P.PrepareCache()) {
-      req.Kind = bgNotReady;
-      return Answer(m, 0);
-    }
-  ::HandleSkinCommand(m, Link);
-  // A border between window and client moves the asker's origin in our cache.
-  if (req.Kind == bgBitmap && !req.DrawNow && P.ClientWidth() != P.Width()) {
-    const int b = (P.Width() - P.ClientWidth()) / 2;
-    req.Offset.X += b;
-    req.Offset.Y += b;
-  }
-  return true;
-}
-
 void TsPanel::WndProc(TMessage& m) {
   if ((m.Msg == WM_SETFOCUS || m.Msg == WM_KILLFOCUS) && ShowFocusFrame && HandleAllocated())
     InvalidateRect(Handle(), nullptr, FALSE);
@@ -279,7 +281,7 @@ void TsPanel::WndProc(TMessage& m) {
     return;
   }
   if (m.Msg == SM_SKINCMD) {
-    if (!TCommands(*this).DispatchSkinCommand(m)) TCustomControl::WndProc(m);
+    if (!link->Commands()->DispatchSkinCommand(m)) TCustomControl::WndProc(m);
     return;
   }
   if (!link->Skinned() || !HandleAllocated()) {
@@ -329,7 +331,6 @@ void TsPanel::WndProc(TMessage& m) {
     default:
       break;
   }
-  if (HandleWindowMessage(m, link)) return;
   TCustomControl::WndProc(m);
   switch (m.Msg) {
     case WM_SIZE:
@@ -348,7 +349,7 @@ void TsPanel::WndProc(TMessage& m) {
 }
 
 TsDragBar::TsDragBar(TComponent* owner) : TsPanel(owner) {
-  FCommonData->COC = int(TControlKind::DragBar);
+  FCommonData->SetCOC(int(TControlKind::DragBar));
   ControlStyle.Exclude(csParentBackground);
   SetCaption(" ");
   SetBounds(Left(), Top(), Width(), 20);

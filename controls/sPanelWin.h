@@ -2,7 +2,7 @@
 // plain fill, with its caption and an OnPaint picture over the background;
 // and the drag bar that moves a window.
 #pragma once
-#include "colordialog/sColorGrid.h"
+#include "colormodel/sColorGrid.h"
 #include "controls/sPanel.h"
 #include "framework/Controls.h"
 #include "paint/sCommonData.h"

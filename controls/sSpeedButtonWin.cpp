@@ -9,11 +9,51 @@
 #include "paint/sMaskDraw.h"
 #include "skin/sMessages.h"
 
+class TsSpeedButton::TCommands : public TsLinkCommands {
+public:
+  TCommands(TsCommonData* link, TsSpeedButton& b) : TsLinkCommands(link), B(b) {}
+
+protected:
+  // The button keeps its hover across a change of its enabled state: its
+  // look asks Enabled() itself.
+  bool OnEnabledChanged(TMessage&) override { return false; }
+  bool OnSkinLoaded(TMessage& m) override { return Repainted(TsLinkCommands::OnSkinLoaded(m)); }
+  bool OnRefresh(TMessage& m) override { return Repainted(TsLinkCommands::OnRefresh(m)); }
+  bool OnSkinRemoved(TMessage& m) override {
+    StopFade(B.FadeTimer, Link);
+    HideLinkGlow(Link);
+    return TsLinkCommands::OnSkinRemoved(m);
+  }
+  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
+  bool OnIsUpdating(TMessage& m) override { return Answer(m, Link->CheckUpdating(false) ? 1 : 0); }
+  bool OnSectionChanged(TMessage&) override { return Repainted(true); }
+  bool OnStopAnimation(TMessage&) override { return Repainted(true); }
+  bool OnPrepareCache(TMessage& m) override { return Answer(m, B.PrepareCache() ? 0 : 1); }
+  // A windowless button shows a fade frame on its parent's DC.
+  bool OnFadeFrame(TMessage& m, TBitmap* frame) override {
+    TWinControl* parent = B.Parent();
+    if (!frame || !parent || !parent->HandleAllocated()) return true;
+    HDC dc = GetDC(parent->Handle());
+    const TRect all = Rect(0, 0, frame->Width(), frame->Height());
+    CopyCacheToDC(nullptr, Link, all, OffsetRect(all, B.Left(), B.Top()), dc, false, 0, 0, frame);
+    ReleaseDC(parent->Handle(), dc);
+    return Answer(m, 1);
+  }
+
+private:
+  bool Repainted(bool handled) {
+    B.Invalidate();
+    return handled;
+  }
+
+  TsSpeedButton& B;
+};
+
 TsSpeedButton::TsSpeedButton(TComponent* owner) : TGraphicControl(owner), DisabledKind(dkBlended) {
   ControlStyle.Include(csCaptureMouse);
   ControlStyle.Include(csClickEvents);
-  FCommonData = std::make_unique<TsCommonData>(this, true);
-  FCommonData->COC = int(TControlKind::SpeedButton);
+  FCommonData = MakeControlLink<TCommands>(this, *this);
+  FCommonData->SetCOC(int(TControlKind::SpeedButton));
   SetBounds(Left(), Top(), 23, 22);
 }
 
@@ -21,7 +61,7 @@ TsSpeedButton::~TsSpeedButton() {
   *FAlive = false;
   ReleaseHints(this);
   StopFade(FadeTimer, FCommonData.get());
-  HideGlow(FCommonData->GlowID);
+  HideLinkGlow(FCommonData.get());
   FCommonData.reset();
 }
 
@@ -39,7 +79,7 @@ void TsSpeedButton::SetDown(bool value) {
 }
 
 int TsSpeedButton::CurrentState() {
-  return SpeedButtonCurrentState(FDown || FPressed, false, FCommonData->FMouseAbove && Enabled(), false);
+  return SpeedButtonCurrentState(FDown || FPressed, false, FCommonData->MouseAbove() && Enabled(), false);
 }
 
 bool TsSpeedButton::PrepareCache() {
@@ -89,7 +129,7 @@ bool TsSpeedButton::PrepareCache() {
       link->SetUpdating(true);
       return false;
     }
-    ShiftHueAndSaturation(link->CacheView(), link->FHUEOffset, link->FSaturation);
+    ShiftHueAndSaturation(link->CacheView(), link->HUEOffset(), link->Saturation());
     PaintCaptionAndGlyph(main, s);
     PaintGlyph(s);
   }
@@ -135,7 +175,7 @@ void TsSpeedButton::Paint() {
   TsCommonData* link = FCommonData.get();
   if (Width() <= 0 || Height() <= 0 || FPainting) return;
   if (!link->Skinned()) {
-    if (DefaultManager && DefaultManager->Active() && link->SkinIndex <= 0) link->UpdateIndexes();
+    if (DefaultManager && DefaultManager->Active() && link->SkinIndex() <= 0) link->UpdateIndexes();
     if (!link->Skinned()) {
       TCanvas* c = Canvas();
       c->Brush()->SetColor(clBtnFace);
@@ -154,9 +194,9 @@ void TsSpeedButton::Paint() {
     return;
   }
   const bool animating = FadeTimer && FadeTimer->Enabled();
-  const bool stale = CurrentState() > 0 || link->IsStale() || !link->HalfVisible ||
+  const bool stale = CurrentState() > 0 || link->IsStale() || !link->HalfVisible() ||
                      link->CacheView().Width != Width() || link->CacheView().Height != Height();
-  if (animating || !stale || link->UrgentPainting || PrepareCache()) {
+  if (animating || !stale || link->UrgentPainting() || PrepareCache()) {
     const TRect all = Rect(0, 0, Width(), Height());
     CopyCacheToDC(this, link, all, all, Canvas()->Handle(), false);
   }
@@ -252,43 +292,6 @@ void TsSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y
   }
 }
 
-class TsSpeedButton::TCommands : public TsLinkCommands {
-public:
-  explicit TCommands(TsSpeedButton& b) : TsLinkCommands(b.FCommonData.get()), B(b) {}
-
-protected:
-  bool OnSkinLoaded(TMessage& m) override { return Repainted(TsLinkCommands::OnSkinLoaded(m)); }
-  bool OnRefresh(TMessage& m) override { return Repainted(TsLinkCommands::OnRefresh(m)); }
-  bool OnSkinRemoved(TMessage& m) override {
-    StopFade(B.FadeTimer, Link);
-    HideGlow(Link->GlowID);
-    return TsLinkCommands::OnSkinRemoved(m);
-  }
-  bool OnIsSkinned(TMessage& m) override { return Answer(m, 1); }
-  bool OnIsUpdating(TMessage& m) override { return Answer(m, Link->CheckUpdating(false) ? 1 : 0); }
-  bool OnSectionChanged(TMessage&) override { return Repainted(true); }
-  bool OnStopAnimation(TMessage&) override { return Repainted(true); }
-  bool OnPrepareCache(TMessage& m) override { return Answer(m, B.PrepareCache() ? 0 : 1); }
-  // A windowless button shows a fade frame on its parent's DC.
-  bool OnFadeFrame(TMessage& m, TBitmap* frame) override {
-    TWinControl* parent = B.Parent();
-    if (!frame || !parent || !parent->HandleAllocated()) return true;
-    HDC dc = GetDC(parent->Handle());
-    const TRect all = Rect(0, 0, frame->Width(), frame->Height());
-    CopyCacheToDC(nullptr, Link, all, OffsetRect(all, B.Left(), B.Top()), dc, false, 0, 0, frame);
-    ReleaseDC(parent->Handle(), dc);
-    return Answer(m, 1);
-  }
-
-private:
-  bool Repainted(bool handled) {
-    B.Invalidate();
-    return handled;
-  }
-
-  TsSpeedButton& B;
-};
-
 void TsSpeedButton::WndProc(TMessage& m) {
   TsCommonData* link = FCommonData.get();
   if (!link) {
@@ -296,7 +299,7 @@ void TsSpeedButton::WndProc(TMessage& m) {
     return;
   }
   if (m.Msg == SM_SKINCMD) {
-    if (!TCommands(*this).DispatchSkinCommand(m)) TGraphicControl::WndProc(m);
+    if (!link->Commands()->DispatchSkinCommand(m)) TGraphicControl::WndProc(m);
     return;
   }
   switch (m.Msg) {
@@ -304,14 +307,13 @@ void TsSpeedButton::WndProc(TMessage& m) {
     case CM_MOUSELEAVE: {
       if (m.LParam && m.LParam != LPARAM(this)) break;
       const bool enter = m.Msg == CM_MOUSEENTER;
-      HandleWindowMessage(m, link);
       TGraphicControl::WndProc(m);
       if (!link->Skinned()) {
         if (!enter && FDown && ButtonStyle == TToolButtonStyle::tbsButton) FDown = false;
         return;
       }
       if (Enabled()) StateChanged(enter ? aeMouseEnter : aeMouseLeave, false);
-      if (!enter) HideGlow(link->GlowID);
+      if (!enter) HideLinkGlow(link);
       return;
     }
     case CM_ENABLEDCHANGED:
@@ -335,6 +337,5 @@ void TsSpeedButton::WndProc(TMessage& m) {
     default:
       break;
   }
-  if (HandleWindowMessage(m, link)) return;
   TGraphicControl::WndProc(m);
 }

@@ -51,8 +51,8 @@ TColor FontColorOf(const TsGeneralData* gd, int state) {
 
 // A mask image of the link's section by name (-1: the skin has none).
 int SectionMask(const TacMainWnd& a, const char* name) {
-  if (!a.SkinManager || !a.SkinManager->IsValidSkinIndex(a.SkinData->SkinIndex)) return -1;
-  const int i = a.SkinManager->GetMaskIndex(a.SkinData->SkinIndex, a.SkinData->SkinSection(), name);
+  if (!a.SkinManager || !a.SkinManager->IsValidSkinIndex(a.SkinData->SkinIndex())) return -1;
+  const int i = a.SkinManager->GetMaskIndex(a.SkinData->SkinIndex(), a.SkinData->SkinSection(), name);
   return a.SkinManager->IsValidImgIndex(i) ? i : -1;
 }
 
@@ -249,7 +249,7 @@ bool TacSpinWnd::PrepareCache() {
     if (r.IsEmpty()) continue;
     const int state = HalfState(half);
     if (SkinData->Section())
-      PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), under.Ci, state, r, Point(r.Left, r.Top),
+      PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), under.Ci, state, r, Point(r.Left, r.Top),
                           view, SkinManager);
     if (SkinManager->IsValidImgIndex(arrows[half])) {
       DrawCentred(view, SkinManager->ma[size_t(arrows[half])], r, state);
@@ -318,7 +318,7 @@ bool TacStatusBarWnd::PrepareCache() {
     const TRect& r = panels[i];
     if (r.IsEmpty()) continue;
     if (SkinData->Section())
-      PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), under.Ci, 0, r, Point(r.Left, r.Top), view,
+      PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), under.Ci, 0, r, Point(r.Left, r.Top), view,
                           SkinManager);
     const WPARAM part = simple ? SB_SIMPLEID : WPARAM(i);
     const LRESULT lenType = SendMessageW(CtrlHandle, SB_GETTEXTLENGTHW, part, 0);
@@ -422,9 +422,9 @@ bool TacTabControlWnd::PrepareCache() {
   FillFromCacheInfo(view, ci, WndPos);
   const TRect body = BodyRect();
   if (SkinData->Section() && !body.IsEmpty())
-    PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, 0, body,
-                        Point(WndPos.X + body.Left, WndPos.Y + body.Top), view, SkinManager, SkinData->Texture,
-                        SkinData->HotTexture);
+    PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), ci, 0, body,
+                        Point(WndPos.X + body.Left, WndPos.Y + body.Top), view, SkinManager, SkinData->Texture(),
+                        SkinData->HotTexture());
   const int tab = TabSkinIndex();
   const String tabName = SkinManager->IsValidSkinIndex(tab) ? SkinManager->gd[size_t(tab)].ClassName : String();
   const int count = int(SendMessageW(CtrlHandle, TCM_GETITEMCOUNT, 0, 0));
@@ -447,7 +447,7 @@ bool TacTabControlWnd::PrepareCache() {
     if (caption.empty()) return;
     TRect tr = Rect(r.Left + 2, r.Top, r.Right - 2, r.Bottom);
     WriteTextByIndex(cache, caption, IsWindowEnabled(CtrlHandle) != FALSE, SkinManager, state,
-                     SkinManager->IsValidSkinIndex(tab) ? tab : SkinData->SkinIndex,
+                     SkinManager->IsValidSkinIndex(tab) ? tab : SkinData->SkinIndex(),
                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, tr, WindowFont());
   };
   for (int i = 0; i < count; ++i)
@@ -497,7 +497,7 @@ bool TacHeaderWnd::PrepareCache() {
     if (r.IsEmpty()) continue;
     right = std::max(right, r.Right);
     const int state = ItemState(i);
-    PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, state, r, Point(r.Left, r.Top), view,
+    PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), ci, state, r, Point(r.Left, r.Top), view,
                         SkinManager);
     wchar_t text[256] = {};
     HDITEMW item{};
@@ -516,7 +516,7 @@ bool TacHeaderWnd::PrepareCache() {
   }
   if (right < WndSize.X) {
     const TRect rest = Rect(right, 0, WndSize.X, WndSize.Y);
-    PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, 0, rest, Point(rest.Left, rest.Top), view,
+    PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), ci, 0, rest, Point(rest.Left, rest.Top), view,
                         SkinManager);
   }
   SetAlpha32(view, view.Bounds(), 255);

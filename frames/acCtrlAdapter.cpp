@@ -67,7 +67,7 @@ TacMainWnd* Make(HWND wnd, TsCommonData* sd, TsSkinManager* sm, const String& se
 
 TacAdapterItem::TacAdapterItem(TacCtrlAdapter* adapter, TWinControl* ctrl) : WinCtrl(ctrl), Adapter(adapter) {
   SkinData = std::make_unique<TsCommonData>(ctrl, true);
-  SkinData->COC = int(TControlKind::AdaptedControl);
+  SkinData->SetCOC(int(TControlKind::AdaptedControl));
 }
 
 TacAdapterItem::~TacAdapterItem() { ScrollWnd.reset(); }
@@ -78,7 +78,7 @@ void TacAdapterItem::DoHook(TWinControl* ctrl) {
   if (IsSkinAware(wnd)) return;
   TsSkinManager* sm = Adapter->SkinManager();
   WinCtrl = ctrl;
-  SkinData->FOwnerControl = ctrl;
+  SkinData->SetOwnerControl(ctrl);
   String section = SkinData->SkinSection();
   auto pick = [&](const char* def) {
     if (section.empty()) section = def;
@@ -200,7 +200,7 @@ int TacCtrlAdapter::AddNewItem(TGraphicControl* button) {
   item->Ctrl = button;
   item->Adapter = this;
   item->SkinData = std::make_unique<TsCommonData>(button, true);
-  item->SkinData->COC = int(TControlKind::AdaptedControl);
+  item->SkinData->SetCOC(int(TControlKind::AdaptedControl));
   item->SkinData->SetSkinSection(section);
   GraphItems.push_back(std::move(item));
   return int(GraphItems.size()) - 1;

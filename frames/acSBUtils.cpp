@@ -114,7 +114,7 @@ bool TacMainWnd::TCommands::OnIsUpdating(TMessage& m) { return Answer(m, Link->U
 
 // Only a link owned by a control knows where that control sits.
 bool TacMainWnd::TCommands::OnIsPositionDependent(TMessage& m) {
-  return Link->FOwnerControl && TsLinkCommands::OnIsPositionDependent(m);
+  return Link->OwnerControl() && TsLinkCommands::OnIsPositionDependent(m);
 }
 
 // The window's own answer first (a colour it was given); else the section's.
@@ -159,7 +159,7 @@ TacMainWnd::TacMainWnd(HWND wnd, TsCommonData* skinData, TsSkinManager* skinMana
     if (!skinManager) skinManager = skinData->SkinManager();
   } else {
     FOwnedSkinData = std::make_unique<TsCommonData>(FControl ? static_cast<TObject*>(FControl) : this, true);
-    FOwnedSkinData->COC = int(TControlKind::AdaptedControl);
+    FOwnedSkinData->SetCOC(int(TControlKind::AdaptedControl));
     SkinData = FOwnedSkinData.get();
     OwnSkinData = true;
     if (skinManager) SkinData->SetSkinManager(skinManager);
@@ -678,7 +678,7 @@ bool TacBtnWnd::PrepareCache() {
 }
 
 void TacBtnWnd::acWndProc(TMessage& m) {
-  if (m.Msg == WM_DESTROY || m.Msg == WM_NCDESTROY) HideGlow(SkinData->GlowID);
+  if (m.Msg == WM_DESTROY || m.Msg == WM_NCDESTROY) HideLinkGlow(SkinData);
   if (!SkinActive() || Destroyed || !SkinData->Section()) {
     TacMainWnd::acWndProc(m);
     return;
@@ -690,7 +690,7 @@ void TacBtnWnd::acWndProc(TMessage& m) {
   if (FMouseAbove && !above)
     ShowLinkGlow(SkinData, false, CtrlHandle);
   else if ((above && !FMouseAbove) || (FMouseAbove && CurrentState() == 2))
-    HideGlow(SkinData->GlowID);
+    HideLinkGlow(SkinData);
 }
 
 TacButtonWnd::TacButtonWnd(HWND wnd, TsCommonData* skinData, TsSkinManager* skinManager, const String& skinSection,
@@ -917,9 +917,9 @@ bool TacGroupBoxWnd::PrepareCache() {
   const TRect box = Rect(0, ch / 2, WndSize.X, WndSize.Y);
   if (box.IsEmpty()) return true;
   // The frame over the background below the caption's middle.
-  PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, 0, box, TPoint{WndPos.X, WndPos.Y + box.Top},
+  PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), ci, 0, box, TPoint{WndPos.X, WndPos.Y + box.Top},
                       PixelView(*cache), SkinManager,
-                      SkinData->Texture, SkinData->HotTexture);
+                      SkinData->Texture(), SkinData->HotTexture());
   if (Caption.empty()) return true;
   TCanvas* canvas = cache->Canvas();
   canvas->SetFont(WindowFont());

@@ -712,7 +712,7 @@ void TacEditWnd::PaintFrame(HDC dc, const TPixelView& cache) {
   const TacScrollFrame f = Frame();
   if (f.LeftEdge <= 0 && f.TopEdge <= 0 && f.RightEdge <= 0 && f.BottomEdge <= 0) return;
   const TacSkinModel* sm = SkinManager;
-  if (!sm || !sm->IsValidSkinIndex(SkinData->SkinIndex)) return;
+  if (!sm || !sm->IsValidSkinIndex(SkinData->SkinIndex())) return;
   // The border changes with the size, the skin, the background and focus
   // only: a current cache is copied as it is.
   const int state = GetFocus() == CtrlHandle ? 1 : 0;
@@ -720,7 +720,7 @@ void TacEditWnd::PaintFrame(HDC dc, const TPixelView& cache) {
     TCacheInfo ci;
     GetWindowCacheInfo(CtrlHandle, ci);
     ci.X += WndPos.X, ci.Y += WndPos.Y;
-    PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, state, f.Window, Point(0, 0), cache, sm);
+    PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), ci, state, f.Window, Point(0, 0), cache, sm);
     FFrameState = state;
     SkinData->MarkFresh();
   }
@@ -831,7 +831,7 @@ void TacComboBoxWnd::acWndProc(TMessage& m) {
 // from the skin's combo button, both through the cache.
 void TacComboBoxWnd::PaintCombo(HDC dc) {
   const TacSkinModel* sm = SkinManager;
-  if (!sm || !sm->IsValidSkinIndex(SkinData->SkinIndex) || !IsWindowVisible(CtrlHandle)) return;
+  if (!sm || !sm->IsValidSkinIndex(SkinData->SkinIndex()) || !IsWindowVisible(CtrlHandle)) return;
   RECT cr{};
   GetClientRect(CtrlHandle, &cr);
   const int w = cr.right, h = cr.bottom;
@@ -844,7 +844,7 @@ void TacComboBoxWnd::PaintCombo(HDC dc) {
   UpdateGeometry();
   ci.X += WndPos.X, ci.Y += WndPos.Y;
   const int state = GetFocus() == CtrlHandle || (GetFocus() && GetParent(GetFocus()) == CtrlHandle) ? 1 : 0;
-  PaintSectionByIndex(SkinData->SkinIndex, SkinData->SkinSection(), ci, state, Rect(0, 0, w, h), Point(0, 0), view,
+  PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), ci, state, Rect(0, 0, w, h), Point(0, 0), view,
                       sm);
   const TRect button = ButtonRect();
   const int btnState = ButtonState();

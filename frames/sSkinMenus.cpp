@@ -1,6 +1,6 @@
 #include "frames/sSkinMenus.h"
 
-#include "paint/sCommonData.h"
+#include "paint/acBitmapBridge.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
 #include "paint/sSkinPaint.h"

@@ -123,7 +123,7 @@ void TsSkinProvider::Init(TCustomForm* form) {
   }
   FSkinData = std::make_unique<TsCommonData>(this, true);
   FSkinData->SetSkinSection("FORM");
-  FSkinData->COC = int(TControlKind::SkinProvider);
+  FSkinData->SetCOC(int(TControlKind::SkinProvider));
   FLinkId = Form->AttachWindowProc([this](TMessage& m) { NewWndProc(m); });
   RegisterSkinnedForm(Form);
   FormActive = Form->HandleAllocated() && GetActiveWindow() == Form->Handle();

@@ -918,9 +918,11 @@ bool ReflectToChild(const TWinControl* parent, HWND child, TMessage& m) {
 }  // namespace
 
 void TWinControl::WndProc(TMessage& m) {
-  if ((m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST) && m.Msg != WM_MOUSEWHEEL && m.Msg != WM_MOUSEHWHEEL) {
-    if (RouteMouse(m)) return;
-  }
+  if (PaintMessage(m) || MouseMessage(m) || KeyMessage(m) || ChildNotification(m) || StateMessage(m)) return;
+  TControl::WndProc(m);
+}
+
+bool TWinControl::PaintMessage(TMessage& m) {
   switch (m.Msg) {
     case WM_PAINT: {
       bool graphicChildren = std::any_of(FControls.begin(), FControls.end(),
@@ -929,17 +931,26 @@ void TWinControl::WndProc(TMessage& m) {
         DefaultHandler(m);
       else
         PaintHandler(m);
-      return;
+      return true;
     }
     case WM_ERASEBKGND:
-      if (FDefWndProc != DefWindowProcW) break;
+      if (FDefWndProc != DefWindowProcW) return false;
       if (!ControlStyle.Contains(csOpaque)) {
         RECT r{};
         GetClientRect(FHandle, &r);
         ::FillRect(reinterpret_cast<HDC>(m.WParam), &r, FBrush->Handle());
       }
       m.Result = 1;
-      return;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TWinControl::MouseMessage(TMessage& m) {
+  if ((m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST) && m.Msg != WM_MOUSEWHEEL && m.Msg != WM_MOUSEHWHEEL)
+    return RouteMouse(m);
+  switch (m.Msg) {
     case WM_MOUSELEAVE:
       FTrackingLeave = false;
       if (MouseControl && (MouseControl == this || (MouseControl->Parent() == this && !IsWindowed(MouseControl)))) {
@@ -947,49 +958,51 @@ void TWinControl::WndProc(TMessage& m) {
         MouseControl = nullptr;
         old->Perform(CM_MOUSELEAVE, 0, reinterpret_cast<LPARAM>(old));
       }
-      break;
+      return false;
     case WM_CAPTURECHANGED:
       if (CaptureControl && CaptureControl->Parent() == this) CaptureControl = nullptr;
-      break;
-    case WM_SETCURSOR:
-      if (LOWORD(m.LParam) == HTCLIENT && reinterpret_cast<HWND>(m.WParam) == FHandle) {
-        TCursor cursor = Screen ? Screen->Cursor() : crDefault;
-        if (cursor == crDefault) {
-          POINT p{};
-          GetCursorPos(&p);
-          ::ScreenToClient(FHandle, &p);
-          TControl* c = ControlAtPos(Point(p.x, p.y), true);
-          cursor = (c ? c : this)->Cursor();
-        }
-        if (cursor != crDefault) {
-          ::SetCursor(CursorHandle(cursor));
-          m.Result = TRUE;
-          return;
-        }
+      return false;
+    case WM_SETCURSOR: {
+      if (LOWORD(m.LParam) != HTCLIENT || reinterpret_cast<HWND>(m.WParam) != FHandle) return false;
+      TCursor cursor = Screen ? Screen->Cursor() : crDefault;
+      if (cursor == crDefault) {
+        POINT p{};
+        GetCursorPos(&p);
+        ::ScreenToClient(FHandle, &p);
+        TControl* c = ControlAtPos(Point(p.x, p.y), true);
+        cursor = (c ? c : this)->Cursor();
       }
-      break;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-      WORD key = WORD(m.WParam);
-      DoKeyDown(key, KeyboardShiftState());
-      if (key == 0) return;
-      m.WParam = key;
-      break;
+      if (cursor == crDefault) return false;
+      ::SetCursor(CursorHandle(cursor));
+      m.Result = TRUE;
+      return true;
     }
+    default:
+      return false;
+  }
+}
+
+bool TWinControl::KeyMessage(TMessage& m) {
+  switch (m.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP: {
       WORD key = WORD(m.WParam);
-      DoKeyUp(key, KeyboardShiftState());
-      if (key == 0) return;
+      if (m.Msg == WM_KEYDOWN || m.Msg == WM_SYSKEYDOWN)
+        DoKeyDown(key, KeyboardShiftState());
+      else
+        DoKeyUp(key, KeyboardShiftState());
+      if (key == 0) return true;
       m.WParam = key;
-      break;
+      return false;
     }
     case WM_CHAR: {
       wchar_t ch = wchar_t(m.WParam);
       DoKeyPress(ch);
-      if (ch == 0) return;
+      if (ch == 0) return true;
       m.WParam = ch;
-      break;
+      return false;
     }
     case CN_KEYDOWN:
     case CN_SYSKEYDOWN: {
@@ -999,25 +1012,32 @@ void TWinControl::WndProc(TMessage& m) {
         if (TCustomForm* form = GetParentForm(this)) {
           if (form->Perform(CM_DIALOGKEY, key, m.LParam) != 0) {
             m.Result = 1;
-            return;
+            return true;
           }
         }
       }
       m.Result = 0;
-      return;
+      return true;
     }
     case CN_SYSCHAR:
       if (TCustomForm* form = GetParentForm(this)) m.Result = form->Perform(CM_DIALOGCHAR, m.WParam, m.LParam);
-      return;
+      return true;
     case CN_CHAR:
     case CN_KEYUP:
       m.Result = 0;
-      return;
-    case WM_SETFOCUS:
-      DefaultHandler(m);
-      if (TCustomForm* form = GetParentForm(this); form && form != static_cast<TControl*>(this))
-        form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(this));
-      return;
+      return true;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+      // Children with a default or cancel role answer these.
+      Broadcast(m);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TWinControl::ChildNotification(TMessage& m) {
+  switch (m.Msg) {
     case WM_COMMAND:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
@@ -1025,14 +1045,15 @@ void TWinControl::WndProc(TMessage& m) {
     case WM_CTLCOLORLISTBOX:
     case WM_HSCROLL:
     case WM_VSCROLL:
-      if (ReflectToChild(this, reinterpret_cast<HWND>(m.LParam), m)) return;
-      break;
-    case WM_NOTIFY:
-      if (auto* hdr = reinterpret_cast<NMHDR*>(m.LParam); hdr && ReflectToChild(this, hdr->hwndFrom, m)) return;
-      break;
-    case WM_DRAWITEM:
-      if (auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam); dis && ReflectToChild(this, dis->hwndItem, m)) return;
-      break;
+      return ReflectToChild(this, reinterpret_cast<HWND>(m.LParam), m);
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+      return hdr && ReflectToChild(this, hdr->hwndFrom, m);
+    }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
+      return dis && ReflectToChild(this, dis->hwndItem, m);
+    }
     case CN_CTLCOLOREDIT:
     case CN_CTLCOLORSTATIC:
     case CN_CTLCOLORBTN:
@@ -1041,32 +1062,44 @@ void TWinControl::WndProc(TMessage& m) {
       SetTextColor(dc, ColorToRGB(FFont->Color()));
       SetBkColor(dc, ColorToRGB(FBrush->Color()));
       m.Result = reinterpret_cast<LRESULT>(FBrush->Handle());
-      return;
+      return true;
     }
+    default:
+      return false;
+  }
+}
+
+bool TWinControl::StateMessage(TMessage& m) {
+  switch (m.Msg) {
+    case WM_SETFOCUS:
+      DefaultHandler(m);
+      if (TCustomForm* form = GetParentForm(this); form && form != static_cast<TControl*>(this))
+        form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(this));
+      return true;
     case WM_WINDOWPOSCHANGED:
       UpdateBounds();
-      break;
+      return false;
     case WM_SIZE:
       DefaultHandler(m);
       Resize();
-      return;
+      return true;
     case CM_SHOWINGCHANGED:
       if (FHandle)
         SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE |
                          (FShowing ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-      return;
+      return true;
     case CM_VISIBLECHANGED:
       UpdateShowing();
-      break;
+      return false;
     case CM_ENABLEDCHANGED:
       if (FHandle) EnableWindow(FHandle, FEnabled);
-      break;
+      return false;
     case CM_COLORCHANGED:
       FBrush->SetColor(FColor);
       NotifyControls(CM_PARENTCOLORCHANGED);
       Invalidate();
-      break;
+      return false;
     case CM_FONTCHANGED:
       if (FHandle) {
         // A colour change keeps the font: the window needs a repaint, not the
@@ -1081,22 +1114,16 @@ void TWinControl::WndProc(TMessage& m) {
         }
       }
       NotifyControls(CM_PARENTFONTCHANGED);
-      break;
+      return false;
     case CM_ENTER:
       if (OnEnter) OnEnter(this);
-      break;
+      return false;
     case CM_EXIT:
       if (OnExit) OnExit(this);
-      break;
-    case CM_DIALOGKEY:
-    case CM_DIALOGCHAR:
-      // Children with a default or cancel role answer these.
-      Broadcast(m);
-      return;
+      return false;
     default:
-      break;
+      return false;
   }
-  TControl::WndProc(m);
 }
 
 void TWinControl::DefaultHandler(TMessage& m) {

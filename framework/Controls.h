@@ -347,6 +347,13 @@ private:
   friend class TControl;
   friend LRESULT CALLBACK ControlWndProc(HWND, UINT, WPARAM, LPARAM);
   void MainWndProc(TMessage& m);
+  // WndProc by concern: each answers true when it has handled the message
+  // and false to pass it on to TControl::WndProc.
+  bool PaintMessage(TMessage& m);
+  bool MouseMessage(TMessage& m);
+  bool KeyMessage(TMessage& m);
+  bool ChildNotification(TMessage& m);
+  bool StateMessage(TMessage& m);
   void PaintHandler(TMessage& m);
   bool RouteMouse(TMessage& m);
   void TrackMouse(TControl* target);

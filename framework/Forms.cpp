@@ -422,24 +422,28 @@ void TCustomForm::Release() {
   if (Application) PostMessageW(Application->Handle(), CM_RELEASE, 0, reinterpret_cast<LPARAM>(this));
 }
 
+void TCustomForm::ShowingChanged() {
+  if (!Showing()) {
+    DoHide();
+    ShowWindow(FHandle, SW_HIDE);
+    return;
+  }
+  if (!FPositioned || FPosition == TPosition::poScreenCenter || FPosition == TPosition::poDesktopCenter ||
+      FPosition == TPosition::poMainFormCenter || FPosition == TPosition::poOwnerFormCenter) {
+    FPositioned = true;
+    ApplyPosition();
+  }
+  if (FFormStyle == TFormStyle::fsStayOnTop)
+    SetWindowPos(FHandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  static const int cmds[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
+  ShowWindow(FHandle, cmds[int(FWindowState)]);
+  DoShow();
+}
+
 void TCustomForm::WndProc(TMessage& m) {
   switch (m.Msg) {
     case CM_SHOWINGCHANGED:
-      if (Showing()) {
-        if (!FPositioned || FPosition == TPosition::poScreenCenter || FPosition == TPosition::poDesktopCenter ||
-            FPosition == TPosition::poMainFormCenter || FPosition == TPosition::poOwnerFormCenter) {
-          FPositioned = true;
-          ApplyPosition();
-        }
-        if (FFormStyle == TFormStyle::fsStayOnTop)
-          SetWindowPos(FHandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        static const int cmds[] = {SW_SHOWNORMAL, SW_SHOWMINIMIZED, SW_SHOWMAXIMIZED};
-        ShowWindow(FHandle, cmds[int(FWindowState)]);
-        DoShow();
-      } else {
-        DoHide();
-        ShowWindow(FHandle, SW_HIDE);
-      }
+      ShowingChanged();
       return;
     case WM_CLOSE:
       Close();
@@ -575,6 +579,10 @@ HWND TApplication::Handle() {
   FHandle = CreateWindowExW(0, AppWindowClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU |
                             WS_MINIMIZEBOX, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!FHandle) throw EOutOfResources("Cannot create the application window: " + SysErrorMessage(GetLastError()));
+  // Forms without an icon of their own show the program's, asked of this
+  // window with WM_GETICON, which a class icon does not answer.
+  if (HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"))
+    SendMessageW(FHandle, WM_SETICON, ICON_BIG, LPARAM(icon));
   SetWindowLongPtrW(FHandle, GWLP_USERDATA,
                     reinterpret_cast<LONG_PTR>(new TWndMethod([this](TMessage& m) { WndProc(m); })));
   return FHandle;

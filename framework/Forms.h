@@ -117,6 +117,8 @@ private:
   friend class TApplication;
   void FireDestroy();
   void ApplyPosition();
+  // The window follows Showing(): placed, shown in its state, OnShow; or OnHide and hidden.
+  void ShowingChanged();
   void ApplyAlphaBlend();
   void FocusFirstControl();
   void CloseModal();

@@ -13,23 +13,6 @@
 #include <algorithm>
 #include <utility>
 
-TPixelView PixelView(TBitmap& bmp) {
-  if (bmp.Empty() || bmp.PixelFormat() != TPixelFormat::pf32bit) return TPixelView();
-  // Top-down rows, one after the other.
-  return TPixelView(bmp.ScanLine(0), bmp.Width(), bmp.Height(), bmp.Width());
-}
-
-std::unique_ptr<TBitmap> CreateCacheBitmap(int w, int h) {
-  auto bmp = std::make_unique<TBitmap>();
-  bmp->SetPixelFormat(TPixelFormat::pf32bit);
-  try {
-    bmp->SetSize(std::max(0, w), std::max(0, h));
-  } catch (const Exception&) {
-    // Past the bitmap limit or out of memory: an empty bitmap, on which painting paints nothing.
-  }
-  return bmp;
-}
-
 namespace {
 
 bool BeingDestroyed(const TControl* c) { return c->IsDestroying() || c->ControlState.Contains(csDestroyingHandle); }
@@ -63,17 +46,36 @@ void DropGlow(int& glowID) {
 
 TsCommonData::TsCommonData(TObject* owner, bool createCacheBmp)
     : FOwnerControl(dynamic_cast<TControl*>(owner)), FOwnerObject(owner) {
-  InvalidRectH.Right = 0;
-  InvalidRectV.Bottom = 0;
   if (createCacheBmp) FCacheBmp = CreateCacheBitmap();
 }
 
 TsCommonData::~TsCommonData() {
-  SkinIndex = BorderIndex = Texture = HotTexture = -1;
+  if (FChainId && FOwnerControl) FOwnerControl->DetachWindowProc(FChainId);
+  FChainId = 0;
+  FSkinIndex = FBorderIndex = FTexture = FHotTexture = -1;
   FOwnerControl = nullptr;
   FOwnerObject = nullptr;
   FSkinManager = nullptr;
-  DropGlow(GlowID);
+  DropGlow(FGlowID);
+}
+
+void TsCommonData::SetCommands(std::unique_ptr<TsLinkCommands> commands) {
+  FCommands = std::move(commands);
+  if (FChainId || !FOwnerControl || !FCommands) return;
+  FChainId = FOwnerControl->AttachWindowProc([this](TMessage& m) { ChainedMessage(m); });
+}
+
+void TsCommonData::ChainedMessage(TMessage& m) {
+  // Copied first: an answer may free the owner and its link.
+  TControl* owner = FOwnerControl;
+  const int id = FChainId;
+  if (m.Msg != SM_SKINCMD && FCommands && FCommands->DispatchWindowMessage(m)) return;
+  owner->CallPreviousWindowProc(id, m);
+}
+
+void TsCommonData::SetOwnerControl(TControl* control) {
+  if (FChainId) throw EInvalidArgument("A skin link in its owner's window-procedure chain keeps its owner");
+  FOwnerControl = control;
 }
 
 TCustomForm* TsCommonData::ProviderForm() const {
@@ -105,7 +107,7 @@ TsSkinManager* TsCommonData::SkinManager() const { return FSkinManager ? FSkinMa
 
 const TsGeneralData* TsCommonData::Section() const {
   TsSkinManager* sm = SkinManager();
-  return sm && sm->IsValidSkinIndex(SkinIndex) ? &sm->gd[size_t(SkinIndex)] : nullptr;
+  return sm && sm->IsValidSkinIndex(FSkinIndex) ? &sm->gd[size_t(FSkinIndex)] : nullptr;
 }
 
 int TsCommonData::PropsOf(int state) const {
@@ -121,9 +123,9 @@ void TsCommonData::SetSkinManager(TsSkinManager* value) {
   if (sm && !sm->gd.empty())
     UpdateIndexes();
   else
-    SkinIndex = -1;
+    FSkinIndex = -1;
   if (FOwnerControl && FOwnerControl->Parent() && !OwnerGone())
-    SendToOwner(sm && !sm->gd.empty() && SkinIndex >= 0 ? SKC_REFRESH : SKC_SKINREMOVED, LPARAM(sm));
+    SendToOwner(sm && !sm->gd.empty() && FSkinIndex >= 0 ? SKC_REFRESH : SKC_SKINREMOVED, LPARAM(sm));
 }
 
 void TsCommonData::SetSkinSection(const String& value) {
@@ -133,12 +135,12 @@ void TsCommonData::SetSkinSection(const String& value) {
   if (sm && !sm->gd.empty())
     UpdateIndexes();
   else
-    SkinIndex = -1;
+    FSkinIndex = -1;
   if (FOwnerControl) {
     TControl* c = FOwnerControl;
     if (!c->IsLoading() && !c->ControlState.Contains(csReadingState) && !OwnerGone() && c->Parent() && !FUpdating)
-      SendToOwner(SkinIndex >= 0 ? SKC_REFRESH : SKC_SKINREMOVED, LPARAM(sm));
-    DropGlow(GlowID);
+      SendToOwner(FSkinIndex >= 0 ? SKC_REFRESH : SKC_SKINREMOVED, LPARAM(sm));
+    DropGlow(FGlowID);
   } else {
     MarkStale(TStaleReason::Skin);
   }
@@ -186,29 +188,29 @@ void TsCommonData::AssignDefaultSection() {
     return;
   }
   String className = FOwnerObject && FOwnerControl ? String(FOwnerControl->ClassName()) : String("UNKNOWN");
-  SetSkinSection(DefaultSectionOf(COC, className));
+  SetSkinSection(DefaultSectionOf(FCOC, className));
 }
 
 void TsCommonData::UpdateIndexes() {
   MarkStale(TStaleReason::Skin);
   TsSkinManager* sm = SkinManager();
-  SkinIndex = sm && sm->Active() ? sm->GetSkinIndex(FSkinSection) : -1;
+  FSkinIndex = sm && sm->Active() ? sm->GetSkinIndex(FSkinSection) : -1;
   UpdateBGType();
-  CtrlSkinState = cssUncomputed;
-  if (SkinIndex >= 0) {
-    BorderIndex = sm->gd[size_t(SkinIndex)].BorderIndex;
-    Texture = sm->GetTextureIndex(SkinIndex, FSkinSection, "PATTERN");
-    HotTexture = sm->GetTextureIndex(SkinIndex, FSkinSection, "HOTPATTERN");
+  FCtrlSkinState = cssUncomputed;
+  if (FSkinIndex >= 0) {
+    FBorderIndex = sm->gd[size_t(FSkinIndex)].BorderIndex;
+    FTexture = sm->GetTextureIndex(FSkinIndex, FSkinSection, "PATTERN");
+    FHotTexture = sm->GetTextureIndex(FSkinIndex, FSkinSection, "HOTPATTERN");
     UpdateCtrlSkinState(false);
   } else {
-    Texture = HotTexture = -1;
+    FTexture = FHotTexture = -1;
   }
 }
 
 bool TsCommonData::Skinned(bool checkSkinActive) const {
   try {
     TsSkinManager* sm = SkinManager();
-    if (FSkinSection.empty() || !sm || sm->IsDestroying() || !sm->IsValidSkinIndex(SkinIndex) || OwnerGone())
+    if (FSkinSection.empty() || !sm || sm->IsDestroying() || !sm->IsValidSkinIndex(FSkinIndex) || OwnerGone())
       return false;
     return checkSkinActive ? sm->CommonSkinData.Active : true;
   } catch (...) {
@@ -239,14 +241,14 @@ void TsCommonData::Invalidate(bool updateNow) {
 void TsCommonData::BeginUpdate() {
   ++FUpdateCount;
   FUpdating = true;
-  CtrlSkinState |= cssLocked;
+  FCtrlSkinState |= cssLocked;
   SendToOwner(SKC_BEGINUPDATE);
 }
 
 void TsCommonData::EndUpdate(bool repaint) {
   --FUpdateCount;
   FUpdating = false;
-  CtrlSkinState &= uint16_t(~cssLocked);
+  FCtrlSkinState &= uint16_t(~cssLocked);
   if (FUpdateCount <= 0) {
     SendToOwner(SKC_ENDUPDATE);
     if (repaint) Invalidate(false);
@@ -254,7 +256,7 @@ void TsCommonData::EndUpdate(bool repaint) {
 }
 
 bool TsCommonData::RepaintIfMoved() {
-  if (UrgentPainting || !Skinned()) return true;
+  if (FUrgentPainting || !Skinned()) return true;
   if (FOwnerControl && !FOwnerControl->Enabled()) return true;
   const TsGeneralData* gd = Section();
   if (gd->Transparency <= 0) return false;
@@ -285,13 +287,13 @@ int TsCommonData::IsHot() const {
   if (!c || OwnerGone() || !c->Enabled() || Designing(c)) return 0;
   if (FFocused) return 1;
   if (auto* w = OwnerWin(); w && w->HandleAllocated() && GetFocus() == w->Handle())
-    if (!IsPanelKind(COC)) return 1;
-  return FMouseAbove && !IsContainerKind(COC) ? 1 : 0;
+    if (!IsPanelKind(FCOC)) return 1;
+  return FMouseAbove && !IsContainerKind(FCOC) ? 1 : 0;
 }
 
 bool TsCommonData::NeedsCache() const {
-  if (!(CtrlSkinState & cssFast)) return true;
-  return !IsPanelKind(COC) && IsHot() != 0;
+  if (!(FCtrlSkinState & cssFast)) return true;
+  return !IsPanelKind(FCOC) && IsHot() != 0;
 }
 
 bool TsCommonData::CheckUpdating(bool reset) {
@@ -315,27 +317,27 @@ void TsCommonData::SetOwnerColors(int props) {
   if (!gd || !c) return;
   if (!FCustomColor)
     c->SetColor(ShiftedColor(props < 0 ? gd->Color : gd->Props[size_t(props)].Color, FHUEOffset, FSaturation));
-  if (!FCustomFont && COC != int(TControlKind::AdaptedListView))
+  if (!FCustomFont && FCOC != int(TControlKind::AdaptedListView))
     c->Font()->SetColor(ShiftedColor(gd->Props[size_t(std::max(props, 0))].FontColor.Color, FHUEOffset, FSaturation));
 }
 
 void TsCommonData::SyncControlColors(bool repaint) {
   auto* w = OwnerWin();
-  if (!Skinned() || !IsEditKind(COC) || !w || !w->HandleAllocated()) return;
+  if (!Skinned() || !IsEditKind(FCOC) || !w || !w->HandleAllocated()) return;
   SetOwnerColors(-1);
   if (repaint) Invalidate(false);
 }
 
 void TsCommonData::UpdateBGType() {
-  BGType = 0;
+  FBGType = 0;
   const TsGeneralData* gd = Section();
   if (!gd) return;
-  if (gd->ImagePercent != 0) BGType |= 4;
+  if (gd->ImagePercent != 0) FBGType |= 4;
   if (gd->GradientPercent != 0 && !gd->GradientArray.empty()) {
     switch (gd->GradientArray[0].Mode1) {
-      case 0: BGType |= 2; break;
-      case 1: BGType |= 1; break;
-      case 2: BGType |= 3; break;
+      case 0: FBGType |= 2; break;
+      case 1: FBGType |= 1; break;
+      case 2: FBGType |= 3; break;
       default: break;
     }
   }
@@ -345,7 +347,7 @@ int TsCommonData::ComputeFastState() {
   TsSkinManager* sm = SkinManager();
   const TsGeneralData* gd = Section();
   if (!gd) return 1;
-  if (sm->IsValidImgIndex(BorderIndex) && (sm->ma[size_t(BorderIndex)].DrawMode & dmDrawCentre)) return 0;
+  if (sm->IsValidImgIndex(FBorderIndex) && (sm->ma[size_t(FBorderIndex)].DrawMode & dmDrawCentre)) return 0;
   if (gd->Transparency == 100) {
     if (sm->IsValidImgIndex(gd->TextureNormal) && DrawModeTable(sm->ma[size_t(gd->TextureNormal)].DrawMode) == 10)
       return 0;
@@ -363,22 +365,22 @@ int TsCommonData::ComputeFastState() {
 }
 
 void TsCommonData::UpdateCtrlSkinState(bool broadcast) {
-  CtrlSkinState &= uint16_t(~cssFast);
+  FCtrlSkinState &= uint16_t(~cssFast);
   TControl* c = FOwnerControl;
-  if (c && IsContainerKind(COC)) {
+  if (c && IsContainerKind(FCOC)) {
     const int r = ComputeFastState();
     if (r == 2) return;
-    if (r & 1) CtrlSkinState |= cssFast;
-    CtrlSkinState &= uint16_t(~cssUncomputed);
+    if (r & 1) FCtrlSkinState |= cssFast;
+    FCtrlSkinState &= uint16_t(~cssUncomputed);
   } else if (TCustomForm* form = ProviderForm()) {
     // The form answers its transparent children (code 36) from this word.
     const int r = ComputeFastState();
     if (r == 2) return;
     if (r & 1) {
-      if (form->BorderStyle() != TFormBorderStyle::bsSizeable) CtrlSkinState |= cssFast;
-      CtrlSkinState &= uint16_t(~cssUncomputed);
+      if (form->BorderStyle() != TFormBorderStyle::bsSizeable) FCtrlSkinState |= cssFast;
+      FCtrlSkinState &= uint16_t(~cssUncomputed);
     } else {
-      CtrlSkinState = 0;
+      FCtrlSkinState = 0;
     }
     if (broadcast) SendToChildren(form, SKC_SKINSTATE, 0, 1);
     return;
@@ -412,8 +414,8 @@ TColor TsCommonData::GetControlColor(int state, HWND handle) const {
 
 int TsCommonData::MaxBorderWidth() const {
   TsSkinManager* sm = SkinManager();
-  if (!sm || !sm->IsValidImgIndex(BorderIndex)) return 0;
-  const TsMaskData& md = sm->ma[size_t(BorderIndex)];
+  if (!sm || !sm->IsValidImgIndex(FBorderIndex)) return 0;
+  const TsMaskData& md = sm->ma[size_t(FBorderIndex)];
   if (md.DrawMode & dmHotOnly) return 0;
   return std::max({md.WL, md.WT, md.WR, md.WB});
 }
@@ -470,9 +472,9 @@ void TsCommonData::FillBGRequest(TBGRequest& req, int state, HWND handle) {
   if (t == 0 && g <= 0 && i <= 0 && !corners) {
     req.Kind = bgColor;
     req.Color = GetControlColor(state);
-    if (sm->IsValidImgIndex(BorderIndex) && !(sm->ma[size_t(BorderIndex)].DrawMode & dmHotOnly)) {
+    if (sm->IsValidImgIndex(FBorderIndex) && !(sm->ma[size_t(FBorderIndex)].DrawMode & dmHotOnly)) {
       // The border band comes from the cache; Offset stays the asker's origin in it.
-      const TsMaskData& md = sm->ma[size_t(BorderIndex)];
+      const TsMaskData& md = sm->ma[size_t(FBorderIndex)];
       req.Borders = Rect(md.WL, md.WT, md.WR, md.WB);
       req.Bmp = FCacheBmp.get();
     }
@@ -489,7 +491,7 @@ void TsCommonData::FillBGRequest(TBGRequest& req, int state, HWND handle) {
     return;
   }
   if (t == 100) {
-    if ((CtrlSkinState & cssFast) || !FCacheBmp) {
+    if ((FCtrlSkinState & cssFast) || !FCacheBmp) {
       TCustomForm* form = ProviderForm();
       if (TControl* placed = c ? c : form; placed && placed->Parent()) {
         req.Offset.X += placed->Left();
@@ -535,103 +537,132 @@ TsCommonData* SkinLinkOf(TControl* control) {
   return control ? reinterpret_cast<TsCommonData*>(SendSkinCommand(control, SKC_GETSKINLINK)) : nullptr;
 }
 
-// ---- the shared window procedure
+// ---- window messages
 
-bool HandleWindowMessage(TMessage& m, TsCommonData* link) {
-  if (!link) return false;
-  TControl* c = link->FOwnerControl;
-  auto* w = dynamic_cast<TWinControl*>(c);
+bool TsLinkCommands::DispatchWindowMessage(TMessage& m) {
+  if (!Link || !WantsWindowMessages()) return false;
   switch (m.Msg) {
-    case SM_SKINCMD:
-      return HandleSkinCommand(m, link);
-    case WM_MOVE:
-      if (link->RepaintIfMoved()) {
-        link->MarkStale(TStaleReason::Parent);
-        if (c) SendSkinCommand(c, SKC_MOVED, 1);
-      }
-      return false;
-    case WM_SIZE:
-      if (link->Skinned()) {
-        link->MarkStale(TStaleReason::Size);
-        const TsGeneralData* gd = link->Section();
-        if (w && gd && gd->GradientPercent > 0) SendToChildren(w, SKC_MOVED, 1);
-      }
-      return false;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: {
-      if (!w || !w->CanFocus() || !w->Showing()) return false;
-      const bool focus = m.Msg == WM_SETFOCUS;
-      link->MarkStale(TStaleReason::Focus);
-      link->FFocused = focus;
-      const TsGeneralData* gd = link->Section();
-      if (link->Skinned() && IsEditKind(link->COC) && gd && gd->States >= 2) {
-        if (focus) {
-          if (!link->FCustomColor) c->SetColor(gd->Props[1].Color);
-          w->Invalidate();
-        } else if (w->Enabled()) {
-          if (!link->FCustomColor && !link->IsHot()) c->SetColor(gd->Props[0].Color);
-          w->Invalidate();
-        }
-      }
-      return false;
-    }
-    case WM_FONTCHANGE:
-    case CM_ENABLEDCHANGED:
-      link->FMouseAbove = link->FFocused = false;
-      return false;
-    case WM_UPDATEUISTATE:
-      if (link->Skinned()) {
-        m.Result = 1;
-        return true;
-      }
-      return false;
-    case WM_CONTEXTMENU:
-      if (c && c->PopupMenu() && acHooks.SkinPopupMenu) acHooks.SkinPopupMenu(link->SkinManager(), c->PopupMenu());
-      return false;
-    case WM_PARENTNOTIFY:
-      if (w && LOWORD(m.WParam) == WM_CREATE && !(w->ComponentState() & (csDesigning | csLoading)))
-        if (TCustomForm* form = GetParentForm(w)) SendSkinCommand(form, SKC_CONTROLADDED, 0, LPARAM(w));
-      return false;
-    case CM_VISIBLECHANGED:
-      if (link->Cache()) {
-        if (m.WParam)
-          link->SetUpdating(false);
-        else {
-          link->DropCache();
-          SendToChildren(w, SKC_CLEARCACHE);
-        }
-      }
-      return false;
+    case WM_MOVE:            return OnWindowMoved(m);
+    case WM_SIZE:            return OnWindowSized(m);
+    case WM_SETFOCUS:        return OnFocusChanged(m, true);
+    case WM_KILLFOCUS:       return OnFocusChanged(m, false);
+    case WM_FONTCHANGE:      return OnFontChange(m);
+    case CM_ENABLEDCHANGED:  return OnEnabledChanged(m);
+    case WM_UPDATEUISTATE:   return OnUpdateUIState(m);
+    case WM_CONTEXTMENU:     return OnContextMenu(m);
+    case WM_PARENTNOTIFY:    return OnParentNotify(m);
+    case CM_VISIBLECHANGED:  return OnVisibleChanged(m);
     case CM_MOUSEENTER:
-    case CM_MOUSELEAVE: {
-      if (!c || !link->Skinned() || Designing(c)) return false;
-      // Only the owner's own enter and leave (children report theirs too).
-      if (m.LParam && m.LParam != LPARAM(c)) return false;
-      const bool enter = m.Msg == CM_MOUSEENTER;
-      if (!IsContainerKind(link->COC)) link->FMouseAbove = enter;
-      TsSkinManager* sm = link->SkinManager();
-      if (enter && sm && w && w->HandleAllocated()) sm->SetActiveControl(w->Handle());
-      const TsGeneralData* gd = link->Section();
-      if (IsEditKind(link->COC) && link->COC != int(TControlKind::AdaptedListView) && gd && gd->States >= 2) {
-        const TColor before = c->Color();
-        if (enter || !link->IsHot()) {
-          if (!link->FCustomColor) c->SetColor(gd->Props[enter ? 1 : 0].Color);
-          if (!link->FCustomFont) c->Font()->SetColor(gd->Props[enter ? 1 : 0].FontColor.Color);
-        }
-        if (enter || c->Visible()) link->MarkStale(TStaleReason::State);
-        if (w && w->HandleAllocated()) {
-          if (c->Color() != before || link->IsStale()) w->Invalidate();
-          RedrawWindow(w->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
-        }
-      }
-      return false;
-    }
-    case CM_SHOWINGCHANGED:
-      if (c && c->Visible()) link->Loaded();
-      return false;
-    default:
-      return false;
+    case CM_MOUSELEAVE:
+      // Children report their own enter and leave to their parents too.
+      if (m.LParam && m.LParam != LPARAM(Link->FOwnerControl)) return false;
+      return OnHover(m, m.Msg == CM_MOUSEENTER);
+    case CM_SHOWINGCHANGED:  return OnShowingChanged(m);
+    default:                 return false;
   }
+}
+
+bool TsLinkCommands::OnWindowMoved(TMessage&) {
+  if (Link->RepaintIfMoved()) {
+    Link->MarkStale(TStaleReason::Parent);
+    if (TControl* c = Link->FOwnerControl) SendSkinCommand(c, SKC_MOVED, 1);
+  }
+  return false;
+}
+
+bool TsLinkCommands::OnWindowSized(TMessage&) {
+  if (!Link->Skinned()) return false;
+  Link->MarkStale(TStaleReason::Size);
+  const TsGeneralData* gd = Link->Section();
+  if (auto* w = Link->OwnerWin(); w && gd && gd->GradientPercent > 0) SendToChildren(w, SKC_MOVED, 1);
+  return false;
+}
+
+bool TsLinkCommands::NoteFocus(bool focused) {
+  auto* w = Link->OwnerWin();
+  if (!w || !w->CanFocus() || !w->Showing()) return false;
+  Link->FFocused = focused;
+  return true;
+}
+
+bool TsLinkCommands::OnFocusChanged(TMessage&, bool focused) {
+  if (!NoteFocus(focused)) return false;
+  Link->MarkStale(TStaleReason::Focus);
+  const TsGeneralData* gd = Link->Section();
+  if (!Link->Skinned() || !IsEditKind(Link->FCOC) || !gd || gd->States < 2) return false;
+  auto* w = Link->OwnerWin();
+  if (focused) {
+    if (!Link->FCustomColor) w->SetColor(gd->Props[1].Color);
+    w->Invalidate();
+  } else if (w->Enabled()) {
+    if (!Link->FCustomColor && !Link->IsHot()) w->SetColor(gd->Props[0].Color);
+    w->Invalidate();
+  }
+  return false;
+}
+
+bool TsLinkCommands::OnFontChange(TMessage&) {
+  Link->FMouseAbove = Link->FFocused = false;
+  return false;
+}
+
+bool TsLinkCommands::OnEnabledChanged(TMessage&) {
+  Link->FMouseAbove = Link->FFocused = false;
+  return false;
+}
+
+bool TsLinkCommands::OnUpdateUIState(TMessage& m) { return Link->Skinned() && Answer(m, 1); }
+
+bool TsLinkCommands::OnContextMenu(TMessage&) {
+  TControl* c = Link->FOwnerControl;
+  if (c && c->PopupMenu() && acHooks.SkinPopupMenu) acHooks.SkinPopupMenu(Link->SkinManager(), c->PopupMenu());
+  return false;
+}
+
+bool TsLinkCommands::OnParentNotify(TMessage& m) {
+  auto* w = Link->OwnerWin();
+  if (w && LOWORD(m.WParam) == WM_CREATE && !(w->ComponentState() & (csDesigning | csLoading)))
+    if (TCustomForm* form = GetParentForm(w)) SendSkinCommand(form, SKC_CONTROLADDED, 0, LPARAM(w));
+  return false;
+}
+
+bool TsLinkCommands::OnVisibleChanged(TMessage& m) {
+  if (!Link->Cache()) return false;
+  if (m.WParam) {
+    Link->SetUpdating(false);
+  } else {
+    Link->DropCache();
+    SendToChildren(Link->OwnerWin(), SKC_CLEARCACHE);
+  }
+  return false;
+}
+
+bool TsLinkCommands::OnHover(TMessage&, bool entered) {
+  TControl* c = Link->FOwnerControl;
+  if (!c || !Link->Skinned() || Designing(c)) return false;
+  if (!IsContainerKind(Link->FCOC)) Link->FMouseAbove = entered;
+  auto* w = Link->OwnerWin();
+  TsSkinManager* sm = Link->SkinManager();
+  if (entered && sm && w && w->HandleAllocated()) sm->SetActiveControl(w->Handle());
+  const TsGeneralData* gd = Link->Section();
+  if (!IsEditKind(Link->FCOC) || Link->FCOC == int(TControlKind::AdaptedListView) || !gd || gd->States < 2)
+    return false;
+  const TColor before = c->Color();
+  if (entered || !Link->IsHot()) {
+    if (!Link->FCustomColor) c->SetColor(gd->Props[entered ? 1 : 0].Color);
+    if (!Link->FCustomFont) c->Font()->SetColor(gd->Props[entered ? 1 : 0].FontColor.Color);
+  }
+  if (entered || c->Visible()) Link->MarkStale(TStaleReason::State);
+  if (w && w->HandleAllocated()) {
+    if (c->Color() != before || Link->IsStale()) w->Invalidate();
+    RedrawWindow(w->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+  }
+  return false;
+}
+
+bool TsLinkCommands::OnShowingChanged(TMessage&) {
+  if (TControl* c = Link->FOwnerControl; c && c->Visible()) Link->Loaded();
+  return false;
 }
 
 // ---- skin commands
@@ -658,7 +689,7 @@ bool TsLinkCommands::OnSkinRemoved(TMessage& m) {
   TControl* c = Link->FOwnerControl;
   auto* w = dynamic_cast<TWinControl*>(c);
   TsSkinManager* sm = Link->SkinManager();
-  Link->SkinIndex = Link->BorderIndex = Link->Texture = Link->HotTexture = -1;
+  Link->FSkinIndex = Link->FBorderIndex = Link->FTexture = Link->FHotTexture = -1;
   if (sm && sm->IsDestroying()) Link->FSkinManager = nullptr;
   Link->SetUpdating(true);
   Link->DropCache();
@@ -701,13 +732,13 @@ bool TsLinkCommands::OnSetUpdating(TMessage& m) {
 }
 
 bool TsLinkCommands::OnSetUrgent(TMessage& m) {
-  Link->UrgentPainting = m.WParamLo() == 1;
+  Link->FUrgentPainting = m.WParamLo() == 1;
   return false;
 }
 
 bool TsLinkCommands::OnIsUpdating(TMessage& m) { return Answer(m, Link->IsStale() || Link->Updating() ? 1 : 0); }
 
-bool TsLinkCommands::OnIsHalfVisible(TMessage& m) { return Answer(m, Link->HalfVisible ? 1 : 0); }
+bool TsLinkCommands::OnIsHalfVisible(TMessage& m) { return Answer(m, Link->FHalfVisible ? 1 : 0); }
 
 bool TsLinkCommands::OnSectionChanged(TMessage&) {
   if (!Link->SkinSection().empty() && UpperCase(Link->SkinSection()) == TsSkinManager::ChangedSection) Link->Invalidate(false);
@@ -726,13 +757,13 @@ bool TsLinkCommands::OnBGChanged(TMessage&) {
 
 bool TsLinkCommands::OnIsPositionDependent(TMessage& m) {
   const TsGeneralData* gd = Link->Section();
-  if (!gd || Link->SkinIndex < 0) return false;
+  if (!gd || Link->FSkinIndex < 0) return false;
   TsSkinManager* sm = Link->SkinManager();
   TControl* c = Link->FOwnerControl;
   TWinControl* parent = c ? c->Parent() : nullptr;
   if (gd->Transparency > 0 && parent) return Answer(m, SendSkinCommand(parent, SKC_ISPOSITIONDEPENDENT));
   if (gd->GradientPercent + gd->ImagePercent > 0 || Link->RepaintIfMoved()) return Answer(m, 1);
-  return Answer(m, sm->IsValidImgIndex(Link->BorderIndex) && (sm->ma[size_t(Link->BorderIndex)].DrawMode & dmDrawCentre)
+  return Answer(m, sm->IsValidImgIndex(Link->FBorderIndex) && (sm->ma[size_t(Link->FBorderIndex)].DrawMode & dmDrawCentre)
                        ? 1 : 0);
 }
 
@@ -767,7 +798,7 @@ bool TsLinkCommands::OnGetColor(TMessage& m) {
 }
 
 bool TsLinkCommands::OnSetHalfVisible(TMessage&) {
-  Link->HalfVisible = true;
+  Link->FHalfVisible = true;
   return false;
 }
 
@@ -777,7 +808,7 @@ bool TsLinkCommands::OnPrepareCache(TMessage&) {
 }
 
 bool TsLinkCommands::OnGetSkinIndex(TMessage&, int32_t* index) {
-  if (index) *index = Link->SkinIndex;
+  if (index) *index = Link->FSkinIndex;
   return true;
 }
 
@@ -798,17 +829,17 @@ bool TsLinkCommands::OnGetBackground(TMessage&, TBGRequest* req) {
 bool TsLinkCommands::OnSkinState(TMessage& m) {
   if (m.LParam == 1)
     Link->UpdateCtrlSkinState(true);
-  else if (Link->CtrlSkinState == cssUncomputed)
+  else if (Link->FCtrlSkinState == cssUncomputed)
     Link->UpdateCtrlSkinState(false);
-  return Answer(m, Link->CtrlSkinState);
+  return Answer(m, Link->FCtrlSkinState);
 }
 
 bool TsLinkCommands::OnSetPrintDC(TMessage&, HDC dc) {
-  Link->PrintDC = dc;
-  if (Link->PrintDC)
-    Link->CtrlSkinState |= cssPrinting;
+  Link->FPrintDC = dc;
+  if (Link->FPrintDC)
+    Link->FCtrlSkinState |= cssPrinting;
   else
-    Link->CtrlSkinState &= uint16_t(~cssPrinting);
+    Link->FCtrlSkinState &= uint16_t(~cssPrinting);
   return true;
 }
 
@@ -946,11 +977,11 @@ void CopyCacheToDC(TControl* control, TsCommonData* link, const TRect& srcRect, 
   TBitmap* source = CopySource(link, from);
   if (!source || !dc || dstRect.IsEmpty()) return;
   TsSkinManager* sm = link ? link->SkinManager() : nullptr;
-  if (updateCorners && !from && sm && sm->IsValidImgIndex(link->BorderIndex)) {
+  if (updateCorners && !from && sm && sm->IsValidImgIndex(link->BorderIndex())) {
     TCacheInfo ci;
     link->GetParentCacheInfo(ci);
     if (control) ci.X += control->Left(), ci.Y += control->Top();
-    UpdateCornerPixels(link->CacheView(), sm->ma[size_t(link->BorderIndex)], link->IsHot(), crAll, ci);
+    UpdateCornerPixels(link->CacheView(), sm->ma[size_t(link->BorderIndex())], link->IsHot(), crAll, ci);
   }
   TClipOut clip(dc);
   if (auto* w = dynamic_cast<TWinControl*>(control)) {
@@ -972,10 +1003,10 @@ void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, con
   TBitmap* source = CopySource(link, from);
   if (!source || !dc || dstRect.IsEmpty()) return;
   TsSkinManager* sm = link ? link->SkinManager() : nullptr;
-  if (updateCorners && !from && sm && sm->IsValidImgIndex(link->BorderIndex)) {
+  if (updateCorners && !from && sm && sm->IsValidImgIndex(link->BorderIndex())) {
     TCacheInfo ci;
     GetWindowCacheInfo(wnd, ci);
-    UpdateCornerPixels(link->CacheView(), sm->ma[size_t(link->BorderIndex)], link->IsHot(), crAll, ci);
+    UpdateCornerPixels(link->CacheView(), sm->ma[size_t(link->BorderIndex())], link->IsHot(), crAll, ci);
   }
   TClipOut clip(dc);
   if (wnd) {
@@ -1023,7 +1054,7 @@ void PaintBorderFast(HDC dc, const TRect& r, int borderWidth, TsCommonData* link
   const TColor color = link->GetControlColor(state);
   TsSkinManager* sm = link->SkinManager();
   const TsGeneralData* gd = link->Section();
-  if (!sm || !gd || !sm->IsValidImgIndex(link->BorderIndex)) {
+  if (!sm || !gd || !sm->IsValidImgIndex(link->BorderIndex())) {
     if (borderWidth > 0) {
       if (dc) FillDCBorder(dc, r, borderWidth, color, borderWidth, borderWidth, borderWidth);
       clientRect = PaintBorderFastCache(TPixelView(), r, borderWidth, nullptr, 0, color, TCacheInfo());
@@ -1032,8 +1063,8 @@ void PaintBorderFast(HDC dc, const TRect& r, int borderWidth, TsCommonData* link
   }
   TCacheInfo ci;
   link->GetParentCacheInfo(ci);
-  if (TControl* c = link->FOwnerControl) ci.X += c->Left(), ci.Y += c->Top();
-  const TsMaskData& mask = sm->ma[size_t(link->BorderIndex)];
+  if (TControl* c = link->OwnerControl()) ci.X += c->Left(), ci.Y += c->Top();
+  const TsMaskData& mask = sm->ma[size_t(link->BorderIndex())];
   link->EnsureCacheBitmap();
   TCanvas* canvas = link->Cache()->Canvas();
   const bool dcIsCache = dc && canvas->HandleAllocated() && canvas->Handle() == dc;

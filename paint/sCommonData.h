@@ -4,13 +4,16 @@
 // background requests between a control and its parents.
 //
 // How a control drives its link:
-//   constructor:  SkinData = std::make_unique<TsCommonData>(this, true); SkinData->COC = kind;
+//   constructor:  SkinData = MakeControlLink<TCommands>(this, *this); SkinData->SetCOC(kind);
+//                 TCommands derives from TsLinkCommands and overrides only what the
+//                 control answers differently; from then on it sees the control's
+//                 window messages before the control's WndProc does, until the link goes;
 //   Loaded / first showing: SkinData->Loaded();
-//   WndProc:      if (SM_SKINCMD) { if (HandleSkinCommand(m, link)) return; ...own codes... }
-//                 else if (HandleWindowMessage(m, link)) return; then its own handling;
+//   WndProc:      if (SM_SKINCMD) { if (link->Commands()->DispatchSkinCommand(m)) return; ...own codes... }
+//                 then its own handling;
 //   change:       link->MarkStale(TStaleReason::...) and invalidate;
 //   paint:        if (link->CheckUpdating(false)) return;
-//                 if (link->IsStale() && !link->UrgentPainting) { rebuild link->Cache() with
+//                 if (link->IsStale() && !link->UrgentPainting()) { rebuild link->Cache() with
 //                   PaintSectionFromParent(link, parent, link->IsHot(), ...) and the content;
 //                   link->MarkFresh(); }
 //                 CopyCacheToDC(...); PaintGraphicChildren(...) for windowed owners.
@@ -18,6 +21,7 @@
 #pragma once
 #include "framework/Controls.h"
 #include "framework/Graphics.h"
+#include "paint/acBitmapBridge.h"
 #include "paint/acControlKinds.h"
 #include "paint/acPixelView.h"
 #include "skin/sSkinCommands.h"
@@ -27,12 +31,6 @@
 #include <memory>
 
 #include <windows.h>
-
-// A view of a 32-bit bitmap's pixels (empty for other formats or an empty
-// bitmap). Valid until the bitmap is resized or freed.
-TPixelView PixelView(TBitmap& bmp);
-// A 32-bit bitmap of w x h (negative sizes become 0).
-std::unique_ptr<TBitmap> CreateCacheBitmap(int w = 0, int h = 0);
 
 // CtrlSkinState flags.
 constexpr uint16_t cssFast = 0x0001;
@@ -78,6 +76,8 @@ enum class TStaleReason : uint8_t {
   Cleared,  // the cache was dropped
 };
 
+class TsLinkCommands;
+
 class TsCommonData : public TPersistent {
 public:
   TsCommonData(TObject* owner, bool createCacheBmp);
@@ -96,8 +96,32 @@ public:
   void SetCustomColor(bool value);
   bool CustomFont() const { return FCustomFont; }
   void SetCustomFont(bool value);
+  int HUEOffset() const { return FHUEOffset; }
   void SetHUEOffset(int value);
+  int Saturation() const { return FSaturation; }
   void SetSaturation(int value);
+
+  // ---- the owner
+  // The owner when it is a control, else nil (a provider's link).
+  TControl* OwnerControl() const { return FOwnerControl; }
+  // An adapter's link follows the window it adopts; a link with reactions
+  // in its owner's chain keeps its owner.
+  void SetOwnerControl(TControl* control);
+  // The owner's kind code (TControlKind), set by the owner's constructor.
+  int COC() const { return FCOC; }
+  void SetCOC(int kind) { FCOC = kind; }
+
+  // ---- the reactions
+  // The reactions to skin commands and window messages: TsLinkCommands or
+  // the owner's own class derived from it. The first ones set join the
+  // owner control's window-procedure chain, under every link attached
+  // later and above its WndProc; they see each window message first and
+  // leave the chain with the link. Skin commands pass by: the owner's
+  // WndProc dispatches them to Commands(), so that a derived control can
+  // still watch or refuse one first. A derived control sets its own class
+  // over its base's; the place in the chain stays.
+  void SetCommands(std::unique_ptr<TsLinkCommands> commands);
+  TsLinkCommands* Commands() const { return FCommands.get(); }
 
   // ---- operations
   void Loaded();
@@ -127,6 +151,33 @@ public:
   int PropsOf(int state) const;
   TPixelView CacheView() const { return FCacheBmp ? PixelView(*FCacheBmp) : TPixelView(); }
 
+  // ---- what the link resolved from its section (UpdateIndexes)
+  int SkinIndex() const { return FSkinIndex; }
+  int BorderIndex() const { return FBorderIndex; }
+  // Another border mask until the next UpdateIndexes (a test's keyed mask).
+  void SetBorderIndex(int index) { FBorderIndex = index; }
+  int Texture() const { return FTexture; }
+  int HotTexture() const { return FHotTexture; }
+  // How the section's background is composed (UpdateBGType).
+  uint16_t BGType() const { return FBGType; }
+
+  // ---- the owner's state as the link keeps it
+  bool Focused() const { return FFocused; }
+  bool MouseAbove() const { return FMouseAbove; }
+  // The owner's own view of the pointer (a pressed button under capture).
+  void SetMouseAbove(bool value) { FMouseAbove = value; }
+  // The glow shown for the owner (-1: none); the glow code keeps it.
+  int GlowID() const { return FGlowID; }
+  void SetGlowID(int id) { FGlowID = id; }
+  // cssFast, cssUncomputed, cssPrinting, cssLocked.
+  uint16_t CtrlSkinState() const { return FCtrlSkinState; }
+  // Set and cleared by skin command 9: paint from the cache as it is.
+  bool UrgentPainting() const { return FUrgentPainting; }
+  // The owner was last painted only partly (skin commands 11 and 22).
+  bool HalfVisible() const { return FHalfVisible; }
+  // The target DC while the owner is printed (skin command 38), else nil.
+  HDC PrintDC() const { return FPrintDC; }
+
   // ---- the cache state: the paint code rebuilds the cache while it is stale
   void MarkStale(TStaleReason reason) {
     BGChanged = true;
@@ -144,31 +195,6 @@ public:
   // The cache bitmap, or nil for a link created without one.
   TBitmap* Cache() const { return FCacheBmp.get(); }
 
-  // ---- fields (read and set by the owner's paint code)
-  bool FCustomFont = false;
-  bool FCustomColor = false;
-  int FUpdateCount = 0;
-  int FHUEOffset = 0;
-  int FSaturation = 0;
-  int GlowID = -1;
-  int BorderIndex = -1;
-  int SkinIndex = -1;
-  int Texture = -1;
-  int HotTexture = -1;
-  void* GraphControl = nullptr;
-  bool UrgentPainting = false;
-  bool HalfVisible = true;
-  TControl* FOwnerControl = nullptr;
-  TObject* FOwnerObject = nullptr;
-  HRGN FRegion = nullptr;
-  int COC = 0;
-  bool FFocused = false;
-  bool FMouseAbove = false;
-  uint16_t CtrlSkinState = cssUncomputed;
-  uint16_t BGType = 0;
-  HDC PrintDC = nullptr;
-  TRect InvalidRectH, InvalidRectV;
-
 private:
   friend class TsLinkCommands;
   TWinControl* OwnerWin() const { return dynamic_cast<TWinControl*>(FOwnerControl); }
@@ -178,38 +204,85 @@ private:
   bool OwnerReadyForPainting() const;
   void SendToOwner(int code, LPARAM lParam = 0);
   void SetOwnerColors(int props);
+  // The reactions' place in the owner's chain: a window message there.
+  void ChainedMessage(TMessage& m);
+
   String FSkinSection;
+  bool FCustomFont = false;
+  bool FCustomColor = false;
+  int FUpdateCount = 0;
+  int FHUEOffset = 0;
+  int FSaturation = 0;
+  int FGlowID = -1;
   TsSkinManager* FSkinManager = nullptr;
+  int FBorderIndex = -1;
+  int FSkinIndex = -1;
+  int FTexture = -1;
+  int FHotTexture = -1;
+  bool FUrgentPainting = false;
+  bool FHalfVisible = true;
+  TControl* FOwnerControl = nullptr;
+  TObject* FOwnerObject = nullptr;
+  int FCOC = 0;
+  bool FFocused = false;
+  bool FMouseAbove = false;
+  uint16_t FCtrlSkinState = cssUncomputed;
+  uint16_t FBGType = 0;
+  HDC FPrintDC = nullptr;
   // The cache and its state: only through the verbs above.
   std::unique_ptr<TBitmap> FCacheBmp;
   bool BGChanged = true;
   bool FUpdating = false;
   TStaleReason FStaleReason = TStaleReason::Created;
+  std::unique_ptr<TsLinkCommands> FCommands;
+  int FChainId = 0;  // the reactions' link in the owner's chain, 0: none
 };
 
 // A link that publishes per-control colour shifts.
 class TsCtrlSkinData : public TsCommonData {
 public:
   using TsCommonData::TsCommonData;
-  int HUEOffset() const { return FHUEOffset; }
-  int Saturation() const { return FSaturation; }
 };
 
 // The link of a control (skin command 37 through our own sender), or nil.
 TsCommonData* SkinLinkOf(TControl* control);
 
-// The shared reactions. True: answered, Result set, the owner skips its own
-// handling. A nil link answers nothing.
-bool HandleWindowMessage(TMessage& message, TsCommonData* link);
+// The link's shared reactions to a skin command, for a handler that adds
+// to them (true: answered). A nil link answers nothing.
 bool HandleSkinCommand(TMessage& message, TsCommonData* link);
 
-// The skin link's reactions to skin commands; a control derives its own
-// target from this one and overrides the commands it answers differently.
+// The skin link's reactions: to skin commands (through the one decoder of
+// TSkinCommandTarget) and to the window messages of its owner (through
+// DispatchWindowMessage, the one switch over them). A control derives its
+// own class and overrides the handlers it answers differently; the link
+// keeps one object of it (TsCommonData::SetCommands).
 class TsLinkCommands : public TSkinCommandTarget {
 public:
   explicit TsLinkCommands(TsCommonData* link) : Link(link) {}
+  // True: answered (Result set); the owner's own handling is skipped.
+  bool DispatchWindowMessage(TMessage& m);
 
 protected:
+  // Whether window messages reach the handlers now (a control that leaves
+  // them to itself while unskinned or without a window says no).
+  virtual bool WantsWindowMessages() { return true; }
+  // Window messages; like the skin commands' handlers, true = answered.
+  virtual bool OnWindowMoved(TMessage& m);                 // WM_MOVE
+  virtual bool OnWindowSized(TMessage& m);                 // WM_SIZE
+  virtual bool OnFocusChanged(TMessage& m, bool focused);  // WM_SETFOCUS, WM_KILLFOCUS
+  virtual bool OnFontChange(TMessage& m);                  // WM_FONTCHANGE
+  virtual bool OnEnabledChanged(TMessage& m);              // CM_ENABLEDCHANGED
+  virtual bool OnUpdateUIState(TMessage& m);               // WM_UPDATEUISTATE
+  virtual bool OnContextMenu(TMessage& m);                 // WM_CONTEXTMENU
+  virtual bool OnParentNotify(TMessage& m);                // WM_PARENTNOTIFY
+  virtual bool OnVisibleChanged(TMessage& m);              // CM_VISIBLECHANGED
+  // CM_MOUSEENTER, CM_MOUSELEAVE of the owner itself (a child's pass by).
+  virtual bool OnHover(TMessage& m, bool entered);
+  virtual bool OnShowingChanged(TMessage& m);              // CM_SHOWINGCHANGED
+  // Notes the focus of a focusable owner that shows; false (nothing noted) otherwise.
+  bool NoteFocus(bool focused);
+
+  // Skin commands.
   bool OnSkinLoaded(TMessage& m) override;
   bool OnSkinRemoved(TMessage& m) override;
   bool OnRefresh(TMessage& m) override;
@@ -238,6 +311,15 @@ protected:
 
   TsCommonData* const Link;
 };
+
+// A control's link (with a cache) and its reactions: T, made of the link
+// and args, in the control's window-procedure chain from now on.
+template <class T = TsLinkCommands, class... Args>
+std::unique_ptr<TsCommonData> MakeControlLink(TControl* owner, Args&... args) {
+  auto link = std::make_unique<TsCommonData>(owner, true);
+  link->SetCommands(std::make_unique<T>(link.get(), args...));
+  return link;
+}
 
 // Background requests. The asker's own position is not in Offset: painters
 // add it (Pos); every parent that passes a request on adds its own.

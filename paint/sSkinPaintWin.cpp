@@ -1,6 +1,7 @@
 #include "paint/sSkinPaintWin.h"
 
 #include "framework/WinUtils.h"
+#include "paint/sCommonData.h"
 #include "paint/sGlyphUtils.h"
 #include "paint/sGradient.h"
 #include "paint/sGraphUtils.h"
@@ -137,7 +138,7 @@ bool FitsBitmap(const TRect& r, const TPixelView& v) {
 void InstallWin32PaintPlatform() {
   acHooks.TriangleGradient = PaintGradientTriangles;
   // The manager asks through code 37, answered only to our own senders with a live link.
-  acHooks.SkinLinkMouseAbove = [](LRESULT link) { return link && reinterpret_cast<TsCommonData*>(link)->FMouseAbove; };
+  acHooks.SkinLinkMouseAbove = [](LRESULT link) { return link && reinterpret_cast<TsCommonData*>(link)->MouseAbove(); };
 }
 
 void PaintLinkBG(TsCommonData* link, const TCacheInfo& ci, int state, const TRect& r, TPoint pos,
@@ -146,9 +147,9 @@ void PaintLinkBG(TsCommonData* link, const TCacheInfo& ci, int state, const TRec
   const TsGeneralData* gd = link->Section();
   if (!gd) return;
   TColor custom = clFuchsia;
-  if (link->FCustomColor) custom = link->FOwnerControl ? ColorToRGB(link->FOwnerControl->Color()) : clFuchsia;
-  PaintSectionBG(link->SkinIndex, link->SkinSection(), ci, ClampState(state, gd->States), r, pos, bmp,
-                 link->SkinManager(), link->Texture, link->HotTexture, custom);
+  if (link->CustomColor()) custom = link->OwnerControl() ? ColorToRGB(link->OwnerControl()->Color()) : clFuchsia;
+  PaintSectionBG(link->SkinIndex(), link->SkinSection(), ci, ClampState(state, gd->States), r, pos, bmp,
+                 link->SkinManager(), link->Texture(), link->HotTexture(), custom);
 }
 
 void PaintSection(TsCommonData* link, TCacheInfo ci, bool, int state, const TRect& r, TPoint pos, TBitmap* bmp,
@@ -162,12 +163,12 @@ void PaintSection(TsCommonData* link, TCacheInfo ci, bool, int state, const TRec
   PaintLinkBG(link, ci, state, r, pos, view);
   ci.X += pos.X, ci.Y += pos.Y;
   DrawCorners(view, sm, *gd, r, state);
-  if (sm->IsValidImgIndex(link->BorderIndex) &&
-      !(state == 0 && (sm->ma[size_t(link->BorderIndex)].DrawMode & dmHotOnly)))
-    DrawBorder(view, r, updateCorners, state, sm->ma[size_t(link->BorderIndex)], ci);
+  if (sm->IsValidImgIndex(link->BorderIndex()) &&
+      !(state == 0 && (sm->ma[size_t(link->BorderIndex())].DrawMode & dmHotOnly)))
+    DrawBorder(view, r, updateCorners, state, sm->ma[size_t(link->BorderIndex())], ci);
   else if (gd->Props[size_t(PropsIndex(state, gd->States))].Transparency != 0)
     return;
-  ShiftHueAndSaturation(view, link->FHUEOffset, link->FSaturation);
+  ShiftHueAndSaturation(view, link->HUEOffset(), link->Saturation());
 }
 
 bool PaintSectionFromParent(TsCommonData* link, TWinControl* parent, int state, const TRect& r, TPoint pos,
@@ -188,9 +189,9 @@ bool PaintSectionFromParent(TsCommonData* link, TWinControl* parent, int state, 
   state = ClampState(state, gd->States);
   PaintLinkBG(link, ci, state, r, pos, view);
   ci.X += pos.X, ci.Y += pos.Y;
-  if (sm->IsValidImgIndex(link->BorderIndex) &&
-      (state > 0 || !(sm->ma[size_t(link->BorderIndex)].DrawMode & dmHotOnly)))
-    DrawBorder(view, r, updateCorners, state, sm->ma[size_t(link->BorderIndex)], ci);
+  if (sm->IsValidImgIndex(link->BorderIndex()) &&
+      (state > 0 || !(sm->ma[size_t(link->BorderIndex())].DrawMode & dmHotOnly)))
+    DrawBorder(view, r, updateCorners, state, sm->ma[size_t(link->BorderIndex())], ci);
   DrawCorners(view, sm, *gd, r, state);
   return true;
 }
@@ -303,7 +304,7 @@ void DrawTextLook(TBitmap* bmp, const TacTextLook& look, const String& text, UIN
 }
 
 // Kinds whose captions take the font of the section they sit on.
-bool TakesParentFont(const TsCommonData* link) { return KindHas(link->COC, kcParentFont); }
+bool TakesParentFont(const TsCommonData* link) { return KindHas(link->COC(), kcParentFont); }
 
 }  // namespace
 
@@ -311,18 +312,18 @@ void WriteTextEx(TBitmap* bmp, const String& text, bool enabled, bool state, TsC
                  const TRect& r, TFont* font) {
   if (!bmp || text.empty()) return;
   TsSkinManager* sm = link ? link->SkinManager() : nullptr;
-  const bool skinned = link && link->Skinned() && !link->FCustomFont;
+  const bool skinned = link && link->Skinned() && !link->CustomFont();
   TFont underlined;
-  if (skinned && state && link->SkinIndex == sm->ConstData.IndexWebBtn) {
+  if (skinned && state && link->SkinIndex() == sm->ConstData.IndexWebBtn) {
     if (font) underlined.Assign(font);
     TFontStyles style = underlined.Style();
     style.Include(fsUnderline);
     underlined.SetStyle(style);
     font = &underlined;
   }
-  int section = skinned ? link->SkinIndex : -1;
+  int section = skinned ? link->SkinIndex() : -1;
   if (skinned && sm->IsValidSkinIndex(section)) {
-    TControl* owner = link->FOwnerControl;
+    TControl* owner = link->OwnerControl();
     const TsGeneralData& gd = sm->gd[size_t(section)];
     const bool graphic = dynamic_cast<TGraphicControl*>(owner) != nullptr;
     if (owner && (TakesParentFont(link) || graphic) && owner->Parent() &&
@@ -330,7 +331,7 @@ void WriteTextEx(TBitmap* bmp, const String& text, bool enabled, bool state, TsC
       section = FindFontSection(owner, section, sm, 0);
   }
   const TacTextLook look = CaptionTextLook(sm, section, skinned, enabled, state, font ? font->Color() : clBlack,
-                                           link ? link->FHUEOffset : 0, link ? link->FSaturation : 0);
+                                           link ? link->HUEOffset() : 0, link ? link->Saturation() : 0);
   if (look.GlowSize != 0 && link->Cache() && !link->Cache()->Empty()) {
     TCoverage8 mask;
     TextGlow(link->Cache(), text, r, mask, look.GlowColor, look.GlowSize, gsAll, flags, font);
@@ -370,7 +371,7 @@ int FindFontSection(TControl* control, int defaultIndex, TsSkinManager* sm, int 
     int index = -1;
     bool ownLink = false;
     if (TsCommonData* link = SkinLinkOf(parent)) {
-      index = link->SkinIndex;
+      index = link->SkinIndex();
       ownLink = true;
     } else if (parent->HandleAllocated()) {
       TacSectionInfo info;

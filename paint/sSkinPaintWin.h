@@ -1,8 +1,14 @@
 // Section painting through a control's link and onto device contexts, the
 // four-triangle gradient, and the text passes rendered by the platform.
 #pragma once
-#include "paint/sCommonData.h"
+#include "framework/Controls.h"
+#include "framework/Graphics.h"
+#include "paint/acBitmapBridge.h"
+#include "paint/acPixelView.h"
 #include "skin/sSkinData.h"
+#include "skin/sSkinManager.h"
+
+class TsCommonData;
 
 // Fills the painting layer's slots of acHooks (the triangle gradient, the
 // hover query); part of InstallSkinEngineHooks.

@@ -1,6 +1,7 @@
 #include "skin/sSkinManagerRules.h"
 
 #include "skin/acSkinPack.h"
+#include "QuarnelVersion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -110,7 +111,9 @@ String SkinTooOldText(const String& skinName) {
          "This notice is shown at design time only.";
 }
 
-String SkinEngineInfoText() { return String("Quarnel skin components, version ") + SkinEngineVersion; }
+String SkinEngineInfoText() {
+  return String("Quarnel " QN_VERSION "\nSkin components, version ") + SkinEngineVersion;
+}
 
 String SkinInfoText(bool active, double version) {
   if (!active) return "N/A";

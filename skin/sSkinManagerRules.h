@@ -68,6 +68,7 @@ enum class TacVersionCheck { vcSupported, vcTooNew, vcTooOld };
 TacVersionCheck ClassifySkinVersion(double version);
 String SkinTooNewText();
 String SkinTooOldText(const String& skinName);
+// The "/acver" box: the program's version, then the skin engine's.
 String SkinEngineInfoText();
 // "N/A" while no skin is active, else the version with "." as separator.
 String SkinInfoText(bool active, double version);

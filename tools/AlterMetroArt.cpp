@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "tools/ImageWriters.h"
 #include "tools/SkinRaster.h"
@@ -216,7 +217,7 @@ void GlyphHelp(TBitmap32& b, int x, int y, int n, uint32_t c) {
   double cx = x + n / 2.0, r = n * 0.27, cy = y + r + 0.6;
   std::vector<TPointF> pts;
   for (int deg = 190; deg <= 400; deg += 10) {
-    double a = deg * M_PI / 180;
+    double a = deg * std::numbers::pi / 180;
     pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
   }
   pts.push_back({cx, cy + r + 1.2});
@@ -432,7 +433,7 @@ void PutTextures(TBitmap32& m) {
     for (int y = 0; y < item.R.Height(); ++y)
       for (int x = 0; x < item.R.Width(); ++x) {
         int phase = ((rising ? x + y : x - y + 30) % 10 + 10) % 10;
-        double t = 0.5 + 0.5 * std::cos(phase * 2 * M_PI / 10);
+        double t = 0.5 + 0.5 * std::cos(phase * 2 * std::numbers::pi / 10);
         m.SetPixel(item.R.Left + x, item.R.Top + y, MixPixels(Rgb(22, 145, 214), Rgb(76, 178, 230), t * 0.8));
       }
   };

@@ -17,6 +17,17 @@ constexpr int32_t MaxEntries = 4096;
 constexpr int32_t MaxNameLength = 255;
 constexpr int32_t MaxEntrySize = 64 * 1024 * 1024;
 
+// Names are UTF-8 everywhere; on Windows the narrow file functions would read
+// them in the local code page instead.
+std::filesystem::path Utf8Path(const String& name) {
+  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
+}
+
+String Utf8Name(const std::filesystem::path& path) {
+  const std::u8string name = path.u8string();
+  return String(reinterpret_cast<const char*>(name.data()), name.size());
+}
+
 void PutLE32(TBytes& out, int32_t value) {
   uint32_t v = uint32_t(value);
   for (int shift = 0; shift < 32; shift += 8) out.push_back(uint8_t(v >> shift));
@@ -176,9 +187,9 @@ TSkinFileEntries ReadSkinFolder(const String& dir) {
   namespace fs = std::filesystem;
   if (!DirectoryExists(dir)) throw EFOpenError(Format("Folder \"%s\" does not exist.", dir.c_str()));
   std::vector<String> files;
-  for (const fs::directory_entry& item : fs::directory_iterator(fs::path(dir)))
-    if (item.is_regular_file() && item.path().filename().string() != SkinOrderFileName)
-      files.push_back(item.path().filename().string());
+  for (const fs::directory_entry& item : fs::directory_iterator(Utf8Path(dir)))
+    if (item.is_regular_file() && Utf8Name(item.path().filename()) != SkinOrderFileName)
+      files.push_back(Utf8Name(item.path().filename()));
   std::sort(files.begin(), files.end());
 
   std::vector<String> order;
@@ -206,7 +217,7 @@ TSkinFileEntries ReadSkinFolder(const String& dir) {
 }
 
 TBytes ReadFileBytes(const String& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(Utf8Path(fileName), std::ios::binary);
   if (!in) throw EFOpenError(Format("Cannot open the file \"%s\".", fileName.c_str()));
   TBytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw EReadError(Format("Cannot read the file \"%s\".", fileName.c_str()));
@@ -214,7 +225,7 @@ TBytes ReadFileBytes(const String& fileName) {
 }
 
 void WriteFileBytes(const String& fileName, const TBytes& data) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  std::ofstream out(Utf8Path(fileName), std::ios::binary | std::ios::trunc);
   if (!out) throw EFCreateError(Format("Cannot create the file \"%s\".", fileName.c_str()));
   out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
   if (!out) throw EWriteError(Format("Cannot write the file \"%s\".", fileName.c_str()));

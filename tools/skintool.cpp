@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "QuarnelVersion.h"
 #include "frames/sFramePaint.h"
 #include "framework/core/SysUtils.h"
 #include "tools/AlterMetroArt.h"
@@ -20,6 +21,7 @@ namespace {
 
 const char* Usage =
     "usage:\n"
+    "  skintool --version                       print the version\n"
     "  skintool build [--source DIR] OUT.asz   author the built-in skin from DIR/Options.dat\n"
     "  skintool pack DIR FILE.asz               pack an unpacked skin folder\n"
     "  skintool unpack FILE.asz DIR             unpack a skin into a folder\n"
@@ -115,7 +117,7 @@ int RunSheet(const std::vector<String>& args) {
   }
   if (skin.empty() || out.empty()) return Fail(String("sheet needs a skin and an output file\n") + Usage);
   String name = skin;
-  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  while (name.size() > 1 && IsPathDelimiter(name.back())) name.pop_back();
   String title = Format("%s  -  EVERY SECTION IN EACH STATE AT %dX%d AND %dX%d", ExtractFileName(name).c_str(),
                         SheetSmallWidth, SheetSmallHeight, SheetLargeWidth, SheetLargeHeight);
   if (dpi != BaseDpi) title += Format(", SCALE %g (%d DPI)", dpi / double(BaseDpi), dpi);
@@ -127,6 +129,10 @@ int Run(int argc, char** argv) {
   if (argc < 2) return Fail(String("missing command\n") + Usage);
   String command = argv[1];
   std::vector<String> args(argv + 2, argv + argc);
+  if (command == "--version" && args.empty()) {
+    std::printf("skintool (Quarnel) %s\n", QN_VERSION);
+    return 0;
+  }
   if (command == "build") {
     String source = QN_SKIN_SOURCE_DIR, out;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -170,9 +176,7 @@ int Run(int argc, char** argv) {
   return Fail(String("unknown command or wrong arguments\n") + Usage);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunCatching(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const Exception& e) {
@@ -181,3 +185,18 @@ int main(int argc, char** argv) {
     return Fail(e.what());
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments as the system gives them, in UTF-8 like every name inside.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<String> utf8;
+  for (int i = 0; i < argc; ++i) utf8.push_back(WideToUtf8(argv[i]));
+  std::vector<char*> args;
+  for (String& a : utf8) args.push_back(a.data());
+  return RunCatching(argc, args.data());
+}
+#else
+int main(int argc, char** argv) { return RunCatching(argc, argv); }
+#endif

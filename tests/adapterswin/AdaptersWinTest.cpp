@@ -258,7 +258,7 @@ TEST_F(SkinnedForm, AdoptsListedButtonAndLeavesSkinnedOneAlone) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->Btn, Button);
   EXPECT_EQ(a->SkinData->SkinSection(), "BUTTON");
-  EXPECT_EQ(a->SkinData->COC, int(TControlKind::AdaptedControl));
+  EXPECT_EQ(a->SkinData->COC(), int(TControlKind::AdaptedControl));
   EXPECT_EQ(Provider->Adapter->IndexOf(Button), 0);
   EXPECT_EQ(Provider->Adapter->Count(), 1);
   EXPECT_EQ(AdapterOf(Skinned), nullptr);
@@ -348,14 +348,14 @@ TEST_F(SkinnedForm, GlowFollowsThePointer) {
   TsCommonData* link = AdapterOf(Button)->SkinData;
   ASSERT_GT(link->Section()->GlowCount, 0);
   MoveMouse(Centre(Button));
-  EXPECT_NE(GlowOf(link->GlowID), nullptr);
+  EXPECT_NE(GlowOf(link->GlowID()), nullptr);
   SendMouseInput(MOUSEEVENTF_LEFTDOWN);
   Pump(80);
-  EXPECT_EQ(GlowOf(link->GlowID), nullptr);
+  EXPECT_EQ(GlowOf(link->GlowID()), nullptr);
   SendMouseInput(MOUSEEVENTF_LEFTUP);
   MoveMouse(Point(5, 5));
   WaitUntil([this] { return !AdapterOf(Button)->FMouseAbove; }, 2000);
-  EXPECT_EQ(GlowOf(link->GlowID), nullptr);
+  EXPECT_EQ(GlowOf(link->GlowID()), nullptr);
   Manager->Effects.AllowGlowing = allowed;
 }
 

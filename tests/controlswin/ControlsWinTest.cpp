@@ -128,7 +128,7 @@ protected:
     Owner.reset();
     Pump(20);
   }
-  TsGeneralData& Section() { return Manager->gd[size_t(Edit->SkinData()->SkinIndex)]; }
+  TsGeneralData& Section() { return Manager->gd[size_t(Edit->SkinData()->SkinIndex())]; }
   // The edit's pixels on the screen and in its cache, compared as RGB.
   int DifferentFromCache(const TRect& part) { return ScreenDiffersFromCache(Edit, part); }
   static inline TsSkinManager* Manager = nullptr;
@@ -180,7 +180,7 @@ TEST_F(SkinnedControls, HoverShowsTheGlowAboveAndLeaveTakesItAway) {
   for (int cycle = 0; cycle < 3; ++cycle) {
     MoveMouse(r.Left + 60, r.Top + 12);
     EXPECT_EQ(1, Edit->SkinData()->IsHot());
-    TacGlowEffect* glow = GlowOf(Edit->SkinData()->GlowID);
+    TacGlowEffect* glow = GlowOf(Edit->SkinData()->GlowID());
     ASSERT_NE(nullptr, glow);
     HWND wnd = glow->Wnd();
     ASSERT_TRUE(IsWindowVisible(wnd));
@@ -193,7 +193,7 @@ TEST_F(SkinnedControls, HoverShowsTheGlowAboveAndLeaveTakesItAway) {
     // Click-through: the point under the pointer still belongs to the edit.
     EXPECT_EQ(Edit->Handle(), WindowFromPoint(POINT{r.Left + 60, r.Top + 12}));
     MoveMouse(r.Left + 60, r.Bottom + 30);
-    EXPECT_EQ(-1, Edit->SkinData()->GlowID);
+    EXPECT_EQ(-1, Edit->SkinData()->GlowID());
     Pump(30);
     EXPECT_FALSE(IsWindow(wnd));
   }
@@ -247,20 +247,20 @@ TEST_F(SkinnedControls, PasswordCirclesAndTextHint) {
 TEST_F(SkinnedControls, GlowGoesWithMovesAndDisabling) {
   const TRect r = ScreenRect(Edit->Handle());
   MoveMouse(r.Left + 60, r.Top + 12);
-  ASSERT_GE(Edit->SkinData()->GlowID, 0);
+  ASSERT_GE(Edit->SkinData()->GlowID(), 0);
   Edit->SetLeft(24);
-  EXPECT_EQ(-1, Edit->SkinData()->GlowID);
+  EXPECT_EQ(-1, Edit->SkinData()->GlowID());
   MoveMouse(r.Left + 5, r.Bottom + 30);
   MoveMouse(r.Left + 60, r.Top + 12);
-  ASSERT_GE(Edit->SkinData()->GlowID, 0);
+  ASSERT_GE(Edit->SkinData()->GlowID(), 0);
   Edit->SetEnabled(false);
-  EXPECT_EQ(-1, Edit->SkinData()->GlowID);
+  EXPECT_EQ(-1, Edit->SkinData()->GlowID());
   Edit->SetEnabled(true);
   MoveMouse(r.Left + 5, r.Bottom + 30);
   MoveMouse(r.Left + 60, r.Top + 12);
-  ASSERT_GE(Edit->SkinData()->GlowID, 0);
+  ASSERT_GE(Edit->SkinData()->GlowID(), 0);
   SendSkinCommand(Edit, SKC_SKINREMOVED, 0, LPARAM(Manager));
-  EXPECT_EQ(-1, Edit->SkinData()->GlowID);
+  EXPECT_EQ(-1, Edit->SkinData()->GlowID());
   MoveMouse(r.Left + 5, r.Bottom + 30);
 }
 
@@ -269,7 +269,7 @@ TEST_F(SkinnedControls, GlowGoesWithMovesAndDisabling) {
 TEST_F(SkinnedControls, GlowFollowsItsFormAndGoesWithANewSection) {
   const TRect r = ScreenRect(Edit->Handle());
   MoveMouse(r.Left + 60, r.Top + 12);
-  TacGlowEffect* glow = GlowOf(Edit->SkinData()->GlowID);
+  TacGlowEffect* glow = GlowOf(Edit->SkinData()->GlowID());
   ASSERT_NE(nullptr, glow);
   HWND wnd = glow->Wnd();
   const TRect before = ScreenRect(wnd);
@@ -280,7 +280,7 @@ TEST_F(SkinnedControls, GlowFollowsItsFormAndGoesWithANewSection) {
   Pump(30);
   EXPECT_EQ(before, ScreenRect(wnd));
   Edit->SkinData()->SetSkinSection("PANEL");
-  EXPECT_EQ(-1, Edit->SkinData()->GlowID);
+  EXPECT_EQ(-1, Edit->SkinData()->GlowID());
   Pump(30);
   EXPECT_FALSE(IsWindow(wnd) && IsWindowVisible(wnd));
   EXPECT_EQ(0u, LiveGlowCount());
@@ -527,9 +527,9 @@ TEST_F(SkinnedControls, ButtonCaptionGlowsWhenHotAndMixesWhenDisabled) {
   b->SetCaption("WWW");
   Pump(100);
   TsCommonData* link = b->SkinData();
-  TsGeneralData& gd = Manager->gd[size_t(link->SkinIndex)];
+  TsGeneralData& gd = Manager->gd[size_t(link->SkinIndex())];
   ASSERT_GT(gd.Props[1].GlowSize, 0);
-  link->FMouseAbove = true;  // hot without moving the pointer
+  link->SetMouseAbove(true);  // hot without moving the pointer
   ASSERT_TRUE(b->PrepareCache());
   const TBitmap32 glowing = CacheCopy(link);
   const uint8_t size = gd.Props[1].GlowSize;
@@ -551,7 +551,7 @@ TEST_F(SkinnedControls, ButtonCaptionGlowsWhenHotAndMixesWhenDisabled) {
     }
   EXPECT_GT(changed, 20);
 
-  link->FMouseAbove = false;
+  link->SetMouseAbove(false);
   b->DisabledKind = 0;  // no disabled look over the whole button: the text colour shows as drawn
   b->SetEnabled(false);
   b->SetCaption("");
@@ -676,7 +676,7 @@ TEST_F(SkinnedControls, ButtonWithCornerTypeTwoHasItsShape) {
   TsMaskData& mask = Manager->ma[size_t(border)];
   const int16_t saved = mask.CornerType;
   mask.CornerType = 2;
-  b->SkinData()->BorderIndex = border;
+  b->SkinData()->SetBorderIndex(border);
   b->SetWidth(76);
   Pump(100);
   HRGN rgn = CreateRectRgn(0, 0, 0, 0);
@@ -704,7 +704,7 @@ TEST_F(SkinnedControls, DefaultButtonTakesTheFourthState) {
   plain->SetCaption("OK");
   Other->SetFocus();
   Pump(150);
-  const int states = Manager->gd[size_t(plain->SkinData()->SkinIndex)].States;
+  const int states = Manager->gd[size_t(plain->SkinData()->SkinIndex())].States;
   EXPECT_EQ(3, d->CurrentState());
   EXPECT_EQ(0, plain->CurrentState());
   const std::vector<uint32_t> idleDefault = Grab(ScreenRect(d->Handle()));
@@ -920,13 +920,13 @@ TEST_F(SkinnedControls, ComboEditButtonRaisesTheDropDown) {
   };
   // Over the text, then over the button: the edit stays hot; out: neither is.
   MoveMouse(w.Left + 20, w.Top + 10);
-  EXPECT_TRUE(e->SkinData()->FMouseAbove);
+  EXPECT_TRUE(e->SkinData()->MouseAbove());
   MoveMouse(w.Left + 100 - b - 9, w.Top + 10);
-  EXPECT_TRUE(e->SkinData()->FMouseAbove);
-  EXPECT_TRUE(e->Button()->SkinData()->FMouseAbove);
+  EXPECT_TRUE(e->SkinData()->MouseAbove());
+  EXPECT_TRUE(e->Button()->SkinData()->MouseAbove());
   MoveMouse(w.Left + 100 - b - 9, w.Bottom + 40);
-  EXPECT_FALSE(e->SkinData()->FMouseAbove);
-  EXPECT_FALSE(e->Button()->SkinData()->FMouseAbove);
+  EXPECT_FALSE(e->SkinData()->MouseAbove());
+  EXPECT_FALSE(e->Button()->SkinData()->MouseAbove());
   press(100 - b - 9);
   EXPECT_EQ(1, drops);
   EXPECT_EQ(1, clicks);
@@ -1326,7 +1326,7 @@ TEST_F(SkinnedControls, PanelStalenessAndUpdatingAnswer) {
   child->SetBounds(5, 5, 60, 21);
   Pump(100);
   TsCommonData* link = p->SkinData();
-  TsGeneralData& gd = Manager->gd[size_t(link->SkinIndex)];
+  TsGeneralData& gd = Manager->gd[size_t(link->SkinIndex())];
   const int saved = gd.Props[0].Transparency;
   for (int transparency : {0, 40}) {
     gd.Props[0].Transparency = transparency;

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     SetCursorPos(r.left + 40, r.top + 10);
     edit->Perform(CM_MOUSEENTER, 0, LPARAM(edit));
     Pump();
-    glows += edit->SkinData()->GlowID >= 0;
+    glows += edit->SkinData()->GlowID() >= 0;
     SetCursorPos(r.left + 40, r.bottom + 40);
     edit->Perform(CM_MOUSELEAVE, 0, LPARAM(edit));
     Pump();

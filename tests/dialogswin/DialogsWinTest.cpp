@@ -3,6 +3,7 @@
 // system dialogs are skinned, the records' lifetime, a failed adoption, the
 // handles a run of boxes leaves behind, foreign pointers, and the program
 // starting with a damaged skin package.
+#include "QuarnelVersion.h"
 #include "controls/acGlow.h"
 #include "frames/acDialogs.h"
 #include "frames/acEngineHooks.h"
@@ -665,7 +666,12 @@ TEST_F(Dialogs, ProgramWithADamagedSkinShowsASkinnedErrorAndGoesOnWithTheBuiltIn
 TEST_F(Dialogs, ProgramsVersionBoxWearsTheSkin) {
   TProgram p("", L"/acver");
   ASSERT_TRUE(p.Started);
-  ExpectSkinnedBoxAndClickOk(p.WaitForBox(), L"Information");
+  HWND box = p.WaitForBox();
+  // The program's version (the one of its file and its release), then the engine's.
+  wchar_t text[128] = {};
+  GetDlgItemTextW(box, 0xFFFF, text, 128);
+  EXPECT_STREQ(text, L"Quarnel " QN_VERSION L"\nSkin components, version 8.46");
+  ExpectSkinnedBoxAndClickOk(box, L"Information");
   EXPECT_NE(p.WaitForMain(), nullptr);
   EXPECT_TRUE(p.Running());
 }

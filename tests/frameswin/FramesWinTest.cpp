@@ -248,7 +248,7 @@ TEST_F(Frames, RegionCutsCornersAndIsAppliedOnlyOnChange) {
 TEST_F(Frames, TitleAndFramePixelsActiveAndInactive) {
   TsSkinProvider* p = ToolProvider();
   const HWND wnd = Tool->Handle();
-  const int ti = p->FLayout.TitleSkinIndex(), fi = p->SkinData()->SkinIndex;
+  const int ti = p->FLayout.TitleSkinIndex(), fi = p->SkinData()->SkinIndex();
   ASSERT_GE(ti, 0);
   const auto& title = Manager->gd[size_t(ti)];
   const auto& frame = Manager->gd[size_t(fi)];

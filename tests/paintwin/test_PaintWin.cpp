@@ -20,13 +20,15 @@ class TLinkCtl : public TCustomControl {
 public:
   TLinkCtl(TComponent* owner, const String& section, int coc, bool cache) : TCustomControl(owner) {
     Link = std::make_unique<TsCommonData>(this, cache);
-    Link->COC = coc;
+    Link->SetCommands(std::make_unique<TsLinkCommands>(Link.get()));
+    Link->SetCOC(coc);
     Link->SetSkinSection(section);
   }
   const char* ClassName() const override { return "TLinkCtl"; }
   void WndProc(TMessage& m) override {
+    if (Log && m.Msg == WM_FONTCHANGE) Log->push_back("control");
     if (m.Msg == SM_SKINCMD && SkinCommandCode(m) == SKC_PREPARECACHE) Rebuild();
-    if (HandleWindowMessage(m, Link.get())) return;
+    if (m.Msg == SM_SKINCMD && Link && Link->Commands()->DispatchSkinCommand(m)) return;
     TCustomControl::WndProc(m);
   }
   void Rebuild() {
@@ -38,12 +40,30 @@ public:
   }
   void PaintWindow(HDC dc) override {
     ++Paints;
-    if (Link->CheckUpdating(false)) return;
-    if (Link->IsStale() && !Link->UrgentPainting) Rebuild();
+    if (!Link || Link->CheckUpdating(false)) return;
+    if (Link->IsStale() && !Link->UrgentPainting()) Rebuild();
     CopyCacheToDC(this, Link.get(), Rect(0, 0, Width(), Height()), Rect(0, 0, Width(), Height()), dc, false);
   }
   std::unique_ptr<TsCommonData> Link;
   int Rebuilds = 0, Paints = 0;
+  std::vector<String>* Log = nullptr;  // where WM_FONTCHANGE went
+};
+
+// The shared reactions but for two: the hover survives a change of the
+// enabled state, and a font change is written to a log on its way.
+class TOwnReactions : public TsLinkCommands {
+public:
+  TOwnReactions(TsCommonData* link, std::vector<String>& log) : TsLinkCommands(link), Log(log) {}
+
+protected:
+  bool OnEnabledChanged(TMessage&) override { return false; }
+  bool OnFontChange(TMessage& m) override {
+    Log.push_back("reactions");
+    return TsLinkCommands::OnFontChange(m);
+  }
+
+private:
+  std::vector<String>& Log;
 };
 
 // Stands where a form's skin provider stands: a component of the form that
@@ -52,7 +72,7 @@ class TFormLinkOwner : public TComponent {
 public:
   TFormLinkOwner(TCustomForm* form, const String& section) : TComponent(form), FForm(form) {
     Link = std::make_unique<TsCommonData>(this, true);
-    Link->COC = 224;
+    Link->SetCOC(224);
     Link->SetSkinSection(section);
     FId = form->AttachWindowProc([this](TMessage& m) {
       if (m.Msg == SM_SKINCMD && HandleSkinCommand(m, Link.get())) return;
@@ -133,13 +153,13 @@ TEST_F(PaintWin, TheLinkResolvesItsSection) {
   ASSERT_TRUE(Manager->CommonSkinData.Active);
   TLinkCtl* c = Add(Form, "edit", 3, true, Rect(0, 0, 40, 20));
   EXPECT_EQ(c->Link->SkinSection(), "EDIT");
-  EXPECT_EQ(c->Link->SkinIndex, Manager->GetSkinIndex("EDIT"));
+  EXPECT_EQ(c->Link->SkinIndex(), Manager->GetSkinIndex("EDIT"));
   EXPECT_FALSE(c->Link->ManagerStored());
   c->Link->SetSkinManager(Manager);  // the default one: stored as none
   EXPECT_FALSE(c->Link->ManagerStored());
   c->Link->SetSkinSection("");
   EXPECT_EQ(c->Link->SkinSection(), "UNKNOWN");
-  EXPECT_EQ(c->Link->SkinIndex, -1);
+  EXPECT_EQ(c->Link->SkinIndex(), -1);
   EXPECT_EQ(DefaultSectionOf(94, "X"), "BUTTON");
   EXPECT_EQ(DefaultSectionOf(200, "TFoo"), "TFoo");
 }
@@ -273,19 +293,63 @@ TEST_F(PaintWin, HoverMarksOnlyEditKindsStale) {
   };
   for (const Case& k : {Case{3, true, true}, Case{51, false, false}, Case{92, false, true}}) {
     TLinkCtl* c = Add(Form, "EDIT", k.Coc, true, Rect(0, 0, 40, 20));
-    ASSERT_GE(Manager->gd[size_t(c->Link->SkinIndex)].States, 2);
+    ASSERT_GE(Manager->gd[size_t(c->Link->SkinIndex())].States, 2);
     c->Link->MarkFresh();
     c->Perform(CM_MOUSEENTER, 0, 0);
     EXPECT_EQ(c->Link->IsStale(), k.Stale) << k.Coc;
-    EXPECT_EQ(c->Link->FMouseAbove, k.Above) << k.Coc;
+    EXPECT_EQ(c->Link->MouseAbove(), k.Above) << k.Coc;
     c->Link->MarkFresh();
     c->Perform(CM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(c->Link->IsStale(), k.Stale) << k.Coc;
-    EXPECT_FALSE(c->Link->FMouseAbove);
+    EXPECT_FALSE(c->Link->MouseAbove());
     c->Link->MarkFresh();
     c->Perform(WM_PAINT);  // painting alone never marks it stale
     EXPECT_FALSE(c->Link->IsStale());
   }
+}
+
+TEST_F(PaintWin, AControlOverridesOnlyTheReactionsItAnswersDifferently) {
+  struct Case {
+    bool Own;
+    bool AboveAfterDisabling;
+  };
+  for (const Case& k : {Case{false, false}, Case{true, true}}) {
+    TLinkCtl* c = Add(Form, "EDIT", 92, true, Rect(0, 0, 40, 20));
+    std::vector<String> log;
+    if (k.Own) c->Link->SetCommands(std::make_unique<TOwnReactions>(c->Link.get(), log));
+    c->Perform(CM_MOUSEENTER, 0, 0);
+    EXPECT_TRUE(c->Link->MouseAbove()) << k.Own;
+    c->SetEnabled(false);
+    EXPECT_EQ(c->Link->MouseAbove(), k.AboveAfterDisabling) << k.Own;
+    c->SetEnabled(true);
+    c->Perform(WM_FONTCHANGE);
+    EXPECT_FALSE(c->Link->MouseAbove()) << k.Own;
+    EXPECT_EQ(log.size(), k.Own ? 1u : 0u);
+  }
+}
+
+// Made with the link, the reactions keep one place in the control's chain
+// (under links attached later, over the control's WndProc) and leave it
+// with the link.
+TEST_F(PaintWin, TheReactionsSitOnceBeforeTheControlAndGoWithTheLink) {
+  TLinkCtl* c = Add(Form, "EDIT", 3, true, Rect(0, 0, 40, 20));
+  std::vector<String> log;
+  c->Log = &log;
+  c->Link->SetCommands(std::make_unique<TOwnReactions>(c->Link.get(), log));
+  int later = 0;
+  later = c->AttachWindowProc([&](TMessage& m) {
+    if (m.Msg == WM_FONTCHANGE) log.push_back("later link");
+    c->CallPreviousWindowProc(later, m);
+  });
+  c->Perform(WM_FONTCHANGE);
+  EXPECT_EQ(log, (std::vector<String>{"later link", "reactions", "control"}));
+  EXPECT_EQ(c->Perform(WM_UPDATEUISTATE), 1);
+  log.clear();
+  c->Link.reset();
+  c->Perform(WM_FONTCHANGE);
+  EXPECT_EQ(log, (std::vector<String>{"later link", "control"}));
+  EXPECT_EQ(c->Perform(WM_UPDATEUISTATE), 0);
+  EXPECT_TRUE(c->DetachWindowProc(later));
 }
 
 TEST_F(PaintWin, SkinCommandsNamingAnotherManagerChangeNothing) {
@@ -294,7 +358,7 @@ TEST_F(PaintWin, SkinCommandsNamingAnotherManagerChangeNothing) {
     c->Link->MarkFresh();
     SendSkinCommand(c, code, 0, LPARAM(0x1234));
     EXPECT_FALSE(c->Link->IsStale()) << code;
-    EXPECT_EQ(c->Link->SkinIndex, Manager->GetSkinIndex("EDIT")) << code;
+    EXPECT_EQ(c->Link->SkinIndex(), Manager->GetSkinIndex("EDIT")) << code;
   }
   c->Link->MarkFresh();
   SendSkinCommand(c, SKC_SKINLOADED, 0, LPARAM(Manager));
@@ -315,7 +379,7 @@ TEST_F(PaintWin, PointerCommandsFromRawSendersAreIgnored) {
   EXPECT_EQ(SendMessageW(h, SM_SKINCMD, MAKEWPARAM(0, SKC_GETSKINLINK), 0), 0);
   // Our own sender is trusted.
   SendSkinCommand(c, SKC_GETSKININDEX, 0, LPARAM(&index));
-  EXPECT_EQ(index, c->Link->SkinIndex);
+  EXPECT_EQ(index, c->Link->SkinIndex());
   EXPECT_EQ(SkinLinkOf(c), c->Link.get());
 }
 
@@ -515,10 +579,10 @@ TEST_F(PaintWin, TransparentChildrenTakeTheFastStateOfTheFormsProvider) {
     form.SetBounds(0, 0, 100, 80);
     form.Handle();
     TFormLinkOwner provider(&form, k.Section);
-    EXPECT_EQ(provider.Link->CtrlSkinState, k.FormState) << k.Section;
+    EXPECT_EQ(provider.Link->CtrlSkinState(), k.FormState) << k.Section;
     TLinkCtl* child = Add(&form, "TESTCLEAR", 51, false, Rect(5, 5, 40, 30));
     child->Link->UpdateCtrlSkinState(false);
-    EXPECT_EQ(child->Link->CtrlSkinState, k.ChildFast ? cssFast : 0) << k.Section;
+    EXPECT_EQ(child->Link->CtrlSkinState(), k.ChildFast ? cssFast : 0) << k.Section;
     Made.pop_back();
     delete child;
   }
@@ -530,8 +594,8 @@ TEST_F(PaintWin, TransparentChildrenTakeTheFastStateOfTheFormsProvider) {
 TEST_F(PaintWin, FastBorderPaintsTheBandOntoTheTarget) {
   TLinkCtl* edit = Add(Form, "EDIT", 3, true, Rect(4, 4, 64, 30));
   TsSkinManager* sm = edit->Link->SkinManager();
-  ASSERT_TRUE(sm->IsValidImgIndex(edit->Link->BorderIndex));
-  const TsMaskData& mask = sm->ma[size_t(edit->Link->BorderIndex)];
+  ASSERT_TRUE(sm->IsValidImgIndex(edit->Link->BorderIndex()));
+  const TsMaskData& mask = sm->ma[size_t(edit->Link->BorderIndex())];
   const TRect r = Rect(0, 0, 60, 26);
   for (int borderWidth : {0, 4}) {
     auto target = CreateCacheBitmap(60, 26);

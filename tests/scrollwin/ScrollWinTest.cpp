@@ -411,8 +411,8 @@ TEST_F(Scroll, ComboBoxListGetsSkinnedBars) {
   // Its list takes the combo box section's border and colours.
   auto* list = dynamic_cast<TacEditWnd*>(TacMainWnd::AdapterOf(info.hwndList));
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->SkinData->SkinIndex, Manager->GetSkinIndex("COMBOBOX"));
-  const TsGeneralData& gd = Manager->gd[size_t(a->SkinData->SkinIndex)];
+  EXPECT_EQ(list->SkinData->SkinIndex(), Manager->GetSkinIndex("COMBOBOX"));
+  const TsGeneralData& gd = Manager->gd[size_t(a->SkinData->SkinIndex())];
   HDC dc = GetDC(info.hwndList);
   EXPECT_NE(SendMessageW(combo, WM_CTLCOLORLISTBOX, WPARAM(dc), LPARAM(info.hwndList)), 0);
   EXPECT_EQ(GetTextColor(dc), ColorToRGB(gd.Props[0].FontColor.Color));
@@ -561,9 +561,9 @@ TEST_F(Scroll, BorderFromTheSectionHotWhileFocused) {
   Pump(60);
   const TPoint edge = Point(0, WndRect(List).Height() / 2);
   const COLORREF normal = WindowPixel(List, edge);
-  const TsMaskData& mask = Manager->ma[size_t(ListSW->SkinData->BorderIndex)];
-  ASSERT_GE(ListSW->SkinData->BorderIndex, 0);
-  const uint32_t left = Manager->MaskPicture(ListSW->SkinData->BorderIndex)
+  const TsMaskData& mask = Manager->ma[size_t(ListSW->SkinData->BorderIndex())];
+  ASSERT_GE(ListSW->SkinData->BorderIndex(), 0);
+  const uint32_t left = Manager->MaskPicture(ListSW->SkinData->BorderIndex())
                             .Pixel(mask.R.Left, mask.R.Top + ImageHeight(mask) / 2);
   EXPECT_EQ(normal, RGB((left >> 16) & 255, (left >> 8) & 255, left & 255));
   SetFocus(List);

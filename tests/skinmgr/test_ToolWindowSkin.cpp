@@ -129,19 +129,20 @@ TEST_F(ToolWindowSkin, ASkinChangeClearsTheGlows) {
   ShowWindow(f->Handle(), SW_SHOWNOACTIVATE);
   RECT r;
   GetWindowRect(f->E->Handle(), &r);
-  const TsGeneralData& edit = f->SM->gd[size_t(f->E->SkinData()->SkinIndex)];
+  const TsGeneralData& edit = f->SM->gd[size_t(f->E->SkinData()->SkinIndex())];
   const TRect bounds = Rect(r.left, r.top, r.right, r.bottom);
-  int& id = f->E->SkinData()->GlowID;
-  id = ShowGlow(bounds, Rect(0, 0, bounds.Width(), bounds.Height()), "EDIT", f->SM, f->Handle(), 255, edit.GlowMargin);
-  ASSERT_NE(GlowOf(id), nullptr);
-  const HWND wnd = GlowOf(id)->Wnd();
+  TsCommonData* link = f->E->SkinData();
+  link->SetGlowID(
+      ShowGlow(bounds, Rect(0, 0, bounds.Width(), bounds.Height()), "EDIT", f->SM, f->Handle(), 255, edit.GlowMargin));
+  ASSERT_NE(GlowOf(link->GlowID()), nullptr);
+  const HWND wnd = GlowOf(link->GlowID())->Wnd();
   f->ChooseSkin("AlterMetro (internal)");
   EXPECT_EQ(LiveGlowCount(), 0u);
   EXPECT_FALSE(IsWindow(wnd));
   int other = ShowGlow(bounds, Rect(0, 0, bounds.Width(), bounds.Height()), "EDIT", f->SM, f->Handle(), 255, 0);
   ASSERT_NE(GlowOf(other), nullptr);
-  EXPECT_EQ(GlowOf(id), nullptr);
-  HideGlow(id);
+  EXPECT_EQ(GlowOf(link->GlowID()), nullptr);
+  HideLinkGlow(link);
   EXPECT_NE(GlowOf(other), nullptr);
   HideGlow(other);
 }

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "colordialog/sColorGrid.h"
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorGrid.h"
+#include "colormodel/sColorUtils.h"
 
 namespace {
 

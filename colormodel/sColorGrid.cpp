@@ -1,8 +1,8 @@
-#include "colordialog/sColorGrid.h"
+#include "colormodel/sColorGrid.h"
 
 #include <algorithm>
 
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorUtils.h"
 
 const char* const EmptyCustomWord = "FFFFFF";
 

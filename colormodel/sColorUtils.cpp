@@ -1,4 +1,4 @@
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorUtils.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "colordialog/sColorUtils.h"
+#include "colormodel/sColorUtils.h"
 
 namespace {
 
