@@ -114,8 +114,9 @@ public:
   // A copy is made when first asked for and kept, so every further window
   // at that scale gets the same object at no cost; dpi above MaxSkinDpi
   // asks for MaxSkinDpi. A copy that could not be made (over the pixel
-  // limit of a skin) gives this model. Copies go with the next load,
-  // RemoveSkin or shadow change: ask again for each paint, keep nothing.
+  // limit of a skin) gives this model. A copy follows the model's Active and
+  // SkinPath. Copies go with the next load, RemoveSkin or shadow change: ask
+  // again for each paint, keep nothing.
   const TacSkinModel& ForDpi(int dpi) const;
   // The dots per inch this model's pixels are for: 96, or its copy's.
   int Dpi() const { return FDpi; }

@@ -263,8 +263,15 @@ const TacSkinModel& TacSkinModel::ForDpi(int dpi) const {
   if (FScaledFrom) return FScaledFrom->ForDpi(dpi);
   dpi = std::min(dpi, MaxSkinDpi);
   if (dpi <= BaseDpi || gd.empty()) return *this;
+  // The skin's state (announced or not, its folder) changes without a load:
+  // a copy follows it.
+  auto follow = [this](TacSkinModel& copy) -> const TacSkinModel& {
+    copy.CommonSkinData.Active = CommonSkinData.Active;
+    if (copy.CommonSkinData.SkinPath != CommonSkinData.SkinPath) copy.CommonSkinData.SkinPath = CommonSkinData.SkinPath;
+    return copy;
+  };
   for (const auto& [at, copy] : FScaled)
-    if (at == dpi) return copy ? *copy : *this;
+    if (at == dpi) return copy ? follow(*copy) : *this;
   std::unique_ptr<TacSkinModel> copy;
   try {
     copy = TacSkinScaler(*this, dpi).Make();
@@ -272,5 +279,5 @@ const TacSkinModel& TacSkinModel::ForDpi(int dpi) const {
     copy.reset();  // no memory for it, or a picture too large: painted unscaled
   }
   FScaled.emplace_back(dpi, std::move(copy));
-  return FScaled.back().second ? *FScaled.back().second : *this;
+  return FScaled.back().second ? follow(*FScaled.back().second) : *this;
 }

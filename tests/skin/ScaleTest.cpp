@@ -228,6 +228,13 @@ TEST_F(ScaledModel, At96ItIsTheModelAndEachScaleIsMadeOnce) {
   EXPECT_EQ(&s.ForDpi(144), &s);     // a copy answers for its model
   EXPECT_EQ(&s.ForDpi(96), &FModel);
   EXPECT_EQ(&FModel.ForDpi(2000), &FModel.ForDpi(MaxSkinDpi));
+  // Announcing the skin and moving its folder need no new copy.
+  for (bool active : {true, false}) {
+    FModel.CommonSkinData.Active = active;
+    FModel.CommonSkinData.SkinPath = active ? "c:\\Skins\\" : "";
+    EXPECT_EQ(FModel.ForDpi(144).CommonSkinData.Active, active);
+    EXPECT_EQ(FModel.ForDpi(144).CommonSkinData.SkinPath, FModel.CommonSkinData.SkinPath);
+  }
   // A new skin (or a shadow change) drops the copies.
   FModel.LoadFromOptionsText("[GLOBALINFO]\nTITLEHEIGHT=20\n[ONLY]\nCOLOR=1\n", "");
   EXPECT_EQ(FModel.ForDpi(144).gd.size(), 2u);
