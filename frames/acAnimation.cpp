@@ -93,29 +93,21 @@ namespace {
 
 // A top-down 32-bit DIB section; what a cover shows.
 struct TacPicture {
-  HBITMAP Bitmap = nullptr;
+  TBitmapHandle Bitmap;
   uint32_t* Bits = nullptr;
   int Width = 0, Height = 0;
-  TacPicture() = default;
-  TacPicture(const TacPicture&) = delete;
-  TacPicture& operator=(const TacPicture&) = delete;
-  ~TacPicture() { Free(); }
   void Free() {
-    if (Bitmap) NoteGdiDeleted(DeleteObject(Bitmap) != 0);
-    Bitmap = nullptr;
+    Bitmap.Reset();
     Bits = nullptr;
     Width = Height = 0;
   }
   // Takes a DIB section made elsewhere.
   bool Adopt(HBITMAP bmp) {
     Free();
+    TBitmapHandle held(bmp);
     DIBSECTION ds{};
-    if (!bmp || GetObjectW(bmp, sizeof(ds), &ds) != sizeof(ds) || ds.dsBm.bmBitsPixel != 32) {
-      if (bmp) DeleteObject(bmp);
-      return false;
-    }
-    Bitmap = bmp;
-    NoteGdiCreated(bmp);
+    if (!bmp || GetObjectW(bmp, sizeof(ds), &ds) != sizeof(ds) || ds.dsBm.bmBitsPixel != 32) return false;
+    Bitmap = std::move(held);
     Bits = static_cast<uint32_t*>(ds.dsBm.bmBits);
     Width = ds.dsBm.bmWidth;
     Height = std::abs(ds.dsBm.bmHeight);
@@ -123,7 +115,7 @@ struct TacPicture {
   }
   bool Make(int width, int height) {
     Free();
-    Bitmap = NewDib32(width, height, Bits);
+    Bitmap = TBitmapHandle::Counted(NewDib32(width, height, Bits));
     if (!Bitmap) return false;
     Width = width;
     Height = height;
@@ -139,7 +131,7 @@ struct TacPicture {
     if (Bitmap) NoteGdiDeleted(true);
     Bits = nullptr;
     Width = Height = 0;
-    return std::exchange(Bitmap, nullptr);
+    return Bitmap.Release();
   }
 };
 
@@ -224,7 +216,7 @@ HWND CoverWithPicture(HWND wnd, TacPicture& pic) {
   HWND cover = MakeCover(at);
   if (!cover) return nullptr;
   TMemoryDC src;
-  HGDIOBJ old = SelectObject(src.Get(), pic.Bitmap);
+  HGDIOBJ old = SelectObject(src.Get(), pic.Bitmap.Get());
   ShowPicture(cover, at, src.Get(), 255);
   SelectObject(src.Get(), old);
   PlaceAbove(cover, wnd, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOOWNERZORDER);
@@ -241,8 +233,8 @@ struct TAnimatingScope {
 // ---- show
 
 void AnimShowForm(TsSkinProvider* provider, uint16_t time, uint8_t blendValue, TacAnimType mode) {
-  if (!provider || !provider->Form || !provider->Form->HandleAllocated()) return;
-  TCustomForm* form = provider->Form;
+  if (!provider || !provider->Form() || !provider->Form()->HandleAllocated()) return;
+  TCustomForm* form = provider->Form();
   const HWND wnd = form->Handle();
   const auto leave = [form, blendValue] { UndoShowState(form, blendValue); };
   // Nothing to show through a cover: the form is shown as it is, at once.
@@ -274,7 +266,7 @@ bool AnimShowWindow(HWND wnd, uint16_t time, uint8_t blendValue, TacAnimType mod
   }
   const int n = FadeSteps(time);
   TMemoryDC srcDC, frameDC;
-  HGDIOBJ oldSrc = SelectObject(srcDC.Get(), pic.Bitmap);
+  HGDIOBJ oldSrc = SelectObject(srcDC.Get(), pic.Bitmap.Get());
   const TRect all = Rect(0, 0, pic.Width, pic.Height);
   ShowPicture(cover, OffsetRect(all, wr.Left, wr.Top), srcDC.Get(), n == 0 ? blendValue : 0);
   PlaceAbove(cover, wnd, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOREDRAW | SWP_NOCOPYBITS | SWP_NOOWNERZORDER |
@@ -282,7 +274,7 @@ bool AnimShowWindow(HWND wnd, uint16_t time, uint8_t blendValue, TacAnimType mod
   if (n > 0) {
     TacPicture frame;
     frame.Make(pic.Width, pic.Height);
-    HGDIOBJ oldFrame = frame.Bitmap ? SelectObject(frameDC.Get(), frame.Bitmap) : nullptr;
+    HGDIOBJ oldFrame = frame.Bitmap ? SelectObject(frameDC.Get(), frame.Bitmap.Get()) : nullptr;
     // Frames keep to a 12 ms schedule: the pause after a frame is what its
     // own drawing left of the 12 ms.
     const double start = NowMs();
@@ -333,7 +325,7 @@ public:
     SetEnabled(false);
     if (Form && Form != cover) DestroyWindow(Form);
     Form = cover;
-    if (SrcBmp.Bitmap != picture) {
+    if (SrcBmp.Bitmap.Get() != picture) {
       SrcBmp.Free();
       SrcBmp.Adopt(picture);
     }
@@ -389,11 +381,11 @@ private:
       const TRect all = Rect(0, 0, SrcBmp.Width, SrcBmp.Height);
       TRect r = all;
       TMemoryDC src, dst;
-      HGDIOBJ oldSrc = SelectObject(src.Get(), SrcBmp.Bitmap);
+      HGDIOBJ oldSrc = SelectObject(src.Get(), SrcBmp.Bitmap.Get());
       HDC show = src.Get();
       HGDIOBJ oldDst = nullptr;
       if (AnimType == TacAnimType::atAero && DstBmp.Bitmap) {
-        oldDst = SelectObject(dst.Get(), DstBmp.Bitmap);
+        oldDst = SelectObject(dst.Get(), DstBmp.Bitmap.Get());
         r = HideAeroRect(i, StepCount, SrcBmp.Width, SrcBmp.Height);
         StretchInto(DstBmp, dst.Get(), src.Get(), SrcBmp, r);
         show = dst.Get();
@@ -454,12 +446,12 @@ void StopHideAnimation() {
 
 void AnimHideForm(TsSkinProvider* provider) {
   FreeAllGlows(true);
-  if (!provider || !provider->Form || !provider->Form->HandleAllocated() || !provider->SkinData() ||
+  if (!provider || !provider->Form() || !provider->Form()->HandleAllocated() || !provider->SkinData() ||
       !SkinPlatform().LayeredWindows() || !provider->PaintFrameCache())
     return;
   TsSkinManager* sm = provider->SkinData()->SkinManager();
   if (!sm) return;
-  TCustomForm* form = provider->Form;
+  TCustomForm* form = provider->Form();
   const HWND wnd = form->Handle();
   TAnimatingScope animating;
   TacPicture pic;
@@ -486,7 +478,7 @@ void AnimHideWindow(HWND wnd, uint16_t time, TacAnimType mode) {
 }
 
 bool AnimateShowingChange(TsSkinProvider* provider, const std::function<void()>& callOld) {
-  TCustomForm* form = provider->Form;
+  TCustomForm* form = provider->Form();
   TsSkinManager* sm = provider->SkinData() ? provider->SkinData()->SkinManager() : nullptr;
   if (!sm || !provider->AllowAnimation || !form->HandleAllocated() || form->Parent() ||
       !SkinPlatform().LayeredWindows())

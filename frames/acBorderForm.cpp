@@ -1,5 +1,6 @@
 #include "frames/acBorderForm.h"
 
+#include "frames/acCaptionModel.h"
 #include "frames/sSkinProvider.h"
 #include "framework/WinUtils.h"
 #include "skin/sSkinManagerRules.h"
@@ -48,11 +49,6 @@ void RegisterBorderClass() {
 
 TPoint MsgPoint(LPARAM lParam) { return TPoint(short(LOWORD(lParam)), short(HIWORD(lParam))); }
 
-bool IsHotCode(int code) {
-  return code == HTMINBUTTON || code == HTMAXBUTTON || code == HTCLOSE || code == HTHELP ||
-         (code >= acHTUDBTN && code <= acHTTBITEM + 100);
-}
-
 // A premultiplied pixel from one that may carry straight alpha.
 uint32_t Premultiplied(uint32_t p) {
   const uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -98,6 +94,40 @@ private:
   bool FTaken = false;
 };
 
+// The owner's icon (or the application's, the program's, the system's) into
+// a picture whose pixels are premultiplied: drawn on a copy of the spot, the
+// pixels it changed become opaque.
+void DrawOwnerIcon(HWND owner, const TPixelView& pic, const TRect& r) {
+  const TRect c = ClipRectToView(r, pic);
+  if (c.IsEmpty()) return;
+  HICON icon = HICON(SendMessageW(owner, WM_GETICON, ICON_SMALL, 0));
+  if (!icon) icon = HICON(SendMessageW(owner, WM_GETICON, ICON_BIG, 0));
+  if (!icon && Application && Application->Handle())
+    icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, ICON_SMALL2, 0));
+  if (!icon) icon = ProgramFileIcon(false);
+  if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
+  uint32_t* px = nullptr;
+  const TBitmapHandle bmp = TBitmapHandle::Counted(NewDib32(c.Width(), c.Height(), px));
+  if (!bmp) return;
+  std::vector<uint32_t> before(size_t(c.Width()) * size_t(c.Height()));
+  for (int y = 0; y < c.Height(); ++y)
+    std::memcpy(&before[size_t(y) * size_t(c.Width())], pic.Row(c.Top + y) + c.Left, size_t(c.Width()) * 4);
+  std::memcpy(px, before.data(), before.size() * 4);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bmp.Get());
+  DrawIconEx(dc, r.Left - c.Left, r.Top - c.Top, icon, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
+  GdiFlush();
+  for (int y = 0; y < c.Height(); ++y) {
+    uint32_t* d = pic.Row(c.Top + y) + c.Left;
+    for (int x = 0; x < c.Width(); ++x) {
+      const size_t i = size_t(y) * size_t(c.Width()) + size_t(x);
+      d[x] = px[i] == before[i] ? px[i] : px[i] | 0xFF000000u;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
 }  // namespace
 
 TacExBorderGeometry CalcExBorderGeometry(int windowWidth, int windowHeight, int frame, int caption, bool hasCaption,
@@ -115,8 +145,6 @@ TacExBorderGeometry CalcExBorderGeometry(int windowWidth, int windowHeight, int 
 }
 
 // ---- life
-
-TacBorderForm::TacBorderForm(TsSkinProvider* owner) : FOwner(owner), sp(owner) { CreateNewForm(); }
 
 TacBorderForm::TacBorderForm(TacBorderOwner* owner) : FOwner(owner) { CreateNewForm(); }
 
@@ -151,8 +179,7 @@ void TacBorderForm::CreateNewForm() {
 }
 
 void TacBorderForm::FreePicture() {
-  if (FPicture) NoteGdiDeleted(DeleteObject(FPicture) != 0);
-  FPicture = nullptr;
+  FPicture.Reset();
   FBits = nullptr;
   FPicW = FPicH = 0;
 }
@@ -218,7 +245,7 @@ bool TacBorderForm::PaintPicture() {
   if (w <= 0 || h <= 0) return false;
   if (!FPicture || FPicW != w || FPicH != h) {
     FreePicture();
-    FPicture = NewDib32(w, h, FBits);
+    FPicture = TBitmapHandle::Counted(NewDib32(w, h, FBits));
     if (!FPicture) return false;
     FPicW = w;
     FPicH = h;
@@ -232,38 +259,7 @@ bool TacBorderForm::PaintPicture() {
   TacFrameHooks hooks = FOwner->ExHooks();
   hooks.PaintClient = nullptr;  // the form shows its own client through the hole
   const HWND owner = OwnerHandle();
-  hooks.DrawTitleIcon = [owner](const TPixelView& pic, const TRect& r) {
-    const TRect c = ClipRectToView(r, pic);
-    if (c.IsEmpty()) return;
-    HICON icon = HICON(SendMessageW(owner, WM_GETICON, ICON_SMALL, 0));
-    if (!icon) icon = HICON(SendMessageW(owner, WM_GETICON, ICON_BIG, 0));
-    if (!icon && Application && Application->Handle())
-      icon = HICON(SendMessageW(Application->Handle(), WM_GETICON, ICON_SMALL2, 0));
-    if (!icon) icon = ProgramFileIcon(false);
-    if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
-    // Drawn on a copy of the spot; the pixels it changed become opaque.
-    uint32_t* px = nullptr;
-    HBITMAP bmp = NewDib32(c.Width(), c.Height(), px);
-    if (!bmp) return;
-    std::vector<uint32_t> before(size_t(c.Width()) * size_t(c.Height()));
-    for (int y = 0; y < c.Height(); ++y)
-      std::memcpy(&before[size_t(y) * size_t(c.Width())], pic.Row(c.Top + y) + c.Left, size_t(c.Width()) * 4);
-    std::memcpy(px, before.data(), before.size() * 4);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    DrawIconEx(dc, r.Left - c.Left, r.Top - c.Top, icon, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
-    GdiFlush();
-    for (int y = 0; y < c.Height(); ++y) {
-      uint32_t* d = pic.Row(c.Top + y) + c.Left;
-      for (int x = 0; x < c.Width(); ++x) {
-        const size_t i = size_t(y) * size_t(c.Width()) + size_t(x);
-        d[x] = px[i] == before[i] ? px[i] : px[i] | 0xFF000000u;
-      }
-    }
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    NoteGdiDeleted(DeleteObject(bmp) != 0);
-  };
+  hooks.DrawTitleIcon = [owner](const TPixelView& pic, const TRect& r) { DrawOwnerIcon(owner, pic, r); };
   FPainter.BGChanged = true;
   if (!FPainter.PaintFrameCache(FLayout, TPixelView(frame), hooks)) return true;
   const int ox = FGeom.Shadow.Left, oy = FGeom.Shadow.Top;
@@ -312,9 +308,8 @@ HRGN TacBorderForm::MakeRgn(int newWidth, int newHeight) {
     return rgn;
   }
   const TRect c = ContentRect();
-  HRGN hole = CreateRectRgn(c.Left, c.Top, c.Right, c.Bottom);
-  CombineRgn(rgn, rgn, hole, RGN_DIFF);
-  DeleteObject(hole);
+  const TRegionHandle hole(CreateRectRgn(c.Left, c.Top, c.Right, c.Bottom));
+  CombineRgn(rgn, rgn, hole.Get(), RGN_DIFF);
   return rgn;
 }
 
@@ -378,7 +373,7 @@ void TacBorderForm::UpdateExBordersPos(bool redraw, uint8_t blend) {
     ResetRgn = false;
     SetWindowRgn(AForm, MakeRgn(FGeom.Width, FGeom.Height), FALSE);
     HDC mem = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(mem, FPicture);
+    HGDIOBJ old = SelectObject(mem, FPicture.Get());
     POINT pos{left, top}, zero{0, 0};
     SIZE size{FGeom.Width, FGeom.Height};
     const uint8_t alpha = FOwner->ExAlpha(blend);
@@ -404,15 +399,14 @@ void TacBorderForm::UpdateExBordersPos(bool redraw, uint8_t blend) {
 // ---- the skin change
 
 void TacBorderForm::FreeCover() {
-  if (FCover) NoteGdiDeleted(DeleteObject(FCover) != 0);
-  FCover = nullptr;
+  FCover.Reset();
   FCoverW = FCoverH = 0;
 }
 
 void TacBorderForm::RenderClientInto(uint32_t* pic, int w, int h) {
   void* bits = nullptr;
   const HWND owner = OwnerHandle();
-  HBITMAP whole = owner ? acRenderForm(owner, &bits) : nullptr;
+  const TBitmapHandle whole(owner ? acRenderForm(owner, &bits) : nullptr);
   if (!whole) return;
   RECT wr{};
   GetWindowRect(owner, &wr);
@@ -428,14 +422,13 @@ void TacBorderForm::RenderClientInto(uint32_t* pic, int w, int h) {
         pic[size_t(dy) * size_t(w) + size_t(dx)] = src[size_t(y) * size_t(ww) + size_t(x)] | 0xFF000000u;
     }
   }
-  DeleteObject(whole);
 }
 
 bool TacBorderForm::CaptureCover() {
   if (!AForm || !FShown || !FBits || FPicW <= 0 || FPicH <= 0) return false;
   FreeCover();
   uint32_t* bits = nullptr;
-  FCover = NewDib32(FPicW, FPicH, bits);
+  FCover = TBitmapHandle::Counted(NewDib32(FPicW, FPicH, bits));
   if (!FCover) return false;
   FCoverW = FPicW;
   FCoverH = FPicH;
@@ -461,7 +454,7 @@ void TacBorderForm::ShowCover(uint8_t opacity) {
   // The kept picture holds the client too: no hole.
   SetWindowRgn(AForm, nullptr, FALSE);
   ResetRgn = false;
-  ShowBits(FCover, FCoverW, FCoverH, opacity);
+  ShowBits(FCover.Get(), FCoverW, FCoverH, opacity);
 }
 
 void TacBorderForm::ReleaseCover() {
@@ -481,7 +474,7 @@ bool TacBorderForm::PrepareWholePicture(HWND above) {
   const HWND prev = above ? GetWindow(above, GW_HWNDPREV) : nullptr;
   SetWindowPos(AForm, prev ? prev : HWND_TOP, wr.Left - FGeom.OffsetX, wr.Top - FGeom.OffsetY, FGeom.Width,
                FGeom.Height, SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING | SWP_NOREDRAW);
-  ShowBits(FPicture, FPicW, FPicH, 0);
+  ShowBits(FPicture.Get(), FPicW, FPicH, 0);
   ShowWindow(AForm, SW_SHOWNOACTIVATE);
   return true;
 }
@@ -489,12 +482,12 @@ bool TacBorderForm::PrepareWholePicture(HWND above) {
 void TacBorderForm::CrossFade(TacBorderForm& from, TacBorderForm& to, int time, TacAnimType mode, uint8_t blend) {
   if (!to.PrepareWholePicture(from.AForm)) return;
   const int n = FadeSteps(time);
-  HBITMAP frame = nullptr;
+  TBitmapHandle frame;
   uint32_t* frameBits = nullptr;
-  if (mode == TacAnimType::atAero && n > 0) frame = NewDib32(to.FPicW, to.FPicH, frameBits);
+  if (mode == TacAnimType::atAero && n > 0) frame = TBitmapHandle::Counted(NewDib32(to.FPicW, to.FPicH, frameBits));
   HDC src = CreateCompatibleDC(nullptr), dst = CreateCompatibleDC(nullptr);
-  HGDIOBJ oldSrc = SelectObject(src, to.FPicture);
-  HGDIOBJ oldDst = frame ? SelectObject(dst, frame) : nullptr;
+  HGDIOBJ oldSrc = SelectObject(src, to.FPicture.Get());
+  HGDIOBJ oldDst = frame ? SelectObject(dst, frame.Get()) : nullptr;
   for (int k = 1; k <= n + 1 && n > 0; ++k) {
     const uint8_t op = FadeOpacity(k, n, blend);
     if (frame) {
@@ -503,9 +496,9 @@ void TacBorderForm::CrossFade(TacBorderForm& from, TacBorderForm& to, int time, 
       SetStretchBltMode(dst, COLORONCOLOR);
       StretchBlt(dst, a.Left, a.Top, a.Width(), a.Height(), src, 0, 0, to.FPicW, to.FPicH, SRCCOPY);
       GdiFlush();
-      to.ShowBits(frame, to.FPicW, to.FPicH, op);
+      to.ShowBits(frame.Get(), to.FPicW, to.FPicH, op);
     } else {
-      to.ShowBits(to.FPicture, to.FPicW, to.FPicH, op);
+      to.ShowBits(to.FPicture.Get(), to.FPicW, to.FPicH, op);
     }
     from.ShowCover(uint8_t(std::clamp(3 * (int(blend) - int(op)), 0, 255)));
     Sleep(12);
@@ -514,7 +507,6 @@ void TacBorderForm::CrossFade(TacBorderForm& from, TacBorderForm& to, int time, 
   if (frame) SelectObject(dst, oldDst);
   DeleteDC(src);
   DeleteDC(dst);
-  if (frame) NoteGdiDeleted(DeleteObject(frame) != 0);
 }
 
 // ---- mouse
@@ -525,7 +517,7 @@ bool TacBorderForm::MouseAboveTheShadow(TPoint p) {
     return false;
   const TRect r = ShadowTestRect();
   const bool above = p.X < r.Left || p.X > r.Right || p.Y < r.Top || p.Y > r.Bottom;
-  if (above && FOwner->ExHotHT() > 0) FOwner->ExSetHotHT(0);
+  if (above) FOwner->ExCaption().Move(HTNOWHERE);
   return above;
 }
 
@@ -545,11 +537,7 @@ TRect TacBorderForm::ButtonOnScreen(int code) {
 }
 
 int TacBorderForm::Ex_WMNCHitTest(TPoint p) {
-  if (sp && sp->OnExtHitTest) {
-    TMessage m{WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y), 0};
-    sp->OnExtHitTest(m);
-    if (m.Result != 0) return int(m.Result);
-  }
+  if (const int asked = FOwner->ExHitTest(p)) return asked;
   const HWND owner = OwnerHandle();
   if (!owner || !IsWindowEnabled(owner)) return -1;
   if (FGeom.Width == 0) Measure();
@@ -650,14 +638,14 @@ void TacBorderForm::Stretch(bool horizontal) {
   SetWindowPos(owner, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+TPoint TacBorderForm::ScreenToBorder(LPARAM lParam) const {
+  const TRect r = WndRect(AForm);
+  const TPoint s = MsgPoint(lParam);
+  return TPoint(s.X - r.Left, s.Y - r.Top);
+}
+
 LRESULT TacBorderForm::BorderProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   const HWND wnd = AForm;
-  auto screenToBorder = [wnd](LPARAM lp) {
-    RECT r{};
-    GetWindowRect(wnd, &r);
-    const TPoint s = MsgPoint(lp);
-    return TPoint(s.X - r.left, s.Y - r.top);
-  };
   switch (msg) {
     case WM_ERASEBKGND:
       return 1;
@@ -665,7 +653,7 @@ LRESULT TacBorderForm::BorderProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_NCHITTEST: {
       const LRESULT def = DefWindowProcW(wnd, msg, wParam, lParam);
-      return MouseAboveTheShadow(screenToBorder(lParam)) ? def : HTBORDERWND;
+      return MouseAboveTheShadow(ScreenToBorder(lParam)) ? def : HTBORDERWND;
     }
     case WM_NCMOUSEMOVE: {
       if (TsSkinManager* sm = FOwner->ExSkinManager()) sm->SetActiveControl(nullptr);
@@ -673,57 +661,20 @@ LRESULT TacBorderForm::BorderProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE | TME_NONCLIENT, wnd, 0};
         FTracking = TrackMouseEvent(&t) != FALSE;
       }
-      const int code = Ex_WMNCHitTest(screenToBorder(lParam));
-      FOwner->ExSetHotHT(IsHotCode(code) ? code : 0);
+      const int code = Ex_WMNCHitTest(ScreenToBorder(lParam));
+      FOwner->ExCaption().Move(code);
       return code;
     }
     case WM_NCMOUSELEAVE:
       FTracking = false;
-      if (FOwner->ExHotHT() > 0 && !FOwner->ExPendingPress()) FOwner->ExSetHotHT(0);
+      FOwner->ExCaption().Leave();
       return 0;
-    case WM_NCLBUTTONDOWN: {
-      const TPoint p = screenToBorder(lParam);
-      if (MouseAboveTheShadow(p)) return 0;
-      const int code = Ex_WMNCHitTest(p);
-      if (code == HTSYSMENU) return Forward(msg, HTSYSMENU, lParam);
-      return Forward(msg, WPARAM(-1), lParam);
-    }
+    case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONUP:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
     case WM_NCRBUTTONUP:
-      if (MouseAboveTheShadow(screenToBorder(lParam))) return 0;
-      return Forward(msg, WPARAM(-1), lParam);
-    case WM_NCRBUTTONDOWN: {
-      const TPoint p = screenToBorder(lParam);
-      if (MouseAboveTheShadow(p)) return 0;
-      const int code = Ex_WMNCHitTest(p);
-      return Forward(msg, WPARAM(code < 0 ? HTNOWHERE : code), lParam);
-    }
-    case WM_NCLBUTTONDBLCLK: {
-      const TPoint p = screenToBorder(lParam);
-      if (MouseAboveTheShadow(p)) return 0;
-      // A dialog handles its own double clicks with the border's code.
-      if (!sp) return Forward(msg, WPARAM(-1), lParam);
-      const HWND owner = OwnerHandle();
-      const int code = Ex_WMNCHitTest(p);
-      const TacFrameWindow& w = sp->FLayout.Wnd;
-      switch (code) {
-        case HTCAPTION:
-          if (sp->FLayout.EnabledMax() || sp->FLayout.EnabledRestore())
-            SendMessageW(owner, WM_SYSCOMMAND, IsZoomed(owner) ? SC_RESTORE : SC_MAXIMIZE, 0);
-          return 0;
-        case HTSYSMENU:
-          SendMessageW(owner, WM_SYSCOMMAND, SC_CLOSE, 0);
-          return 0;
-        case HTLEFT:
-        case HTRIGHT:
-        case HTTOP:
-        case HTBOTTOM:
-          if (w.WsThickFrame && !w.Maximized) Stretch(code == HTLEFT || code == HTRIGHT);
-          return 0;
-        default:
-          return Forward(msg, WPARAM(-1), lParam);
-      }
-    }
+      return FrameButton(msg, lParam);
     case WM_MOUSEACTIVATE:
       if (const HWND owner = OwnerHandle()) SetForegroundWindow(owner);
       return MA_NOACTIVATE;
@@ -734,19 +685,43 @@ LRESULT TacBorderForm::BorderProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     default:
       if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK) {
-        const TPoint p = MsgPoint(lParam);  // the window has no frame: client is window
-        if (MouseAboveTheShadow(p)) {
-          // A one-pixel hole under the pointer: the next click goes to the window below.
-          HRGN rgn = MakeRgn(FGeom.Width, FGeom.Height);
-          HRGN hole = CreateRectRgn(p.X, p.Y, p.X + 1, p.Y + 1);
-          CombineRgn(rgn, rgn, hole, RGN_DIFF);
-          DeleteObject(hole);
-          SetWindowRgn(wnd, rgn, FALSE);
-          ResetRgn = true;
-        }
+        ClickThrough(MsgPoint(lParam));  // the window has no frame: client is window
         return 0;
       }
       break;
   }
   return DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+LRESULT TacBorderForm::FrameButton(UINT msg, LPARAM lParam) {
+  const TPoint p = ScreenToBorder(lParam);
+  if (MouseAboveTheShadow(p)) return 0;
+  const int code = Ex_WMNCHitTest(p);
+  switch (msg) {
+    case WM_NCLBUTTONDOWN:
+      return Forward(msg, code == HTSYSMENU ? WPARAM(HTSYSMENU) : WPARAM(-1), lParam);
+    case WM_NCRBUTTONDOWN:
+      return Forward(msg, WPARAM(code < 0 ? HTNOWHERE : code), lParam);
+    case WM_NCLBUTTONDBLCLK:
+      // The edges stretch the owner; the title, the icon and the buttons
+      // are the owner's caption input.
+      if (code == HTLEFT || code == HTRIGHT || code == HTTOP || code == HTBOTTOM) {
+        const TacFrameWindow& w = FOwner->ExLayout().Wnd;
+        if (w.WsThickFrame && !w.Maximized) Stretch(code == HTLEFT || code == HTRIGHT);
+        return 0;
+      }
+      return Forward(msg, WPARAM(-1), lParam);
+    default:
+      return Forward(msg, WPARAM(-1), lParam);
+  }
+}
+
+void TacBorderForm::ClickThrough(TPoint p) {
+  if (!MouseAboveTheShadow(p)) return;
+  // A one-pixel hole under the pointer: the next click goes to the window below.
+  HRGN rgn = MakeRgn(FGeom.Width, FGeom.Height);
+  const TRegionHandle hole(CreateRectRgn(p.X, p.Y, p.X + 1, p.Y + 1));
+  CombineRgn(rgn, rgn, hole.Get(), RGN_DIFF);
+  SetWindowRgn(AForm, rgn, FALSE);
+  ResetRgn = true;
 }

@@ -4,13 +4,14 @@
 // that area. The window itself is cut down to its client area meanwhile.
 #pragma once
 #include "frames/sFramePaint.h"
+#include "framework/WinUtils.h"
 #include "framework/core/Types.h"
 
 #include <cstdint>
 
 #include <windows.h>
 
-class TsSkinProvider;
+class TacCaptionModel;
 class TsSkinManager;
 enum class TacAnimType;
 
@@ -29,9 +30,11 @@ public:
   virtual bool ExActive() const = 0;
   // The constant opacity of the border for a wanted blend.
   virtual uint8_t ExAlpha(uint8_t blend) const { return blend; }
-  virtual int ExHotHT() const = 0;
-  virtual void ExSetHotHT(int code) = 0;
-  virtual bool ExPendingPress() const = 0;
+  // The owner's caption input: the border's pointer feeds it.
+  virtual TacCaptionModel& ExCaption() = 0;
+  // Asked first by the border's hit test (the point in the border window); a
+  // non-zero answer is used.
+  virtual int ExHitTest(TPoint) { return 0; }
 
 protected:
   ~TacBorderOwner() = default;
@@ -55,14 +58,12 @@ TacExBorderGeometry CalcExBorderGeometry(int windowWidth, int windowHeight, int 
 class TacBorderForm : public TPersistent {
 public:
   // Makes the (hidden) border window at once.
-  explicit TacBorderForm(TsSkinProvider* owner);
   explicit TacBorderForm(TacBorderOwner* owner);
   ~TacBorderForm() override;
   TacBorderForm(const TacBorderForm&) = delete;
   TacBorderForm& operator=(const TacBorderForm&) = delete;
 
   TacBorderOwner* FOwner = nullptr;
-  TsSkinProvider* sp = nullptr;  // the owner when it is a form's provider
   TPoint LastTopLeft;
   bool acInMouseMsg = false;
   HWND AForm = nullptr;          // the layered border window
@@ -106,7 +107,7 @@ public:
   // Keeps the picture shown now, the owner's client as it looks now laid
   // into the hole; while it is kept the border no longer follows the owner.
   bool CaptureCover();
-  bool HasCover() const { return FCover != nullptr; }
+  bool HasCover() const { return bool(FCover); }
   // Shows the kept picture over the whole owner (no hole) at an opacity.
   void ShowCover(uint8_t opacity);
   // Forgets the kept picture and paints the border anew.
@@ -133,6 +134,11 @@ private:
   HWND ZPlace(UINT& flags) const;
   void PlaceInZOrder(UINT flags);
   LRESULT Forward(UINT msg, WPARAM wParam, LPARAM lParam);
+  TPoint ScreenToBorder(LPARAM lParam) const;
+  // A mouse button over the frame: the owner's, unless over the shadow.
+  LRESULT FrameButton(UINT msg, LPARAM lParam);
+  // Over the shadow the pointer's next click goes to the window below.
+  void ClickThrough(TPoint p);
   void Stretch(bool horizontal);
   TRect ShadowTestRect() const;
   TRect ContentRect() const;  // the form's client area in border coordinates
@@ -140,10 +146,10 @@ private:
   TacFrameLayout FLayout;
   TacFramePainter FPainter;
   TacExBorderGeometry FGeom;
-  HBITMAP FPicture = nullptr;
+  TBitmapHandle FPicture;
   uint32_t* FBits = nullptr;
   int FPicW = 0, FPicH = 0;
-  HBITMAP FCover = nullptr;  // the old look kept for the skin change
+  TBitmapHandle FCover;  // the old look kept for the skin change
   int FCoverW = 0, FCoverH = 0;
   bool FForwarding = false;
   bool FTracking = false;

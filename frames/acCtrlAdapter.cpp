@@ -298,7 +298,7 @@ void TacCtrlAdapter::AddAllItems(TWinControl* owner) {
     adding = true;
     CleanItems();
   }
-  if (!owner && Provider) owner = Provider->Form;
+  if (!owner && Provider) owner = Provider->Form();
   if (owner) {
     try {
       AddOwned(owner);

@@ -29,7 +29,6 @@ TPoint gRequestedPos{-1, -1};
 bool gOwnBoxPending = false;
 // A region is being applied: the WM_NCPAINT it causes does not rebuild it.
 bool gRegionApplying = false;
-int gGdiObjects = 0;
 
 // Asked by a window that keeps its own region.
 constexpr UINT WM_ACKEEPREGION = 0xBC4D;
@@ -182,7 +181,12 @@ TacDialogWnd* acDialogAdapterOf(HWND wnd) {
   return r && r->ListSW && !r->ListSW->Destroyed ? r->ListSW.get() : nullptr;
 }
 
-int acDialogGdiObjects() { return gGdiObjects; }
+int acDialogGdiObjects() {
+  int n = 0;
+  for (const auto& r : Records())
+    if (r->ListSW) n += r->ListSW->GdiObjects();
+  return n;
+}
 
 void acSkinSystemDialog(TsSkinManager* sm, HWND wnd) {
   if (!sm || !sm->Active() || !Application || Application->IsDestroying() || !IsWindow(wnd)) return;
@@ -380,20 +384,17 @@ TacDialogWnd::TacDialogWnd(HWND wnd, TsSkinManager* skinManager)
 }
 
 TacDialogWnd::~TacDialogWnd() {
+  FreeCaptionButtons();
   FBorderForm.reset();
   Detach();
-  if (FIconCopy) DestroyIcon(FIconCopy), --gGdiObjects;
-  if (FBrush) DeleteObject(FBrush), --gGdiObjects;
 }
 
 HBRUSH TacDialogWnd::DialogBrush() {
   const TColor c = SkinManager ? ColorToRGB(SkinManager->GetGlobalColor()) : ColorToRGB(clBtnFace);
-  if (FBrush && c == FBrushColor) return FBrush;
-  if (FBrush) DeleteObject(FBrush), --gGdiObjects;
-  FBrush = CreateSolidBrush(COLORREF(c));
+  if (FBrush && c == FBrushColor) return FBrush.Get();
+  FBrush.Reset(CreateSolidBrush(COLORREF(c)));
   FBrushColor = c;
-  if (FBrush) ++gGdiObjects;
-  return FBrush;
+  return FBrush.Get();
 }
 
 bool TacDialogWnd::VisibleRestore() const {
@@ -424,14 +425,7 @@ void TacDialogWnd::InitParams() {
   else
     BorderStyle = TacBorderStyle::bsSizeable;
   PrepareTitleGlyph();
-  NONCLIENTMETRICSW ncm{};
-  ncm.cbSize = sizeof(ncm);
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
-  // The font only describes the caption font; the handle made for it goes at once.
-  if (HFONT font = CreateFontIndirectW(&ncm.lfCaptionFont)) {
-    FTitleFont.SetHandle(font);
-    DeleteObject(font);
-  }
+  LoadCaptionFont(FTitleFont);
   FillLayout();
   Layout.UpdateIndexes();
   Layout.InitButtonImages();
@@ -446,12 +440,11 @@ void TacDialogWnd::PrepareTitleGlyph() {
   HICON icon = HICON(SendMessageW(CtrlHandle, WM_GETICON, ICON_SMALL, 0));
   if (!icon) icon = HICON(SendMessageW(CtrlHandle, WM_GETICON, ICON_BIG, 0));
   if (!icon) return;
-  FIconCopy = HICON(CopyImage(icon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-  if (FIconCopy) ++gGdiObjects;
+  FIconCopy.Reset(HICON(CopyImage(icon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
 }
 
 void TacDialogWnd::RestoreStdParams() {
-  HideButtonGlows();
+  FreeCaptionButtons();
   FBorderForm.reset();
   FClientClip = TRect();
   if (IsWindow(CtrlHandle)) {
@@ -481,27 +474,9 @@ void TacDialogWnd::FillLayout() {
   w.ScClosePresent = true;
   w.ScCloseDisabled = !EnabledClose();
   w.Active = FFormActive;
-  w.TitleIconVisible = FIconCopy != nullptr;
-  w.CxFrame = GetSystemMetrics(SM_CXFRAME);
-  w.CyCaption = GetSystemMetrics(SM_CYCAPTION);
-  w.CySmCaption = GetSystemMetrics(SM_CYSMCAPTION);
-  const TRect wr = WindowBox(CtrlHandle);
-  w.Width = wr.Width();
-  w.Height = wr.Height();
-  POINT origin{0, 0};
-  ClientToScreen(CtrlHandle, &origin);
-  RECT cr{};
-  GetClientRect(CtrlHandle, &cr);
-  const int ox = origin.x - wr.Left, oy = origin.y - wr.Top;
-  w.ClientRect = Rect(ox, oy, ox + cr.right, oy + cr.bottom);
-  const LONG_PTR style = GetWindowLongPtrW(CtrlHandle, GWL_STYLE);
-  w.WsCaption = (style & WS_CAPTION) == WS_CAPTION;
-  w.WsThickFrame = (style & WS_THICKFRAME) != 0;
-  w.WsBorder = (style & WS_BORDER) != 0;
-  w.FrameWidth = w.WsThickFrame ? GetSystemMetrics(SM_CXFRAME) : w.WsBorder ? GetSystemMetrics(SM_CXDLGFRAME) : 0;
+  w.TitleIconVisible = bool(FIconCopy);
+  MeasureFrameWindow(CtrlHandle, w);
   w.IsChild = false;
-  w.Minimized = IsIconic(CtrlHandle);
-  w.Maximized = IsZoomed(CtrlHandle);
   w.RightToLeft = (dwExStyle & (WS_EX_RTLREADING | WS_EX_LAYOUTRTL)) != 0;
   w.CaptionAlignment = TacAlignment::taLeftJustify;
   // The caption is read again at every paint.
@@ -522,7 +497,7 @@ TacFrameHooks TacDialogWnd::Hooks() {
   };
   h.DrawTitleIcon = [this](const TPixelView&, const TRect& r) {
     // A copy that could not be made is replaced by the system's default icon.
-    HICON icon = FIconCopy ? FIconCopy : LoadIconW(nullptr, IDI_APPLICATION);
+    HICON icon = FIconCopy ? FIconCopy.Get() : LoadIconW(nullptr, IDI_APPLICATION);
     TBitmap& cache = *SkinData->Cache();
     cache.Canvas()->Lock();
     DrawIconEx(cache.Canvas()->Handle(), r.Left, r.Top, icon, r.Width(), r.Height(), 0, nullptr, DI_NORMAL);
@@ -558,18 +533,6 @@ void TacDialogWnd::CopyFrame(HDC dc) {
     if (!r.IsEmpty()) CopyCacheToWindowDC(CtrlHandle, SkinData, r, r, dc, false, c.Left, c.Top);
 }
 
-namespace {
-HRGN RegionOf(const TRect& bounds, const std::vector<TRect>& cuts) {
-  HRGN rgn = CreateRectRgn(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
-  for (const TRect& c : cuts) {
-    HRGN cut = CreateRectRgn(c.Left, c.Top, c.Right, c.Bottom);
-    CombineRgn(rgn, rgn, cut, RGN_DIFF);
-    DeleteObject(cut);
-  }
-  return rgn;
-}
-}  // namespace
-
 void TacDialogWnd::UpdateRegion() {
   if (FBorderForm) {
     // The border window shows the frame: the dialog keeps only its client area.
@@ -597,7 +560,7 @@ void TacDialogWnd::UpdateRegion() {
     SetWindowRgn(CtrlHandle, nullptr, FALSE);
     FRegionSet = false;
   } else {
-    SetWindowRgn(CtrlHandle, RegionOf(r.Bounds, cuts), FALSE);
+    SetWindowRgn(CtrlHandle, MakeCutRegion(r.Bounds, cuts), FALSE);
     FRegionSet = true;
   }
   FAppliedCuts = cuts;
@@ -689,12 +652,6 @@ void TacDialogWnd::PlayShowAnimation() {
   });
 }
 
-int TacDialogWnd::HitCode(LPARAM screenPoint) {
-  if (!FBorderForm) return HTProcess(CursorToPoint(screenPoint));
-  const int code = FBorderForm->HitTestScreen(Point(GET_X_LPARAM(screenPoint), GET_Y_LPARAM(screenPoint)));
-  return code < 0 ? 0 : code;
-}
-
 void TacDialogWnd::Ac_WMPaint(HDC dc) {
   if (!PaintAll()) return;
   SkinData->SetUpdating(false);
@@ -754,221 +711,157 @@ int TacDialogWnd::HTProcess(TPoint p) {
   return 0;
 }
 
-void TacDialogWnd::RepaintButton(int code) {
-  TsCaptionButton* b = Layout.ButtonByHitCode(code);
-  if (b && FBorderForm) {
-    FBorderForm->UpdateExBordersPos(true);
-    return;
-  }
-  if (!b || b->Rect.IsEmpty() || !SkinData->Cache() || SkinData->IsStale()) return;
-  Painter.RepaintCaptionButton(Layout, *b, SkinData->CacheView(), Hooks());
-  if (HDC dc = GetWindowDC(CtrlHandle)) {
-    CopyCacheToWindowDC(CtrlHandle, SkinData, b->Rect, b->Rect, dc, false, Layout.Wnd.ClientRect.Left,
-                        Layout.Wnd.ClientRect.Top);
-    ReleaseDC(CtrlHandle, dc);
-  }
-}
-
-void TacDialogWnd::UpdateButtonGlow(int code, TsCaptionButton& b) {
-  TRect s;
-  if (b.State == 1 && IsWindow(CtrlHandle)) {
-    const TRect wr = WindowBox(CtrlHandle);
-    s = FBorderForm ? FBorderForm->ButtonOnScreen(code) : OffsetRect(b.Rect, wr.Left, wr.Top);
-  }
-  ShowCaptionButtonGlow(SkinManager, Layout, code, b, s, FBorderForm ? FBorderForm->AForm : CtrlHandle);
-}
-
-void TacDialogWnd::HideButtonGlows() {
-  for (TsCaptionButton* b : {&Layout.ButtonClose, &Layout.ButtonMax, &Layout.ButtonMin, &Layout.ButtonHelp})
-    HideGlow(b->GlowID);
-}
-
-void TacDialogWnd::SetHotHT(int code, bool repaint) {
-  if (code == CurrentHT) return;
-  if (TsCaptionButton* old = Layout.ButtonByHitCode(CurrentHT)) {
-    old->State = 0;
-    UpdateButtonGlow(CurrentHT, *old);
-    if (repaint) RepaintButton(CurrentHT);
-  }
-  CurrentHT = code;
-  PendingPress = false;
-  if (TsCaptionButton* b = Layout.ButtonByHitCode(code)) {
-    b->State = 1;
-    if (repaint) RepaintButton(code);
-    UpdateButtonGlow(code, *b);
-    // The border window tracks the mouse over its own frame.
-    if (!FTrackingLeave && !FBorderForm) {
-      TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE | TME_NONCLIENT, CtrlHandle, 0};
-      FTrackingLeave = TrackMouseEvent(&t) != 0;
-    }
-  }
-}
-
-void TacDialogWnd::SetPressedHT(int code) {
-  if (TsCaptionButton* old = Layout.ButtonByHitCode(CurrentHT); old && CurrentHT != code) {
-    old->State = 0;
-    UpdateButtonGlow(CurrentHT, *old);
-    RepaintButton(CurrentHT);
-  }
-  CurrentHT = code;
-  if (TsCaptionButton* b = Layout.ButtonByHitCode(code)) {
-    if (code != acHTMAXBUTTON || EnabledMax() || (IsZoomed(CtrlHandle) && EnabledRestore())) b->State = 2;
-    UpdateButtonGlow(code, *b);
-    PendingPress = true;
-    RepaintButton(code);
-  }
-}
-
-void TacDialogWnd::DropSysMenu(int x, int y) { SystemMenu.Popup(x, y); }
-
 bool TacDialogWnd::HandleSkinCommand(TMessage& m) {
   if (TDlgCommands(*this).DispatchSkinCommand(m)) return true;
   return TacScrollWnd::HandleSkinCommand(m);
 }
 
-void TacDialogWnd::Mouse(TMessage& m) {
-  const HWND wnd = CtrlHandle;
-  if (m.WParam == WPARAM(-1)) {
-    // Only our own border window hands on a click whose code it knows.
-    if (!FBorderForm || !FBorderForm->Forwarding() || InSendMessage()) {
-      m.Result = 0;
-      return;
-    }
-    m.WParam = WPARAM(HitCode(m.LParam));
+// ---- the caption buttons' owner
+
+int TacDialogWnd::CaptionHitCode(TPoint screen) {
+  if (!FBorderForm) {
+    const TRect wr = WindowBox(CtrlHandle);
+    return HTProcess(Point(screen.X - wr.Left, screen.Y - wr.Top));
   }
-  switch (m.Msg) {
-    case WM_NCLBUTTONDOWN: {
-      int code = int(m.WParam);
-      if (code < acHTLEFT || code > acHTBOTTOMRIGHT) code = HitCode(m.LParam);
-      if (code == acHTSYSMENU) {
-        SetHotHT(0);
-        const TRect wr = WindowBox(wnd);
-        const int frame = Layout.FrameWidth();
-        DropSysMenu(wr.Left + frame, wr.Top + frame + GetSystemMetrics(SM_CYSMICON));
-        m.Result = 0;
-        return;
-      }
-      if (code == acHTMINBUTTON || code == acHTMAXBUTTON || code == acHTCLOSE || code == acHTHELP) {
-        SetPressedHT(code);
-        m.Result = 0;
-        return;
-      }
-      SetHotHT(0);
-      CallPrevWndProc(m);
-      return;
-    }
-    case WM_NCLBUTTONUP: {
-      const int code = HitCode(m.LParam);
-      const bool pressed = PendingPress && code == CurrentHT;
-      switch (code) {
-        case acHTMINBUTTON:
-          SetHotHT(0);
-          if (pressed) SendMessageW(wnd, WM_SYSCOMMAND, IsIconic(wnd) ? SC_RESTORE : SC_MINIMIZE, 0);
-          break;
-        case acHTMAXBUTTON:
-          SetHotHT(0);
-          if (pressed) SendMessageW(wnd, WM_SYSCOMMAND, IsZoomed(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
-          if (IsWindow(wnd)) SystemMenu.UpdateItems();
-          break;
-        case acHTCLOSE:
-          if (!pressed) break;
-          Layout.ButtonClose.State = 0;
-          SetHotHT(0);
-          SendMessageW(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-          break;
-        case acHTHELP:
-          SetHotHT(0);
-          if (pressed) SendMessageW(wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
-          break;
-        default:
-          SetHotHT(0);
-          CallPrevWndProc(m);
-          return;
-      }
-      m.Result = 0;
-      return;
-    }
-    case WM_NCLBUTTONDBLCLK: {
-      const int code = m.WParam == HTCAPTION ? int(HTCAPTION) : HitCode(m.LParam);
-      if (code == HTCAPTION && (EnabledMax() || EnabledRestore()))
-        SendMessageW(wnd, WM_SYSCOMMAND, IsZoomed(wnd) || IsIconic(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
-      else if (code == acHTSYSMENU)
-        SendMessageW(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-      m.Result = 0;
-      return;
-    }
-    case WM_NCRBUTTONDOWN:
-      if (m.WParam == HTCAPTION || m.WParam == HTSYSMENU) {
-        m.Result = 0;
-        return;
-      }
-      CallPrevWndProc(m);
-      return;
-    case WM_NCRBUTTONUP:
-      if (m.WParam == HTCAPTION || m.WParam == HTSYSMENU) {
-        SetHotHT(0);
-        DropSysMenu(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
-      }
-      m.Result = 0;
-      return;
-    default:
-      CallPrevWndProc(m);
-      return;
+  const int code = FBorderForm->HitTestScreen(screen);
+  return code < 0 ? 0 : code;
+}
+
+bool TacDialogWnd::CaptionButtonEnabled(int code) {
+  switch (code) {
+    case acHTMAXBUTTON: return EnabledMax() || (IsZoomed(CtrlHandle) && EnabledRestore());
+    case acHTCLOSE: return EnabledClose();
+    default: return true;
   }
 }
+
+void TacDialogWnd::CaptionCommand(TacCaptionCommand command, int) {
+  const HWND wnd = CtrlHandle;
+  // The record outlives this call: it goes only once no procedure of ours runs.
+  switch (command) {
+    case TacCaptionCommand::Minimize:
+      SendMessageW(wnd, WM_SYSCOMMAND, IsIconic(wnd) ? SC_RESTORE : SC_MINIMIZE, 0);
+      return;
+    case TacCaptionCommand::Maximize:
+      SendMessageW(wnd, WM_SYSCOMMAND, IsZoomed(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
+      break;
+    case TacCaptionCommand::Close:
+    case TacCaptionCommand::IconDoubleClick:
+      SendMessageW(wnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return;
+    case TacCaptionCommand::Help:
+      SendMessageW(wnd, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+      break;
+    case TacCaptionCommand::TitleDoubleClick:
+      if (EnabledMax() || EnabledRestore())
+        SendMessageW(wnd, WM_SYSCOMMAND, IsZoomed(wnd) || IsIconic(wnd) ? SC_RESTORE : SC_MAXIMIZE, 0);
+      break;
+    case TacCaptionCommand::SystemMenu: {
+      if (!IsWindowVisible(wnd)) return;
+      const TRect wr = WindowBox(wnd);
+      const int frame = Layout.FrameWidth();
+      DropSysMenu(wr.Left + frame, wr.Top + frame + GetSystemMetrics(SM_CYSMICON));
+      return;
+    }
+    case TacCaptionCommand::UserDown:
+    case TacCaptionCommand::UserUp:
+      return;
+  }
+  if (IsWindow(wnd)) SystemMenu.UpdateItems();
+}
+
+void TacDialogWnd::DropSysMenu(int x, int y) { SystemMenu.Popup(x, y); }
+
+// ---- the window procedure
 
 void TacDialogWnd::acWndProc(TMessage& m) {
   TInProc inProc(InProc);
   if (m.Msg == WM_DESTROY) {
     // The handle may soon name another program's window: no more commands.
     UnregisterHookedWindow(CtrlHandle);
-    HideButtonGlows();
+    FreeCaptionButtons();
     FBorderForm.reset();
   }
   if (m.Msg == WM_DESTROY || m.Msg == WM_NCDESTROY || !SkinActive()) {
     TacScrollWnd::acWndProc(m);
     return;
   }
+  if (PaintMessage(m) || WindowMessage(m) || CaptionInput(m)) return;
+  TacScrollWnd::acWndProc(m);
+}
+
+bool TacDialogWnd::PaintMessage(TMessage& m) {
   const HWND wnd = CtrlHandle;
   switch (m.Msg) {
     case WM_NCPAINT:
-      if (!IsWindowVisible(wnd)) break;
+      if (!IsWindowVisible(wnd)) return false;
       Adopt();
-      if (Destroyed) break;
+      if (Destroyed) return false;
       Ac_WMNCPaint();
       gRegionApplying = false;
       m.Result = 0;
-      return;
+      return true;
     case WM_ERASEBKGND:
       Adopt();
-      if (Destroyed) break;
+      if (Destroyed) return false;
       // WParam is a device context: a bad one only makes the copy fail.
       Ac_WMPaint(HDC(m.WParam));
       m.Result = 1;
-      return;
+      return true;
     case WM_PAINT:
-      if (FWMPaintForbidden) {
+      if (!FWMPaintForbidden) return false;
+      {
         // Validates the dialog alone: a plain validation would take its
         // children's update regions too (the dialog does not clip them).
         PAINTSTRUCT ps;
         BeginPaint(wnd, &ps);
         EndPaint(wnd, &ps);
-        m.Result = 0;
-        return;
       }
-      break;
-    case WM_NCACTIVATE: {
-      if (!IsWindowVisible(wnd)) break;
-      SendMessageW(wnd, WM_SETREDRAW, FALSE, 0);
+      m.Result = 0;
+      return true;
+    case WM_NCACTIVATE:
+      if (!IsWindowVisible(wnd)) return false;
+      Activated(m);
+      return true;
+    case WM_SETTEXT:
+    case WM_ENABLE:
       CallPrevWndProc(m);
-      if (!IsWindow(wnd)) return;
-      SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
-      FFormActive = m.WParam != 0;
-      SkinData->MarkStale(TStaleReason::State);
-      InvalidateRect(wnd, nullptr, FALSE);
-      RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-      return;
-    }
+      if (IsWindow(wnd) && IsWindowVisible(wnd)) {
+        SkinData->MarkStale(TStaleReason::Text);
+        SendMessageW(wnd, WM_NCPAINT, 1, 0);
+      }
+      return true;
+    case WM_SETICON:
+      CallPrevWndProc(m);
+      FIconCopy.Reset();
+      if (!IsWindow(wnd)) return true;
+      PrepareTitleGlyph();
+      SkinData->MarkStale(TStaleReason::Content);
+      if (IsWindowVisible(wnd)) SendMessageW(wnd, WM_NCPAINT, 1, 0);
+      return true;
+    case WM_CTLCOLORDLG:
+      m.Result = LRESULT(DialogBrush());
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TacDialogWnd::Activated(TMessage& m) {
+  const HWND wnd = CtrlHandle;
+  SendMessageW(wnd, WM_SETREDRAW, FALSE, 0);
+  CallPrevWndProc(m);
+  if (!IsWindow(wnd)) return;
+  SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
+  FFormActive = m.WParam != 0;
+  SkinData->MarkStale(TStaleReason::State);
+  InvalidateRect(wnd, nullptr, FALSE);
+  RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+bool TacDialogWnd::WindowMessage(TMessage& m) {
+  const HWND wnd = CtrlHandle;
+  switch (m.Msg) {
     case WM_WINDOWPOSCHANGING:
       if (const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam)) {
         if ((pos->flags & SWP_SHOWWINDOW) && !IsWindowVisible(wnd)) {
@@ -979,24 +872,10 @@ void TacDialogWnd::acWndProc(TMessage& m) {
           if (a.Active) AnimHideWindow(wnd, a.Time, a.Mode);
         }
       }
-      break;
-    case WM_WINDOWPOSCHANGED: {
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam);
-      const bool shown = pos && (pos->flags & SWP_SHOWWINDOW);
-      CallPrevWndProc(m);
-      if (!IsWindow(wnd)) return;
-      if (shown && FShowAnimPending && IsWindowVisible(wnd)) PlayShowAnimation();
-      UpdateExBorders(false);
-      return;
-    }
-    case WM_SETTEXT:
-    case WM_ENABLE:
-      CallPrevWndProc(m);
-      if (IsWindow(wnd) && IsWindowVisible(wnd)) {
-        SkinData->MarkStale(TStaleReason::Text);
-        SendMessageW(wnd, WM_NCPAINT, 1, 0);
-      }
-      return;
+      return false;
+    case WM_WINDOWPOSCHANGED:
+      WindowPosChanged(m);
+      return true;
     case WM_SIZE:
       SkinData->MarkStale(TStaleReason::Size);
       RgnChanged = true;
@@ -1005,68 +884,65 @@ void TacDialogWnd::acWndProc(TMessage& m) {
       SkinData->SetUpdating(false);
       if (IsWindow(wnd) && IsWindowVisible(wnd))
         RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-      return;
+      return true;
     case WM_INITDIALOG:
       CallPrevWndProc(m);
       // Our own message box goes where it was asked to (after the system placed it).
       if (RequestedPos.X != -1 || RequestedPos.Y != -1)
         SetWindowPos(wnd, nullptr, RequestedPos.X, RequestedPos.Y, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
-      return;
-    case WM_SETICON:
-      CallPrevWndProc(m);
-      if (FIconCopy) DestroyIcon(FIconCopy), --gGdiObjects;
-      FIconCopy = nullptr;
-      if (!IsWindow(wnd)) return;
-      PrepareTitleGlyph();
-      SkinData->MarkStale(TStaleReason::Content);
-      if (IsWindowVisible(wnd)) SendMessageW(wnd, WM_NCPAINT, 1, 0);
-      return;
-    case WM_CTLCOLORDLG:
-      m.Result = LRESULT(DialogBrush());
-      return;
+      return true;
     case WM_GETDLGCODE:
       m.Result = 0;
-      return;
+      return true;
     case 0x401:
     case 0x52E:
       CallPrevWndProc(m);
-      if (!IsWindow(wnd) || !Provider) return;
+      if (!IsWindow(wnd) || !Provider) return true;
       Provider->InitHwndControls(wnd);
       RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-      return;
+      return true;
+    case WM_SYSCOMMAND: {
+      const WPARAM cmd = m.WParam & 0xFFF0;
+      CallPrevWndProc(m);
+      if ((cmd == SC_MAXIMIZE || cmd == SC_RESTORE) && IsWindow(wnd)) CaptionModel().SetHot(0, false);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void TacDialogWnd::WindowPosChanged(TMessage& m) {
+  const HWND wnd = CtrlHandle;
+  const auto* pos = reinterpret_cast<const WINDOWPOS*>(m.LParam);
+  const bool shown = pos && (pos->flags & SWP_SHOWWINDOW);
+  CallPrevWndProc(m);
+  if (!IsWindow(wnd)) return;
+  if (shown && FShowAnimPending && IsWindowVisible(wnd)) PlayShowAnimation();
+  UpdateExBorders(false);
+}
+
+bool TacDialogWnd::CaptionInput(TMessage& m) {
+  switch (m.Msg) {
     case WM_NCHITTEST: {
       const int code = HTProcess(CursorToPoint(m.LParam));
-      if (code == 0 || code == HTCAPTION) {
-        SetHotHT(0);
+      // The title, the frame and the client: the dialog's own answer.
+      if (code == 0 || code == HTCAPTION)
         CallPrevWndProc(m);
-        return;
-      }
-      if (code == acHTSYSMENU) SetHotHT(0);
-      else SetHotHT(code);
-      m.Result = code;
-      return;
+      else
+        m.Result = code;
+      return true;
     }
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONUP:
     case WM_NCLBUTTONDBLCLK:
     case WM_NCRBUTTONDOWN:
     case WM_NCRBUTTONUP:
-      Mouse(m);
-      return;
-    case WM_NCMOUSELEAVE:
-    case WM_MOUSELEAVE:
-      FTrackingLeave = false;
-      SetHotHT(0);
-      break;
-    case WM_SYSCOMMAND: {
-      const WPARAM cmd = m.WParam & 0xFFF0;
-      CallPrevWndProc(m);
-      if ((cmd == SC_MAXIMIZE || cmd == SC_RESTORE) && IsWindow(wnd)) Layout.ButtonMax.State = 0;
-      return;
-    }
+      // What the caption leaves goes to the dialog itself.
+      if (!CaptionMessage(m)) CallPrevWndProc(m);
+      return true;
     default:
-      break;
+      return CaptionMessage(m);
   }
-  TacScrollWnd::acWndProc(m);
 }

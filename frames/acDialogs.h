@@ -10,10 +10,12 @@
 // adapter is never freed under its own message.
 #pragma once
 #include "frames/acBorderForm.h"
+#include "frames/acCaptionButtons.h"
 #include "frames/acCtrlAdapter.h"
 #include "frames/acScrollWnd.h"
 #include "frames/sFrameLayout.h"
 #include "frames/sFramePaint.h"
+#include "framework/WinUtils.h"
 
 #include <memory>
 #include <vector>
@@ -63,7 +65,27 @@ private:
 
 class TacDialogProvider;
 
-class TacDialogWnd : public TacScrollWnd, public TacBorderOwner {
+// An icon the adapter made (the title's copy at the small-icon size),
+// destroyed with its holder. Move-only.
+class TacIconCopy {
+public:
+  TacIconCopy() = default;
+  ~TacIconCopy() { Reset(); }
+  TacIconCopy(const TacIconCopy&) = delete;
+  TacIconCopy& operator=(const TacIconCopy&) = delete;
+  HICON Get() const { return FIcon; }
+  explicit operator bool() const { return FIcon != nullptr; }
+  // Destroys the icon held and takes icon.
+  void Reset(HICON icon = nullptr) {
+    if (FIcon) DestroyIcon(FIcon);
+    FIcon = icon;
+  }
+
+private:
+  HICON FIcon = nullptr;
+};
+
+class TacDialogWnd : public TacScrollWnd, public TacCaptionButtons {
 public:
   TacDialogWnd(HWND wnd, TsSkinManager* skinManager);
   ~TacDialogWnd() override;
@@ -84,13 +106,7 @@ public:
   void Ac_WMPaint(HDC dc);
   // The hit code of a point in window coordinates (0: the dialog's own procedure answers).
   int HTProcess(TPoint p);
-  void SetHotHT(int code, bool repaint = true);
-  // The skin's glow around a hot caption button, or none.
-  void UpdateButtonGlow(int code, TsCaptionButton& b);
-  void HideButtonGlows();
-  void SetPressedHT(int code);
-  void RepaintButton(int code);
-  void DropSysMenu(int x, int y);
+  void DropSysMenu(int x, int y) override;
 
   // Button rules, from the saved styles.
   bool VisibleClose() const { return (dwStyle & WS_SYSMENU) != 0; }
@@ -111,8 +127,6 @@ public:
   bool FWMPaintForbidden = false;
   bool Initialized = false;
   bool RgnChanged = true;
-  int CurrentHT = 0;
-  bool PendingPress = false;
   TPoint RequestedPos{-1, -1};  // where our own message box asked to be
   TacFrameLayout Layout;
   TacFramePainter Painter;
@@ -123,6 +137,8 @@ public:
   const std::vector<TRect>& AppliedCuts() const { return FAppliedCuts; }
   // The brush WM_CTLCOLORDLG answers (made once per colour).
   HBRUSH DialogBrush();
+  // GDI objects held now: the brush and the icon copy.
+  int GdiObjects() const { return (FBrush ? 1 : 0) + (FIconCopy ? 1 : 0); }
 
   // The extended border (nil while the manager's extended borders are off
   // or the dialog is hidden, minimised or frameless).
@@ -139,24 +155,34 @@ public:
   const TacFrameLayout& ExLayout() const override { return Layout; }
   TacFrameHooks ExHooks() override { return Hooks(); }
   bool ExActive() const override { return FFormActive; }
-  int ExHotHT() const override { return CurrentHT; }
-  void ExSetHotHT(int code) override { SetHotHT(code); }
-  bool ExPendingPress() const override { return PendingPress; }
+
+  // ---- where the caption buttons are drawn
+  TacFrameLayout& CaptionLayout() override { return Layout; }
+  TacFramePainter& CaptionPainter() override { return Painter; }
+  TsCommonData* CaptionLink() const override { return SkinData; }
+  TacBorderForm* CaptionBorder() const override { return FBorderForm.get(); }
 
 protected:
   class TDlgCommands;
   bool HandleSkinCommand(TMessage& m) override;
 
 private:
+  // ---- the caption buttons' owner
+  bool CaptionButtonEnabled(int code) override;
+  void CaptionCommand(TacCaptionCommand command, int code) override;
+  int CaptionHitCode(TPoint screen) override;
+  // The window procedure's handlers; true when m is done.
+  bool PaintMessage(TMessage& m);   // frame, client background, activation, text, icon
+  bool WindowMessage(TMessage& m);  // placement, the show animation, setup, window commands
+  bool CaptionInput(TMessage& m);   // hit test and the caption's pointer
+  void Activated(TMessage& m);
+  void WindowPosChanged(TMessage& m);
   void FillLayout();
   TacFrameHooks Hooks();
   void UpdateRegion();
   void CopyFrame(HDC dc);
   void Adopt();
-  void Mouse(TMessage& m);
   TPoint CursorToPoint(LPARAM lParam) const;
-  // The hit code of a screen point, from the border window when there is one.
-  int HitCode(LPARAM screenPoint);
   bool WantsExBorders() const;
   void DropExBorders();
   // The show animation: the dialog made practically invisible before the
@@ -165,12 +191,11 @@ private:
   void PlayShowAnimation();
 
   TFont FTitleFont;
-  HICON FIconCopy = nullptr;    // owned
-  HBRUSH FBrush = nullptr;      // owned
+  TacIconCopy FIconCopy;
+  TBrushHandle FBrush;
   TColor FBrushColor = clFuchsia;
   bool FRegionSet = false;
   std::vector<TRect> FAppliedCuts;
-  bool FTrackingLeave = false;
   std::unique_ptr<TacBorderForm> FBorderForm;
   bool FInExBorders = false;
   bool FShowAnimPending = false;

@@ -31,11 +31,11 @@ TsSkinManager* ManagerOf(TsSkinProvider* sp) {
 
 bool MinimizingActive(TsSkinProvider* sp) {
   TsSkinManager* sm = ManagerOf(sp);
-  return sm && sm->AnimEffects.Minimizing.Active && SkinPlatform().LayeredWindows() && sp->Form &&
-         sp->Form->HandleAllocated() && !sp->Form->Parent();
+  return sm && sm->AnimEffects.Minimizing.Active && SkinPlatform().LayeredWindows() && sp->Form() &&
+         sp->Form()->HandleAllocated() && !sp->Form()->Parent();
 }
 
-bool IsMainForm(TsSkinProvider* sp) { return Application && Application->MainForm() == sp->Form; }
+bool IsMainForm(TsSkinProvider* sp) { return Application && Application->MainForm() == sp->Form(); }
 
 void SetLayered(HWND wnd, uint8_t alpha) {
   const LONG ex = GetWindowLongW(wnd, GWL_EXSTYLE);
@@ -60,13 +60,8 @@ HWND PictureInsertAfter() {
   return tray && IsWindowVisible(tray) ? tray : HWND_TOP;
 }
 
-TacMinTimer* MinTimerOf(TsSkinProvider* sp) { return sp ? dynamic_cast<TacMinTimer*>(sp->FormTimer) : nullptr; }
+TacMinTimer* MinTimerOf(TsSkinProvider* sp) { return sp ? dynamic_cast<TacMinTimer*>(sp->FormTimer()) : nullptr; }
 
-// Leaves any run: no state bits, the frame paints again.
-void LeaveAnimation(TsSkinProvider* sp, int bits) {
-  sp->FormState &= ~bits;
-  sp->fAnimating = (sp->FormState & (acFS_MINIMIZING | acFS_RESTORING)) != 0;
-}
 
 }  // namespace
 
@@ -92,8 +87,8 @@ void TacMinTimer::HideForm() {
 void TacMinTimer::ShowFormAgain() {
   FFormHidden = false;
   if (!IsWindow(FormHandle)) return;
-  if (sp && sp->Form && sp->Form->HandleAllocated() && sp->Form->Handle() == FormHandle)
-    RestoreOpacity(sp->Form, FormHandle);
+  if (sp && sp->Form() && sp->Form()->HandleAllocated() && sp->Form()->Handle() == FormHandle)
+    RestoreOpacity(sp->Form(), FormHandle);
   else
     RestoreOpacity(nullptr, FormHandle);
 }
@@ -116,7 +111,7 @@ bool TacMinTimer::MakeAnimForm() {
 
 void TacMinTimer::InitData() {
   SetInterval(15);
-  TCustomForm* form = sp->Form;
+  TCustomForm* form = sp->Form();
   TsSkinManager* sm = ManagerOf(sp);
   AlphaFrom = form->AlphaBlend() ? form->AlphaBlendValue() : 255;
   StepCount = MinAnimStepCount(sm ? sm->AnimEffects.Minimizing.Time : 0);
@@ -190,9 +185,9 @@ void TacMinTimer::TimeHandler() {
     PictureLost();
     return;
   }
-  if (sp->FormState & acFS_MINIMIZING) {
+  if (sp->FormState() & acFS_MINIMIZING) {
     Minimized = false;
-  } else if (sp->FormState & acFS_RESTORING) {
+  } else if (sp->FormState() & acFS_RESTORING) {
     Minimized = true;
   } else {
     SetEnabled(false);  // no run is asked for
@@ -240,7 +235,7 @@ void TacMinTimer::ShowFrame() {
 
 void TacMinTimer::EndMinimize() {
   SetEnabled(false);
-  LeaveAnimation(sp, acFS_MINIMIZING);
+  sp->LeaveAnimation(acFS_MINIMIZING);
   sp->SetHotHT(0, false);
   FFormHidden = false;
   if (IsWindow(FormHandle))
@@ -281,7 +276,7 @@ void TacMinTimer::EndRestore() {
     SetWindowPos(AnimForm, FormHandle, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
   }
   ShowFormAgain();
-  LeaveAnimation(sp, acFS_RESTORING);
+  sp->LeaveAnimation(acFS_RESTORING);
   if (IsWindow(FormHandle))
     RedrawWindow(FormHandle, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
@@ -301,8 +296,8 @@ void TacMinTimer::EndRestore() {
 void TacMinTimer::PictureLost() {
   AnimForm = nullptr;
   AlphaFormWasCreated = false;
-  const bool wasMinimizing = (sp->FormState & acFS_MINIMIZING) != 0;
-  LeaveAnimation(sp, acFS_MINIMIZING | acFS_RESTORING);
+  const bool wasMinimizing = (sp->FormState() & acFS_MINIMIZING) != 0;
+  sp->LeaveAnimation(acFS_MINIMIZING | acFS_RESTORING);
   ShowFormAgain();
   if (IsWindow(FormHandle)) {
     RedrawWindow(FormHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -316,29 +311,24 @@ void TacMinTimer::PictureLost() {
 // ---- the provider's start operations
 
 void StartMinimizing(TsSkinProvider* sp) {
-  if (!MinimizingActive(sp) || (sp->FormState & acFS_MINIMIZING)) return;
+  if (!MinimizingActive(sp) || (sp->FormState() & acFS_MINIMIZING)) return;
   sp->HideButtonGlows();
-  sp->FormState |= acFS_MINIMIZING;
-  sp->fAnimating = true;
+  const bool restorePending = (sp->FormState() & acFS_RESTORING) != 0;
+  sp->EnterMinimizing();
   TacMinTimer* t = MinTimerOf(sp);
-  if (sp->FormTimer && !t) {
-    sp->FormTimer->Free();
-    sp->FormTimer = nullptr;
-  }
   if (!t) {
     t = new TacMinTimer(sp);
-    sp->FormTimer = t;
-  } else if (!(sp->FormState & acFS_RESTORING)) {
+    sp->SetFormTimer(t);
+  } else if (!restorePending) {
     t->InitData();
   }
-  sp->FormState &= ~acFS_RESTORING;
   if (!t->AnimForm && !t->MakeAnimForm()) {
-    LeaveAnimation(sp, acFS_MINIMIZING);
+    sp->LeaveAnimation(acFS_MINIMIZING);
     return;
   }
   if (t->CurrentAlpha >= t->AlphaFrom && !t->TakeSavedImage()) {
     // Nothing to fly: the system minimises the form on its own.
-    LeaveAnimation(sp, acFS_MINIMIZING);
+    sp->LeaveAnimation(acFS_MINIMIZING);
     return;
   }
   t->StartRun();
@@ -348,10 +338,9 @@ void StartMinimizing(TsSkinProvider* sp) {
 
 bool StartRestoring(TsSkinProvider* sp) {
   TacMinTimer* t = MinTimerOf(sp);
-  if (!t || !MinimizingActive(sp) || (sp->FormState & acFS_RESTORING) || !t->HasSavedImage()) return false;
+  if (!t || !MinimizingActive(sp) || (sp->FormState() & acFS_RESTORING) || !t->HasSavedImage()) return false;
   if ((!t->AnimForm || !IsWindow(t->AnimForm)) && !t->MakeAnimForm()) return false;
-  sp->FormState = (sp->FormState & ~acFS_MINIMIZING) | acFS_RESTORING;
-  sp->fAnimating = true;
+  sp->EnterRestoring();
   // The form stays invisible until the picture has arrived at its place.
   t->StartRun();
   t->HideForm();
@@ -362,7 +351,7 @@ bool StartRestoring(TsSkinProvider* sp) {
 
 TacMinAnimRun MinAnimTrigger(TsSkinProvider* sp, unsigned cmd) {
   if (!MinimizingActive(sp)) return TacMinAnimRun::None;
-  const HWND wnd = sp->Form->Handle();
+  const HWND wnd = sp->Form()->Handle();
   const bool iconic = IsIconic(wnd) != FALSE;
   switch (cmd) {
     case SC_MINIMIZE:
@@ -384,9 +373,9 @@ void MinAnimPosChanging(TsSkinProvider* sp, const WINDOWPOS& pos) {
   if ((pos.flags & SWP_NOMOVE) || pos.x != -32000 || !MinimizingActive(sp)) return;
   // The system sets the minimised style before it moves the window; the
   // rectangle is still the one the form had.
-  if (!IsIconic(sp->Form->Handle()) || IsMainForm(sp)) return;
+  if (!IsIconic(sp->Form()->Handle()) || IsMainForm(sp)) return;
   TacMinTimer* t = MinTimerOf(sp);
-  if ((sp->FormState & acFS_MINIMIZING) || (t && t->Minimized)) return;
+  if ((sp->FormState() & acFS_MINIMIZING) || (t && t->Minimized)) return;
   StartMinimizing(sp);
 }
 
@@ -407,7 +396,7 @@ bool MinAnimApplication(bool restore) {
     }
     return true;
   }
-  if (!IsIconic(wnd) && !(sp->FormState & acFS_MINIMIZING)) return false;
+  if (!IsIconic(wnd) && !(sp->FormState() & acFS_MINIMIZING)) return false;
   if (StartRestoring(sp)) {
     TacSysAnimationOff off;
     ShowWindow(wnd, SW_RESTORE);

@@ -1,6 +1,8 @@
 #include "frames/acSBAnimation.h"
 
-#include "frames/sSkinProvider.h"
+#include "frames/acCaptionButtons.h"
+#include "paint/sCommonData.h"
+#include "skin/sSkinManager.h"
 #include "framework/WinUtils.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
@@ -25,8 +27,8 @@ const wchar_t* LayerClass() {
 
 }  // namespace
 
-TacSBAnimation::TacSBAnimation(TsSkinProvider* owner, TsCaptionButton* button)
-    : TComponent(owner), PBtnData(button), FOwner(owner) {
+TacSBAnimation::TacSBAnimation(TacCaptionButtons* host, TsCaptionButton* button)
+    : TComponent(nullptr), PBtnData(button), FHost(host) {
   FTimer = new TTimer(this);
   FTimer->SetEnabled(false);
   FTimer->SetInterval(12);
@@ -48,27 +50,27 @@ TacSBAnimation::~TacSBAnimation() {
 
 void TacSBAnimation::TakeBase(TBitmap32& out) {
   const TRect r = PBtnData->Rect;
-  const TPixelView cache = FOwner->SkinData()->CacheView();
+  const TPixelView cache = FHost->CaptionLink()->CacheView();
   out.SetSize(r.Width(), r.Height());
   if (out.Empty() || cache.Empty()) return;
   // Drawn as under a running fade, then read back.
   PBtnData->Timer = this;
-  FOwner->FPainter.RepaintCaptionButton(FOwner->FLayout, *PBtnData, cache, TacFrameHooks());
+  FHost->CaptionPainter().RepaintCaptionButton(FHost->CaptionLayout(), *PBtnData, cache, TacFrameHooks());
   CopyRect32(TPixelView(out), 0, 0, cache, r);
   SetAlpha32(TPixelView(out), TPixelView(out).Bounds(), 255);
 }
 
 void TacSBAnimation::MakeImg(int state) {
-  TsSkinManager* sm = FOwner->SkinData()->SkinManager();
+  TsSkinManager* sm = FHost->ExSkinManager();
   const TRect r = PBtnData->Rect;
   FTo.SetSize(r.Width(), r.Height());
   if (!sm || FTo.Empty()) return;
   const TPixelView dst(FTo);
-  const TacFramePainter& painter = FOwner->FPainter;
+  const TacFramePainter& painter = FHost->CaptionPainter();
   if (!painter.TempBmp.Empty())
     CopyRect32(dst, 0, 0, TPixelView::ReadOnly(painter.TempBmp),
                OffsetRect(r, -painter.TempBmpOrigin.X, -painter.TempBmpOrigin.Y));
-  const int image = FOwner->FLayout.ButtonImage(*PBtnData);
+  const int image = FHost->CaptionLayout().ButtonImage(*PBtnData);
   if (sm->IsValidImgIndex(image)) DrawMaskImage(dst, TPoint(), state, TCacheInfo(), sm->ma[size_t(image)], 1);
   SetAlpha32(dst, TPixelView(FTo).Bounds(), 255);
 }
@@ -76,7 +78,7 @@ void TacSBAnimation::MakeImg(int state) {
 void TacSBAnimation::UpdateForm(int alpha) {
   alpha = std::clamp(alpha, 0, 255);
   LastAlpha = alpha;
-  const HWND owner = FOwner->Form->HandleAllocated() ? FOwner->Form->Handle() : nullptr;
+  const HWND owner = FHost->ExOwnerHandle();
   if (!owner || FTo.Empty() || FFrom.Width() != FTo.Width() || FFrom.Height() != FTo.Height()) return;
   FormHandle = owner;
   if (!ABmp || ABmp->Width() != FTo.Width() || ABmp->Height() != FTo.Height())

@@ -11,12 +11,13 @@
 
 #include <windows.h>
 
-class TsSkinProvider;
+class TacCaptionButtons;
 struct TsCaptionButton;
 
 class TacSBAnimation : public TComponent {
 public:
-  TacSBAnimation(TsSkinProvider* owner, TsCaptionButton* button);
+  // Fades button, drawn in host's layout, cache and window.
+  TacSBAnimation(TacCaptionButtons* host, TsCaptionButton* button);
   ~TacSBAnimation() override;
 
   TsCaptionButton* PBtnData;
@@ -51,7 +52,7 @@ private:
   void Sync();
   void StartTimer();
   void StopTimer();
-  TsSkinProvider* FOwner;
+  TacCaptionButtons* FHost;
   TTimer* FTimer = nullptr;
   TBitmap32 FFrom;  // the picture on screen when the change began
   TBitmap32 FTo;    // the picture the fade ends at

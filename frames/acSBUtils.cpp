@@ -767,9 +767,7 @@ TacIconWnd::TacIconWnd(HWND wnd, TsCommonData* skinData, TsSkinManager* skinMana
   IsBmp = (GetWindowLongW(wnd, GWL_STYLE) & SS_TYPEMASK) != SS_ICON;
 }
 
-TacIconWnd::~TacIconWnd() {
-  if (FBmp) DeleteObject(FBmp);
-}
+TacIconWnd::~TacIconWnd() = default;
 
 bool TacIconWnd::DrawImage() {
   TBitmap* cache = SkinData->Cache();
@@ -782,23 +780,23 @@ bool TacIconWnd::DrawImage() {
     int w = 32, h = 32;
     if (GetIconInfo(icon, &ii)) {
       BITMAP b{};
+      // The icon's bitmaps are copies made for us.
+      const TBitmapHandle color(ii.hbmColor), mask(ii.hbmMask);
       if (GetObjectW(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof(b), &b)) {
         w = b.bmWidth;
         h = ii.hbmColor ? b.bmHeight : b.bmHeight / 2;
       }
-      if (ii.hbmColor) DeleteObject(ii.hbmColor);
-      if (ii.hbmMask) DeleteObject(ii.hbmMask);
     }
     DrawIconEx(canvas->Handle(), 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
     return true;
   }
   HBITMAP source = HBITMAP(SendMessageW(CtrlHandle, STM_GETIMAGE, IMAGE_BITMAP, 0));
   if (!source) return false;
-  if (!FBmp) FBmp = HBITMAP(CopyImage(source, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (!FBmp) FBmp.Reset(HBITMAP(CopyImage(source, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
   BITMAP b{};
-  if (!FBmp || !GetObjectW(FBmp, sizeof(b), &b)) return false;
+  if (!FBmp || !GetObjectW(FBmp.Get(), sizeof(b), &b)) return false;
   HDC mem = CreateCompatibleDC(canvas->Handle());
-  HGDIOBJ old = SelectObject(mem, FBmp);
+  HGDIOBJ old = SelectObject(mem, FBmp.Get());
   const int w = std::min<int>(b.bmWidth, WndSize.X), h = std::min<int>(b.bmHeight, WndSize.Y);
   if (b.bmBitsPixel == 32) {
     BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

@@ -243,7 +243,7 @@ protected:
   bool LeftAlone() const override { return false; }
   // The picture into the cache; false when the static has none.
   bool DrawImage();
-  HBITMAP FBmp = nullptr;  // a copy of the static's bitmap, made once
+  TBitmapHandle FBmp;  // a copy of the static's bitmap, made once
 };
 
 // A static with an edge: the section's background and border, then its

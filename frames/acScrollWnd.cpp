@@ -579,120 +579,131 @@ void TacScrollWnd::acWndProc(TMessage& m) {
     TacMainWnd::acWndProc(m);
     return;
   }
-  const bool pressedHere = t.PressedWnd == CtrlHandle && t.PressedBar >= 0;
+  if (BarMessage(m) || PressMessage(m)) return;
+  TacMainWnd::acWndProc(m);
+  if (MayScroll(m.Msg) && !Destroyed) RepaintIfScrolled();
+}
+
+bool TacScrollWnd::BarMessage(TMessage& m) {
   switch (m.Msg) {
     case WM_NCCALCSIZE:
       NCCalcSize(m);
-      return;
+      return true;
     case WM_NCPAINT:
       CallPrevWithoutBars(m);
       PaintBars(true);
-      return;
+      return true;
     case WM_NCHITTEST: {
       const int code = HitTest(Point(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)));
       if (code != acHTPASS) {
         m.Result = code;
-        return;
+        return true;
       }
       // The system would answer for bars it thinks are there (a style bit
       // without room, or its own width): it answers without them.
-      if (PhantomBars()) {
-        CallPrevWithoutBars(m);
-        return;
-      }
-      break;
+      if (!PhantomBars()) return false;
+      CallPrevWithoutBars(m);
+      return true;
     }
-    case WM_NCMOUSEMOVE: {
-      const int kind = HitKind(m.WParam);
-      if (kind >= 0 && (t.HoverWnd != CtrlHandle || t.HoverBar != kind)) {
-        if (t.HoverWnd && t.HoverWnd != CtrlHandle) {
-          HWND old = t.HoverWnd;
-          KillTimer(old, acScrollHoverTimer);
-          t.HoverWnd = nullptr, t.HoverBar = -1, t.HoverPart = sbpNone;
-          if (auto* a = dynamic_cast<TacScrollWnd*>(TacMainWnd::AdapterOf(old))) a->PaintBars();
-        }
-        const TRect w = WindowBox(CtrlHandle);
-        t.HoverWnd = CtrlHandle;
-        t.HoverBar = kind;
-        t.HoverPart = sbpNone;
-        t.HoverBarRect = OffsetRect(Frame().Bar(kind), w.Left, w.Top);
-        t.HoverTimer = SetTimer(CtrlHandle, acScrollHoverTimer, acScrollHoverPeriod, nullptr);
-        PaintBars();
-      }
-      break;
-    }
+    case WM_NCMOUSEMOVE:
+      HoverBar(HitKind(m.WParam));
+      return false;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK: {
       const int kind = HitKind(m.WParam);
-      if (kind >= 0 && Press(kind, Point(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)))) {
-        m.Result = 0;
-        return;
-      }
-      break;
+      if (kind < 0 || !Press(kind, Point(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)))) return false;
+      m.Result = 0;
+      return true;
     }
     case WM_NCRBUTTONDOWN:
     case WM_NCRBUTTONUP:
     case WM_NCMBUTTONDOWN:
     case WM_NCMBUTTONUP:
-      if (HitKind(m.WParam) >= 0) {
-        m.Result = 0;
-        return;
-      }
-      break;
+      if (HitKind(m.WParam) < 0) return false;
+      m.Result = 0;
+      return true;
     case WM_SYSCOMMAND:
-      if ((m.WParam & 0xFFF0) == SC_VSCROLL || (m.WParam & 0xFFF0) == SC_HSCROLL) {
-        m.Result = 0;
-        return;
-      }
-      break;
-    case WM_MOUSEMOVE:
-      if (pressedHere) {
-        POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-        ClientToScreen(CtrlHandle, &p);
-        MouseMove(Point(p.x, p.y));
-        m.Result = 0;
-        return;
-      }
-      break;
+      if ((m.WParam & 0xFFF0) != SC_VSCROLL && (m.WParam & 0xFFF0) != SC_HSCROLL) return false;
+      m.Result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TacScrollWnd::HoverBar(int kind) {
+  TacScrollTracking& t = Tracking();
+  if (kind < 0 || (t.HoverWnd == CtrlHandle && t.HoverBar == kind)) return;
+  if (t.HoverWnd && t.HoverWnd != CtrlHandle) {
+    HWND old = t.HoverWnd;
+    KillTimer(old, acScrollHoverTimer);
+    t.HoverWnd = nullptr, t.HoverBar = -1, t.HoverPart = sbpNone;
+    if (auto* a = dynamic_cast<TacScrollWnd*>(TacMainWnd::AdapterOf(old))) a->PaintBars();
+  }
+  const TRect w = WindowBox(CtrlHandle);
+  t.HoverWnd = CtrlHandle;
+  t.HoverBar = kind;
+  t.HoverPart = sbpNone;
+  t.HoverBarRect = OffsetRect(Frame().Bar(kind), w.Left, w.Top);
+  t.HoverTimer = SetTimer(CtrlHandle, acScrollHoverTimer, acScrollHoverPeriod, nullptr);
+  PaintBars();
+}
+
+bool TacScrollWnd::PressMessage(TMessage& m) {
+  const TacScrollTracking& t = Tracking();
+  const bool pressedHere = t.PressedWnd == CtrlHandle && t.PressedBar >= 0;
+  switch (m.Msg) {
+    case WM_MOUSEMOVE: {
+      if (!pressedHere) return false;
+      POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+      ClientToScreen(CtrlHandle, &p);
+      MouseMove(Point(p.x, p.y));
+      m.Result = 0;
+      return true;
+    }
     case WM_LBUTTONUP:
       if (pressedHere) Release(false);
-      break;
+      return false;
     case WM_CAPTURECHANGED:
       // Another window took the mouse: the press ends where it is.
       if (pressedHere && HWND(m.LParam) != CtrlHandle) Release(true);
-      break;
+      return false;
     case WM_CANCELMODE:
       // A dialog or menu coming up cancels the press (also where the system keeps the capture).
       if (pressedHere) Release(true);
-      break;
+      return false;
     case WM_TIMER:
-      switch (m.WParam) {
-        case acScrollFirstRepeatTimer:
-          KillTimer(CtrlHandle, acScrollFirstRepeatTimer);
-          if (pressedHere) {
-            t.RepeatTimer = SetTimer(CtrlHandle, acScrollRepeatTimer, acScrollRepeatPeriod, nullptr)
-                                ? acScrollRepeatTimer
-                                : 0;
-            RepeatTick();
-          }
-          m.Result = 0;
-          return;
-        case acScrollRepeatTimer:
-          if (pressedHere)
-            RepeatTick();
-          else
-            KillTimer(CtrlHandle, acScrollRepeatTimer);
-          m.Result = 0;
-          return;
-        case acScrollHoverTimer:
-          HoverTick();
-          m.Result = 0;
-          return;
+      return TimerTick(m, pressedHere);
+    default:
+      return false;
+  }
+}
+
+bool TacScrollWnd::TimerTick(TMessage& m, bool pressedHere) {
+  TacScrollTracking& t = Tracking();
+  switch (m.WParam) {
+    case acScrollFirstRepeatTimer:
+      KillTimer(CtrlHandle, acScrollFirstRepeatTimer);
+      if (pressedHere) {
+        t.RepeatTimer =
+            SetTimer(CtrlHandle, acScrollRepeatTimer, acScrollRepeatPeriod, nullptr) ? acScrollRepeatTimer : 0;
+        RepeatTick();
       }
       break;
+    case acScrollRepeatTimer:
+      if (pressedHere)
+        RepeatTick();
+      else
+        KillTimer(CtrlHandle, acScrollRepeatTimer);
+      break;
+    case acScrollHoverTimer:
+      HoverTick();
+      break;
+    default:
+      return false;
   }
-  TacMainWnd::acWndProc(m);
-  if (MayScroll(m.Msg) && !Destroyed) RepaintIfScrolled();
+  m.Result = 0;
+  return true;
 }
 
 // ---- TacEditWnd

@@ -122,6 +122,12 @@ private:
   void StartRepeat();
   void RepeatTick();
   void HoverTick();
+  // The window procedure's handlers; true when m is done.
+  bool BarMessage(TMessage& m);    // the bars in the frame: size, paint, hit test, hover, presses
+  bool PressMessage(TMessage& m);  // a held bar part: the pointer, a lost capture, the timers
+  bool TimerTick(TMessage& m, bool pressedHere);
+  // The pointer over bar kind (-1 none): that bar shows its hover.
+  void HoverBar(int kind);
   void MouseMove(TPoint screen);
   void Release(bool cancelled);
   void DragTo(int along);

@@ -1,5 +1,6 @@
 #include "frames/sSkinMenus.h"
 
+#include "framework/WinUtils.h"
 #include "paint/acBitmapBridge.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
@@ -147,10 +148,8 @@ TFont* TsSkinableMenus::ItemFont(TMenuItem* item) {
     ncm.cbSize = sizeof(ncm);
     LOGFONTW lf{};
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0)) lf = ncm.lfMenuFont;
-    if (HFONT f = lf.lfFaceName[0] ? CreateFontIndirectW(&lf) : nullptr) {
-      FMenuFont.SetHandle(f);
-      DeleteObject(f);
-    }
+    // The font only describes the menu font; the handle made for it goes.
+    if (const TFontHandle f(lf.lfFaceName[0] ? CreateFontIndirectW(&lf) : nullptr); f) FMenuFont.SetHandle(f.Get());
     FBoldFont.Assign(&FMenuFont);
     FBoldFont.SetStyle(TFontStyles{fsBold});
     FCaptionFont.Assign(&FMenuFont);
@@ -267,13 +266,9 @@ void TsSkinableMenus::DrawWndBorder(HWND wnd, TacMenuInfo& info) {
     const std::vector<TRect> cuts = MenuCornerRects(FOwner, info.Bmp->Width(), info.Bmp->Height());
     // Without magenta corners the window keeps its plain rectangle.
     if (!cuts.empty()) {
-      HRGN rgn = CreateRectRgn(0, 0, info.Bmp->Width(), info.Bmp->Height());
-      for (const TRect& c : cuts) {
-        HRGN cut = CreateRectRgn(c.Left, c.Top, c.Right, c.Bottom);
-        CombineRgn(rgn, rgn, cut, RGN_DIFF);
-        DeleteObject(cut);
-      }
-      if (!SetWindowRgn(wnd, rgn, FALSE)) DeleteObject(rgn);  // the window owns it once set
+      HRGN rgn = MakeCutRegion(Rect(0, 0, info.Bmp->Width(), info.Bmp->Height()), cuts);
+      TRegionHandle refused;  // the window owns the region once set
+      if (!SetWindowRgn(wnd, rgn, FALSE)) refused.Reset(rgn);
     }
     if (adapter) adapter->RegionSet = true;
   }

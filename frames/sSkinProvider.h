@@ -3,6 +3,7 @@
 // the skin commands of the form, and shows the skinned system menu.
 #pragma once
 #include "frames/acBorderForm.h"
+#include "frames/acCaptionButtons.h"
 #include "frames/sSysMenu.h"
 #include "frames/sFramePaint.h"
 #include "framework/Forms.h"
@@ -16,7 +17,6 @@
 #include <windows.h>
 
 class TsSystemMenu;
-class TacSBAnimation;
 class TacThreadedTimer;
 class TacCtrlAdapter;
 
@@ -107,7 +107,7 @@ public:
   explicit TsTitleBar(TComponent* owner);
 };
 
-class TsSkinProvider : public TComponent, public TacBorderOwner {
+class TsSkinProvider : public TComponent, public TacCaptionButtons {
 public:
   // owner must be a form.
   explicit TsSkinProvider(TComponent* owner);
@@ -116,7 +116,7 @@ public:
   ~TsSkinProvider() override;
   void BeforeDestruction() override;
 
-  // ---- published properties
+  // ---- published properties (read whenever the frame is laid out and painted)
   TAlignment CaptionAlignment = taLeftJustify;
   bool AllowAnimation = true;
   bool AllowExtBorders = true;
@@ -155,28 +155,29 @@ public:
   TacSkinItemEvent OnSkinItem;
   TsCommonData* SkinData() const { return FSkinData.get(); }
 
-  // ---- state
-  TCustomForm* Form = nullptr;
-  bool FormActive = true;
-  bool RTInit = false;
-  bool RTEmpty = false;
-  bool FirstInitialized = false;
-  bool RgnChanged = true;
-  TsSystemMenu* SystemMenu = nullptr;
-  int LockCount = 0;
-  // The minimise and restore animation: 0x100 minimising, 0x400 restoring;
-  // fAnimating while a run goes; FormTimer owned (freed with the provider).
-  int FormState = 0;
-  bool fAnimating = false;
-  TacThreadedTimer* FormTimer = nullptr;
-  // Frame geometry and button state (window-free half) and the cache painter.
-  TacFrameLayout FLayout;
-  TacFramePainter FPainter;
-  TsCaptionButton& ButtonClose = FLayout.ButtonClose;
-  TsCaptionButton& ButtonMax = FLayout.ButtonMax;
-  TsCaptionButton& ButtonMin = FLayout.ButtonMin;
-  TsCaptionButton& ButtonHelp = FLayout.ButtonHelp;
-  int CurrentHT() const { return FLayout.CurrentHT; }
+  // ---- the form and what the provider holds for it
+  // Nil once the form has gone.
+  TCustomForm* Form() const { return FForm; }
+  bool FormActive() const { return FFormActive; }
+  // A second provider of a form gives way to the first and does nothing.
+  bool Idle() const { return FIdle; }
+  // The automatic provider sets the form up at its first frame message.
+  bool InitPending() const { return FInitPending; }
+  TsSystemMenu* SystemMenu() const { return FSystemMenu; }
+  // The form's standard controls, skinned from outside (nil until adopted).
+  TacCtrlAdapter* Adapter() const { return FAdapter.get(); }
+
+  // ---- the minimise animation's state: acFS_MINIMIZING while a minimising
+  // run goes, acFS_RESTORING while a restore is pending; the frame waits
+  // while either is set.
+  int FormState() const { return FFormState; }
+  bool Animating() const;
+  void EnterMinimizing();
+  void EnterRestoring();
+  void LeaveAnimation(int bits);
+  // The animation's timer, owned: a new one frees the one before.
+  TacThreadedTimer* FormTimer() const { return FFormTimer; }
+  void SetFormTimer(TacThreadedTimer* timer);
 
   // ---- operations
   void PrepareForm();
@@ -195,33 +196,19 @@ public:
   // measured: the window's measure is current (a cache repaint just made it).
   void UpdateRegion(bool measured = false);
   int HitTest(TPoint screenPoint);
-  void SetHotHT(int code, bool repaint = true);
-  void SetPressedHT(int code);
-  void HideTitleHint();
-  void RepaintCaptionButton(int code);
-  // The skin's glow around a hot minimise, maximise or close button; hidden
-  // when the button is not hot.
-  void UpdateButtonGlow(int code, TsCaptionButton& button);
-  void HideButtonGlows();
-  TsCaptionButton* ButtonByHT(int code);
-  virtual void DropSysMenu(int x, int y);
-  // A title button's OnMouseDown or OnMouseUp (p: the message's point).
-  void UserButtonMouse(int code, bool down, TPoint p);
+  TsCaptionButton* ButtonByHT(int code) { return FLayout.ButtonByHitCode(code); }
+  void DropSysMenu(int x, int y) override;
   void UpdateSysMenuStyle(bool skinned);
   // The window's system menu; made with the style bit lent when the system
   // has not made it yet (it makes one only for a window with that bit).
   HMENU SystemMenuHandle();
-  // The window-procedure link; passes what it leaves on to OldWndProc.
+  // The window-procedure link; passes what it leaves on to the form.
   void NewWndProc(TMessage& m);
-
-  // The form's standard controls, skinned from outside (nil until adopted).
-  std::unique_ptr<TacCtrlAdapter> Adapter;
   // Creates the adapter and lets it adopt the form's controls.
   virtual void InitAdapter();
   // Adopts the controls under owner (the whole form when nil).
   void AdoptControls(TWinControl* owner);
-
-  // Measures the real window into FLayout.Wnd.
+  // Measures the real window into the layout.
   void FillWnd();
 
   // The extended border around the form (nil while the manager's extended
@@ -238,16 +225,19 @@ public:
   // Region rows currently cut out (window coordinates), for tests.
   const std::vector<TRect>& ArOR() const { return FArOR; }
   int RegionApplyCount() const { return FRegionApplies; }
-  bool PendingPress() const;
-  // The fade of a button (created on first use); nil for other codes.
-  TacSBAnimation* Animation(int code, bool create);
+
+  // ---- where the caption buttons are drawn
+  TacFrameLayout& CaptionLayout() override { return FLayout; }
+  TacFramePainter& CaptionPainter() override { return FPainter; }
+  TsCommonData* CaptionLink() const override { return FSkinData.get(); }
+  TacBorderForm* CaptionBorder() const override { return FBorderForm.get(); }
 
 protected:
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
 
 private:
-  friend class TacBorderForm;  // paints the frame at the skin's sizes with the form's hooks
+  friend class TsTitleButtons;  // remade buttons reset their records and hover
   // ---- the owner of the extended border
   HWND ExOwnerHandle() const override;
   TsSkinManager* ExSkinManager() const override;
@@ -255,41 +245,47 @@ private:
   const TacFrameLayout& ExMeasure() override;
   const TacFrameLayout& ExLayout() const override { return FLayout; }
   TacFrameHooks ExHooks() override { return Hooks(); }
-  bool ExActive() const override { return FormActive; }
+  bool ExActive() const override { return FFormActive; }
   uint8_t ExAlpha(uint8_t blend) const override;
-  int ExHotHT() const override { return CurrentHT(); }
-  void ExSetHotHT(int code) override { SetHotHT(code); }
-  bool ExPendingPress() const override { return PendingPress(); }
+  int ExHitTest(TPoint p) override;
   bool WantsExBorders() const;
-  // A non-client message whose WParam is -1 takes its code from our own
-  // border window; from anyone else it is refused (false).
-  bool TakeBorderHitCode(TMessage& m);
+  // ---- the caption buttons' owner
+  bool CaptionButtonEnabled(int code) override;
+  void CaptionButtonChanged(int code, bool repaint) override;
+  void CaptionCommand(TacCaptionCommand command, int code) override;
+  int CaptionHitCode(TPoint screen) override { return HitTest(screen); }
+  // A button's click: its window command (0: a user button's event).
+  void Click(int code, UINT command);
+  // A title button's OnMouseDown or OnMouseUp at the message's point.
+  void UserButtonMouse(int code, bool down);
+  // A user button's hint shows while it is hot.
+  void UserButtonHint(int code);
+
   void Init(TCustomForm* form);
   class TCommands;  // the provider's answers to skin commands
   void CallOld(TMessage& m);
   bool HandleSkinCommand(TMessage& m);
-  // Owner-drawn items of our popup menus; true when done.
-  bool MenuMessage(TMessage& m);
-  // Non-client mouse: one handler per message; true when the message is done.
-  bool HandleMouse(TMessage& m);
+  // The window procedure's handlers, one per concern; true when m is done.
+  bool FrameMessage(TMessage& m);     // non-client painting, activation, text, icon, hit test
+  bool PlacementMessage(TMessage& m); // size, position, snapping, limits, region queries
+  bool ClientMessage(TMessage& m);    // the client background, printing, redraw locks
+  bool SessionMessage(TMessage& m);   // fades end before the session does
+  bool MenuMessage(TMessage& m);      // owner-drawn items and our popup menus
+  bool ChildMessage(TMessage& m);     // adoption of controls, the show and hide animations
+  bool CaptionInput(TMessage& m);     // the caption buttons, hit test and system menu
+  void SysCommand(TMessage& m);
   bool NCHitTest(TMessage& m);
-  bool NCMouseMove(TMessage& m);
-  bool NCLButtonDown(TMessage& m);
-  bool NCLButtonDblClk(TMessage& m);
-  bool LButtonUp(TMessage& m);  // WM_LBUTTONUP (captured) and WM_NCLBUTTONUP
-  bool NCRButtonDown(TMessage& m);
-  bool NCRButtonUp(TMessage& m);
-  bool MouseLeave(TMessage& m);
-  bool MouseMove(TMessage& m);  // the captured pointer of a pressed button
-  bool SysCommand(TMessage& m);
-  bool IconClickTimeout();
-  void PressButton(int code, TPoint p);
-  void ReleaseButton(int code, TPoint p);
+  // The old window went: what was bound to it goes too.
+  void WindowGone();
+  // WM_PRINT: the frame from the cache, the client and its children.
+  bool Print(TMessage& m);
+  // The visible child windows printed into dc, each at its place in the client.
+  void PrintChildren(HDC dc, TPoint client, const TMessage& m);
   void CallOldWithSysMenu(TMessage& m);
   void Activate(TMessage& m);
   void CopyClientBackground(HDC dc);
   void PaintClient(HDC dc);
-  void EraseClient(TMessage& m);
+  void WmPaint(TMessage& m);
   void Resized(TMessage& m);
   void WindowPosChanging(TMessage& m);
   void MinMaxInfo(TMessage& m);
@@ -301,7 +297,18 @@ private:
   TRect WindowRectNow() const;
   TacFrameHooks Hooks();
 
+  TCustomForm* FForm = nullptr;
   std::unique_ptr<TsCommonData> FSkinData;
+  TacFrameLayout FLayout;
+  TacFramePainter FPainter;
+  bool FFormActive = true;
+  bool FIdle = false;
+  bool FInitPending = false;
+  bool FRgnChanged = true;
+  TsSystemMenu* FSystemMenu = nullptr;
+  std::unique_ptr<TacCtrlAdapter> FAdapter;
+  int FFormState = 0;
+  TacThreadedTimer* FFormTimer = nullptr;
   bool FDrawNonClientArea = true;
   TacResizeMode FResizeMode = TacResizeMode::rmStandard;
   TsTitleBar* FTitleBar = nullptr;
@@ -313,15 +320,6 @@ private:
   std::vector<TRect> FAppliedRgn;
   bool FRegionSet = false;
   int FRegionApplies = 0;
-  bool FTrackingLeave = false;
-  // The left button's press in this form's frame: a caption button held down
-  // (captured), or a click on the icon waiting to see whether a second one
-  // follows before the system menu drops.
-  enum class TacNCPress { None, Button, Icon };
-  TacNCPress FPress = TacNCPress::None;
-  static constexpr UINT_PTR IconClickTimer = 0xAC01;
-  static constexpr UINT IconClickWait = 200;  // ms
-  TacSBAnimation* FAnims[4] = {};  // close, maximise, minimise, help
   TFont FCaptionFont;
   bool FCaptionFontSet = false;
   String FMeasuredCaption = "\x01";  // the caption last measured (none yet)
@@ -335,15 +333,16 @@ private:
 // application has an icon.
 HICON ProgramFileIcon(bool large);
 
+// The window's size, client place, frame styles and state, and the
+// system's frame metrics, as a frame layout needs them (metrics only
+// without a window).
+void MeasureFrameWindow(HWND wnd, TacFrameWindow& w);
+// font becomes the system's caption font.
+void LoadCaptionFont(TFont& font);
+
 // Lets the skin manager's hook give plain forms their automatic provider
 // (acHooks' frames slots); part of InstallSkinEngineHooks.
 void InstallFormSkinning();
-
-// The skin's glow around a caption button that is hot (State 1) at a screen
-// rectangle, owned by owner so that it stays above it and follows it;
-// hidden otherwise. b.GlowID keeps the glow.
-void ShowCaptionButtonGlow(TsSkinManager* sm, const TacFrameLayout& layout, int code, TsCaptionButton& b,
-                           const TRect& onScreen, HWND owner);
 
 // The working provider among the form's components; nil when none.
 TsSkinProvider* ProviderOf(TCustomForm* form);

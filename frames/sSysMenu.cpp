@@ -69,7 +69,7 @@ const TacSysMenuItem* FindItem(const std::vector<TacSysMenuItem>& items, UINT co
 
 }  // namespace
 
-TsSystemMenu::TsSystemMenu(TsSkinProvider* owner) : TsCustomSysMenu(owner), FOwner(owner), FForm(owner->Form) {
+TsSystemMenu::TsSystemMenu(TsSkinProvider* owner) : TsCustomSysMenu(owner), FOwner(owner), FForm(owner->Form()) {
   SetName("acSysMenu" + std::to_string(GetTickCount()));
 }
 
@@ -79,12 +79,12 @@ bool TsSystemMenu::VisibleClose() const {
   HMENU menu = FOwner->SystemMenuHandle();
   return FForm->BorderIcons().Contains(biSystemMenu) && menu && GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) != UINT(-1);
 }
-bool TsSystemMenu::VisibleMax() const { return FOwner->FLayout.VisibleMax(); }
-bool TsSystemMenu::VisibleMin() const { return FOwner->FLayout.VisibleMin(); }
+bool TsSystemMenu::VisibleMax() const { return FOwner->CaptionLayout().VisibleMax(); }
+bool TsSystemMenu::VisibleMin() const { return FOwner->CaptionLayout().VisibleMin(); }
 bool TsSystemMenu::EnabledMax() const {
-  return FOwner->FLayout.EnabledMax() && !(Wnd() && IsZoomed(Wnd()));
+  return FOwner->CaptionLayout().EnabledMax() && !(Wnd() && IsZoomed(Wnd()));
 }
-bool TsSystemMenu::EnabledMin() const { return FOwner->FLayout.EnabledMin() && !(Wnd() && IsIconic(Wnd())); }
+bool TsSystemMenu::EnabledMin() const { return FOwner->CaptionLayout().EnabledMin() && !(Wnd() && IsIconic(Wnd())); }
 bool TsSystemMenu::EnabledRestore() const {
   const HWND w = Wnd();
   return w && ((FForm->BorderIcons().Contains(biMaximize) && IsZoomed(w)) || IsIconic(w));
@@ -102,7 +102,7 @@ bool TsSystemMenu::EnabledSize() const {
   return FForm->BorderStyle() != TFormBorderStyle::bsSingle && !(Wnd() && IsIconic(Wnd())) &&
          !(Wnd() && IsZoomed(Wnd()));
 }
-bool TsSystemMenu::EnabledClose() const { return FOwner->FLayout.EnabledClose(); }
+bool TsSystemMenu::EnabledClose() const { return FOwner->CaptionLayout().EnabledClose(); }
 
 void TsSystemMenu::Generate() {
   Items.clear();

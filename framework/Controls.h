@@ -119,6 +119,11 @@ public:
   TRect BoundsRect() const { return Rect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
   void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
 
+  // The dots per inch the control is laid out and painted for: its form's
+  // monitor's once the form has been scaled to it, 96 before. Bounds and
+  // fonts are in pixels at this scale.
+  int CurrentPPI() const { return FCurrentPPI; }
+
   virtual TRect ClientRect() const { return Rect(0, 0, FWidth, FHeight); }
   int ClientWidth() const { return ClientRect().Width(); }
   int ClientHeight() const { return ClientRect().Height(); }
@@ -236,6 +241,7 @@ private:
   void CallLinkBelow(size_t end, TMessage& m);
   std::vector<std::shared_ptr<TWndLink>> FWndLinks;  // bottom first
   bool FUpdatingFontFromParent = false;
+  int FCurrentPPI = 96;
 };
 
 // Window-creation parameters filled by CreateParams.

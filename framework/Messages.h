@@ -56,6 +56,7 @@ constexpr UINT CM_TABSTOPCHANGED = CM_BASE + 24;
 constexpr UINT CM_RECREATEWND = CM_BASE + 25;
 constexpr UINT CM_HITTEST = CM_BASE + 26;       // LParam: client point; Result 1 = the point belongs to the control
 constexpr UINT CM_INVOKEHELP = CM_BASE + 27;
+constexpr UINT CM_DPICHANGED = CM_BASE + 28;   // after the control's CurrentPPI changed; WParam: old, LParam: new
 constexpr UINT CM_LAST = CM_BASE + 0x3F;
 
 // Notifications from a child window reflected back to the child's own object:

@@ -37,6 +37,21 @@ String ExeFileName() {
 
 String ExeFilePath() { return ExtractFilePath(ExeFileName()); }
 
+int WindowDpi(HWND wnd) {
+  // Windows 10's call, looked up once: older systems answer the system DPI.
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow && wnd) {
+    const UINT dpi = getDpiForWindow(wnd);
+    if (dpi != 0) return int(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
 SIZE SingleLineTextSize(HFONT font, std::wstring_view text) {
   if (text.empty()) return SIZE{0, 0};
   HDC dc = GetDC(nullptr);

@@ -27,6 +27,11 @@ String ExeFilePath();
 String SysErrorMessage(DWORD code);
 
 // Width and height of one line of text in a font, measured on the screen.
+// The dots per inch of a window (any process's): its monitor's for a
+// per-monitor aware window, the system's otherwise or where the system
+// cannot tell.
+int WindowDpi(HWND wnd);
+
 SIZE SingleLineTextSize(HFONT font, std::wstring_view text);
 
 // GDI objects that went through TGdiHandle: created, deleted, and deletes the
@@ -65,6 +70,12 @@ public:
   TGdiHandle(const TGdiHandle&) = delete;
   TGdiHandle& operator=(const TGdiHandle&) = delete;
 
+  // Takes h, already counted as made (NewDib32's bitmaps are).
+  static TGdiHandle Counted(H h) {
+    TGdiHandle g;
+    g.FHandle = h;
+    return g;
+  }
   H Get() const { return FHandle; }
   explicit operator bool() const { return FHandle != nullptr; }
   // Deletes the owned object and takes h, a newly created one.

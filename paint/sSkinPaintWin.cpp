@@ -209,6 +209,15 @@ void PaintSectionToDC(int skinIndex, const String& skinSection, const TCacheInfo
   RestoreDC(dc, saved);
 }
 
+HRGN MakeCutRegion(const TRect& bounds, const std::vector<TRect>& cuts) {
+  HRGN rgn = CreateRectRgn(bounds.Left, bounds.Top, bounds.Right, bounds.Bottom);
+  for (const TRect& c : cuts) {
+    const TRegionHandle cut(CreateRectRgn(c.Left, c.Top, c.Right, c.Bottom));
+    CombineRgn(rgn, rgn, cut.Get(), RGN_DIFF);
+  }
+  return rgn;
+}
+
 void FillDC(HDC dc, const TRect& r, TColor color) {
   if (!dc || r.IsEmpty()) return;
   const int saved = SaveDC(dc);

@@ -8,6 +8,8 @@
 #include "skin/sSkinData.h"
 #include "skin/sSkinManager.h"
 
+#include <vector>
+
 class TsCommonData;
 
 // Fills the painting layer's slots of acHooks (the triangle gradient, the
@@ -30,6 +32,9 @@ void PaintSectionToDC(int skinIndex, const String& skinSection, const TCacheInfo
                       TPoint pos, const TRect& r, int state, bool filling);
 
 void FillDC(HDC dc, const TRect& r, TColor color);
+// A window region: bounds less the cut rectangles (made for SetWindowRgn,
+// which takes it).
+HRGN MakeCutRegion(const TRect& bounds, const std::vector<TRect>& cuts);
 // Top (full width, wt), left (below it, wl), bottom (right of the left band,
 // wb) and right (between them, wr) bands of r.
 void FillDCBorder(HDC dc, const TRect& r, int wl, TColor color, int wb, int wr, int wt);

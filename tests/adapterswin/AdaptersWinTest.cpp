@@ -253,19 +253,19 @@ protected:
 };
 
 TEST_F(SkinnedForm, AdoptsListedButtonAndLeavesSkinnedOneAlone) {
-  ASSERT_NE(Provider->Adapter, nullptr);
+  ASSERT_NE(Provider->Adapter(), nullptr);
   auto* a = dynamic_cast<TacButtonWnd*>(AdapterOf(Button));
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->Btn, Button);
   EXPECT_EQ(a->SkinData->SkinSection(), "BUTTON");
   EXPECT_EQ(a->SkinData->COC(), int(TControlKind::AdaptedControl));
-  EXPECT_EQ(Provider->Adapter->IndexOf(Button), 0);
-  EXPECT_EQ(Provider->Adapter->Count(), 1);
+  EXPECT_EQ(Provider->Adapter()->IndexOf(Button), 0);
+  EXPECT_EQ(Provider->Adapter()->Count(), 1);
   EXPECT_EQ(AdapterOf(Skinned), nullptr);
-  EXPECT_EQ(Provider->Adapter->IndexOf(Skinned), -1);
+  EXPECT_EQ(Provider->Adapter()->IndexOf(Skinned), -1);
   // Another walk adds nothing twice.
   Provider->AdoptControls(nullptr);
-  EXPECT_EQ(Provider->Adapter->Count(), 1);
+  EXPECT_EQ(Provider->Adapter()->Count(), 1);
 }
 
 TEST_F(SkinnedForm, ButtonLooksFollowRealInput) {
@@ -304,7 +304,7 @@ TEST_F(SkinnedForm, ActiveOffGivesTheSystemLookBackAndOnSkinsAgain) {
   Manager->SetActive(false);
   Pump(50);
   EXPECT_EQ(TacMainWnd::AdapterOf(h), nullptr);
-  EXPECT_EQ(Provider->Adapter, nullptr);
+  EXPECT_EQ(Provider->Adapter(), nullptr);
   EXPECT_EQ(GetPropW(h, L"ACSBSC"), nullptr);
   EXPECT_EQ(SendSkinCommand(h, SKC_ISSKINNED), 0);
   EXPECT_FALSE(Button->ControlStyle.Contains(csOpaque));
@@ -386,8 +386,8 @@ TEST_F(SkinnedForm, TagMinus98IsLeftAlone) {
   Pump(50);
   Provider->AdoptControls(nullptr);
   EXPECT_EQ(AdapterOf(kept), nullptr);
-  EXPECT_EQ(Provider->Adapter->IndexOf(kept), -1);
-  EXPECT_FALSE(Provider->Adapter->IsControlSupported(kept));
+  EXPECT_EQ(Provider->Adapter()->IndexOf(kept), -1);
+  EXPECT_FALSE(Provider->Adapter()->IsControlSupported(kept));
 }
 
 TEST_F(SkinnedForm, AdoptCommandNamesAControlOnlyForOurOwnSenders) {
@@ -413,7 +413,7 @@ TEST_F(SkinnedForm, RecreatedWindowIsAdoptedAgain) {
   TacMainWnd* after = TacMainWnd::AdapterOf(now);
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(after->CtrlHandle, now);
-  EXPECT_EQ(Provider->Adapter->Count(), 1);
+  EXPECT_EQ(Provider->Adapter()->Count(), 1);
   EXPECT_EQ(SendSkinCommand(now, SKC_ISSKINNED), 1);
 }
 
@@ -423,7 +423,7 @@ TEST_F(SkinnedForm, ButtonTakenOffTheFormIsLetGo) {
   TForm other(nullptr);
   other.Tag = -98;
   Button->SetParent(&other);
-  EXPECT_EQ(Provider->Adapter->IndexOf(Button), -1);
+  EXPECT_EQ(Provider->Adapter()->IndexOf(Button), -1);
   EXPECT_EQ(TacMainWnd::AdapterOf(h), nullptr);
   Button->SetParent(nullptr);
   delete Button;
@@ -434,7 +434,7 @@ TEST_F(SkinnedForm, AddedButtonIsAdoptedWhenItsWindowComes) {
   later->HandleNeeded();
   Pump(50);
   EXPECT_NE(AdapterOf(later), nullptr);
-  EXPECT_EQ(Provider->Adapter->Count(), 2);
+  EXPECT_EQ(Provider->Adapter()->Count(), 2);
 }
 
 // Classes the gallery-like manager lists beside TButton.
@@ -490,7 +490,7 @@ TEST_F(ListedClasses, ClassListsPickAdapterAndSection) {
     EXPECT_EQ(typeid(*a), r.Type);
     EXPECT_EQ(a->SkinData->SkinSection(), r.Section);
   }
-  EXPECT_EQ(Provider->Adapter->Count(), 1 + int(std::size(rows)));
+  EXPECT_EQ(Provider->Adapter()->Count(), 1 + int(std::size(rows)));
 }
 
 // Framework classes listed as grids, list and tree views, page and tab

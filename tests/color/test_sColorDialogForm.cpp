@@ -575,9 +575,9 @@ TEST_F(ColorDialogForm, WearsTheSkinsFrameWithCloseAndMinimiseButtons) {
       return int(SendMessageW(f.Handle(), WM_NCHITTEST, 0,
                               MAKELPARAM(wr.left + (r.Left + r.Right) / 2, wr.top + (r.Top + r.Bottom) / 2)));
     };
-    EXPECT_EQ(hit(sp->ButtonClose.Rect), HTCLOSE);
-    EXPECT_EQ(hit(sp->ButtonMin.Rect), HTMINBUTTON);
-    EXPECT_EQ(sp->ButtonMax.Rect.Width(), 0);
+    EXPECT_EQ(hit(sp->CaptionLayout().ButtonClose.Rect), HTCLOSE);
+    EXPECT_EQ(hit(sp->CaptionLayout().ButtonMin.Rect), HTMINBUTTON);
+    EXPECT_EQ(sp->CaptionLayout().ButtonMax.Rect.Width(), 0);
     // The system draws no caption buttons of its own over the skinned ones.
     EXPECT_EQ(GetWindowLongW(f.Handle(), GWL_STYLE) & WS_SYSMENU, 0);
     Key(VK_ESCAPE);

@@ -7,6 +7,7 @@
 #include "controls/acGlow.h"
 #include "frames/acDialogs.h"
 #include "frames/acEngineHooks.h"
+#include "frames/acSBAnimation.h"
 #include "framework/WinUtils.h"
 #include "skin/acHooks.h"
 #include "skin/sMessages.h"
@@ -362,6 +363,15 @@ struct TTemplate {
   }
 };
 
+// A dialog of one button that destroys itself when cancelled (as its close command does).
+HWND SelfClosingDialog() {
+  TTemplate t(1);
+  return t.Create([](HWND w, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) DestroyWindow(w);
+    return msg == WM_COMMAND;
+  });
+}
+
 TEST_F(Dialogs, ThirdVisibleSystemDialogStaysUnskinnedAndFreedOnesMakeRoom) {
   TTemplate t(1);
   HWND a = t.Create(), b = t.Create(), c = t.Create();
@@ -460,11 +470,7 @@ TEST_F(Dialogs, ForeignPointersAreNeverFollowedAndTheBrushIsMadeOnce) {
 }
 
 TEST_F(Dialogs, CloseIsDimmedAndDeadUnderCsNoCloseAndADoubleClickOnTheIconZoneCloses) {
-  TTemplate t(1);
-  HWND dlg = t.Create([](HWND w, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
-    if (msg == WM_COMMAND && LOWORD(wp) == IDCANCEL) DestroyWindow(w);
-    return msg == WM_COMMAND;
-  });
+  HWND dlg = SelfClosingDialog();
   Pump(20);
   TacDialogWnd* d = acDialogAdapterOf(dlg);
   ASSERT_NE(d, nullptr);
@@ -481,6 +487,18 @@ TEST_F(Dialogs, CloseIsDimmedAndDeadUnderCsNoCloseAndADoubleClickOnTheIconZoneCl
   Click(Point(wr.Left + close.X, wr.Top + close.Y));
   Pump(100);
   EXPECT_TRUE(IsWindow(dlg));
+  // As on forms, a disabled close takes no press, and one disabled while held gives no click.
+  const LPARAM at = MAKELPARAM(wr.Left + close.X, wr.Top + close.Y);
+  SendMessageW(dlg, WM_NCLBUTTONDOWN, HTCLOSE, at);
+  EXPECT_FALSE(d->PendingPress());
+  SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle));
+  SendMessageW(dlg, WM_NCLBUTTONDOWN, HTCLOSE, at);
+  EXPECT_TRUE(d->PendingPress());
+  SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle | CS_NOCLOSE));
+  SendMessageW(dlg, WM_NCLBUTTONUP, HTCLOSE, at);
+  Pump(20);
+  EXPECT_TRUE(IsWindow(dlg));
+  EXPECT_FALSE(d->PendingPress());
   SetClassLongPtrW(dlg, GCL_STYLE, LONG_PTR(classStyle));
   // No maximise box: a double click on the title does nothing; on the icon zone it closes.
   const int frame = d->Layout.FrameWidth();
@@ -493,6 +511,59 @@ TEST_F(Dialogs, CloseIsDimmedAndDeadUnderCsNoCloseAndADoubleClickOnTheIconZoneCl
   SendMessageW(dlg, WM_NCLBUTTONDBLCLK, HTSYSMENU, MAKELPARAM(icon.X, icon.Y));
   Pump(20);
   EXPECT_FALSE(IsWindow(dlg));
+}
+
+// One click on the icon drops the system menu once the wait for a second
+// is over; a double click closes the dialog and no menu follows.
+int gMenus = 0;
+TEST_F(Dialogs, IconClickWaitsForASecondClickBeforeTheMenu) {
+  HWND dlg = SelfClosingDialog();
+  Pump(20);
+  TacDialogWnd* d = acDialogAdapterOf(dlg);
+  ASSERT_NE(d, nullptr);
+  const TacTrackSysMenuFunc track = acHooks.TrackSysMenu;
+  acHooks.TrackSysMenu = [](HMENU, int, int, HWND) -> unsigned {
+    ++gMenus;
+    return 0;
+  };
+  gMenus = 0;
+  const TRect wr = ScreenRect(dlg);
+  const int frame = d->Layout.FrameWidth();
+  const LPARAM icon = MAKELPARAM(wr.Left + frame + 2, wr.Top + frame + d->Layout.CaptionHeight() / 2);
+  SendMessageW(dlg, WM_NCLBUTTONDOWN, HTSYSMENU, icon);
+  EXPECT_EQ(gMenus, 0);
+  Pump(400);
+  EXPECT_EQ(gMenus, 1);
+  SendMessageW(dlg, WM_NCLBUTTONDOWN, HTSYSMENU, icon);
+  SendMessageW(dlg, WM_NCLBUTTONDBLCLK, HTSYSMENU, icon);
+  Pump(400);
+  EXPECT_FALSE(IsWindow(dlg));
+  EXPECT_EQ(gMenus, 1);
+  acHooks.TrackSysMenu = track;
+}
+
+// With glowing allowed a dialog's hot close button fades in as a form's does.
+TEST_F(Dialogs, HotCloseButtonFadesAsAFormsDoes) {
+  TTemplate t(1);
+  HWND dlg = t.Create();
+  Pump(20);
+  TacDialogWnd* d = acDialogAdapterOf(dlg);
+  ASSERT_NE(d, nullptr);
+  const bool glowing = Manager->Effects.AllowGlowing;
+  Manager->Effects.AllowGlowing = true;
+  const TRect wr = ScreenRect(dlg);
+  const TRect c = d->Layout.ButtonClose.Rect;
+  SendMessageW(dlg, WM_NCMOUSEMOVE, HTCLOSE, MAKELPARAM(wr.Left + (c.Left + c.Right) / 2, wr.Top + (c.Top + c.Bottom) / 2));
+  EXPECT_EQ(d->CurrentHT(), HTCLOSE);
+  WaitForButtonFades(1000);
+  TacSBAnimation* a = d->Animation(HTCLOSE, false);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->LastAlpha, 255);
+  EXPECT_NE(a->AForm, nullptr);
+  EXPECT_EQ(d->Layout.ButtonClose.Timer, a);
+  Manager->Effects.AllowGlowing = glowing;
+  DestroyWindow(dlg);
+  EXPECT_EQ(RunningButtonFades(), 0);
 }
 
 TEST_F(Dialogs, DialogsGetTheirProceduresBackWhenTheSkinGoes) {

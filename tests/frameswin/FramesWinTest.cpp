@@ -11,11 +11,13 @@
 #include "paint/sMaskDraw.h"
 #include "framework/WinUtils.h"
 #include "frames/acEngineHooks.h"
+#include "skin/sMessages.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -174,16 +176,16 @@ protected:
 TEST_F(Frames, ToolWindowGetsAutomaticProviderOnActivation) {
   TsSkinProvider* p = ToolProvider();
   ASSERT_NE(p, nullptr);
-  EXPECT_FALSE(p->RTInit);
+  EXPECT_FALSE(p->InitPending());
   EXPECT_TRUE(p->Skinned());
   EXPECT_EQ(p->SkinData()->SkinSection(), "FORM");
   EXPECT_EQ(GetWindowLongPtrW(Tool->Handle(), GWL_STYLE) & WS_SYSMENU, 0);
-  EXPECT_EQ(p->FLayout.CaptionHeight(), GetSystemMetrics(SM_CYSMCAPTION));
-  EXPECT_FALSE(p->FLayout.IconVisible());
-  EXPECT_EQ(p->FLayout.BigButtons, 0);
-  EXPECT_GT(p->ButtonClose.Rect.Width(), 0);
-  EXPECT_EQ(p->ButtonMax.Rect.Width(), 0);
-  EXPECT_EQ(p->ButtonMin.Rect.Width(), 0);
+  EXPECT_EQ(p->CaptionLayout().CaptionHeight(), GetSystemMetrics(SM_CYSMCAPTION));
+  EXPECT_FALSE(p->CaptionLayout().IconVisible());
+  EXPECT_EQ(p->CaptionLayout().BigButtons, 0);
+  EXPECT_GT(p->CaptionLayout().ButtonClose.Rect.Width(), 0);
+  EXPECT_EQ(p->CaptionLayout().ButtonMax.Rect.Width(), 0);
+  EXPECT_EQ(p->CaptionLayout().ButtonMin.Rect.Width(), 0);
   EXPECT_EQ(SendSkinCommand(Tool->Handle(), SKC_ISSKINNED), 1);
   // A second activation does not add a second provider.
   Activate(Big);
@@ -197,7 +199,7 @@ TEST_F(Frames, ToolWindowHitCodes) {
   TsSkinProvider* p = ToolProvider();
   ASSERT_NE(p, nullptr);
   const HWND wnd = Tool->Handle();
-  const TRect c = p->ButtonClose.Rect;
+  const TRect c = p->CaptionLayout().ButtonClose.Rect;
   const int oy = p->OffsetY(), ox = p->OffsetX();
   const struct { int x, y, code; } table[] = {
       {20, oy / 2, HTCAPTION},
@@ -219,7 +221,7 @@ TEST_F(Frames, ToolWindowHitCodes) {
       {w / 2, BigProvider->OffsetY() + 30, HTCLIENT},
   };
   for (const auto& t : edges) EXPECT_EQ(HitAt(big, t.x, t.y), t.code) << t.x << "," << t.y;
-  const TRect mx = BigProvider->ButtonMax.Rect, mn = BigProvider->ButtonMin.Rect;
+  const TRect mx = BigProvider->CaptionLayout().ButtonMax.Rect, mn = BigProvider->CaptionLayout().ButtonMin.Rect;
   EXPECT_EQ(HitAt(big, (mx.Left + mx.Right) / 2, (mx.Top + mx.Bottom) / 2), HTMAXBUTTON);
   EXPECT_EQ(HitAt(big, (mn.Left + mn.Right) / 2, (mn.Top + mn.Bottom) / 2), HTMINBUTTON);
 }
@@ -248,17 +250,17 @@ TEST_F(Frames, RegionCutsCornersAndIsAppliedOnlyOnChange) {
 TEST_F(Frames, TitleAndFramePixelsActiveAndInactive) {
   TsSkinProvider* p = ToolProvider();
   const HWND wnd = Tool->Handle();
-  const int ti = p->FLayout.TitleSkinIndex(), fi = p->SkinData()->SkinIndex();
+  const int ti = p->CaptionLayout().TitleSkinIndex(), fi = p->SkinData()->SkinIndex();
   ASSERT_GE(ti, 0);
   const auto& title = Manager->gd[size_t(ti)];
   const auto& frame = Manager->gd[size_t(fi)];
   const int y = p->OffsetY() / 2;
-  EXPECT_TRUE(p->FormActive);
+  EXPECT_TRUE(p->FormActive());
   EXPECT_EQ(WindowPixel(wnd, 40, y), COLORREF(title.Props[1].Color));
   EXPECT_EQ(WindowPixel(wnd, 1, Tool->Height() / 2), Ref(p->SkinData()->CacheView().At(1, Tool->Height() / 2)));
   EXPECT_EQ(WindowPixel(wnd, p->OffsetX() + 5, p->OffsetY() + 90), COLORREF(ColorToRGB(frame.Props[1].Color)));
   Activate(Big);
-  EXPECT_FALSE(p->FormActive);
+  EXPECT_FALSE(p->FormActive());
   EXPECT_EQ(WindowPixel(wnd, 40, y), COLORREF(title.Props[0].Color));
   // Every frame strip pixel on screen is the cache's.
   const TPixelView cache = p->SkinData()->CacheView();
@@ -277,16 +279,16 @@ TEST_F(Frames, TitleAndFramePixelsActiveAndInactive) {
 TEST_F(Frames, CloseButtonActsOnlyWhenReleasedOnIt) {
   TsSkinProvider* p = ToolProvider();
   const TRect wr = WndRect(Tool->Handle());
-  const TRect c = OffsetRect(p->ButtonClose.Rect, wr.Left, wr.Top);
+  const TRect c = OffsetRect(p->CaptionLayout().ButtonClose.Rect, wr.Left, wr.Top);
   const int cx = (c.Left + c.Right) / 2, cy = (c.Top + c.Bottom) / 2;
   MoveMouse(cx, cy);
-  EXPECT_EQ(p->ButtonClose.State, 1);
+  EXPECT_EQ(p->CaptionLayout().ButtonClose.State, 1);
   EXPECT_EQ(p->CurrentHT(), HTCLOSE);
   LeftButton(true);
-  EXPECT_EQ(p->ButtonClose.State, 2);
+  EXPECT_EQ(p->CaptionLayout().ButtonClose.State, 2);
   EXPECT_TRUE(p->PendingPress());
   MoveMouse(wr.Left + 20, cy);  // onto the caption
-  EXPECT_EQ(p->ButtonClose.State, 0);
+  EXPECT_EQ(p->CaptionLayout().ButtonClose.State, 0);
   LeftButton(false);
   EXPECT_EQ(Closes, 0);
   EXPECT_FALSE(p->PendingPress());
@@ -296,15 +298,15 @@ TEST_F(Frames, CloseButtonActsOnlyWhenReleasedOnIt) {
   LeftButton(false);
   Pump(60);
   EXPECT_EQ(Closes, 1);
-  EXPECT_EQ(p->ButtonClose.State, 0);
+  EXPECT_EQ(p->CaptionLayout().ButtonClose.State, 0);
   // Leaving through the non-client area clears the hot button.
   MoveMouse(wr.Left + 20, cy);
   MoveMouse(cx, cy);
-  EXPECT_EQ(p->ButtonClose.State, 1);
+  EXPECT_EQ(p->CaptionLayout().ButtonClose.State, 1);
   MoveMouse(wr.Left - 40, wr.Top - 40);
   // The leave is noticed by the system's tracking timer (the hover time here).
-  WaitUntil([&] { return p->ButtonClose.State == 0; }, 2000);
-  EXPECT_EQ(p->ButtonClose.State, 0);
+  WaitUntil([&] { return p->CaptionLayout().ButtonClose.State == 0; }, 2000);
+  EXPECT_EQ(p->CaptionLayout().ButtonClose.State, 0);
   EXPECT_LE(p->CurrentHT(), 0);
 }
 
@@ -312,7 +314,7 @@ TEST_F(Frames, HotCloseButtonFadesInAndOutWithGlowingOn) {
   TsSkinProvider* p = ToolProvider();
   Manager->Effects.AllowGlowing = true;
   const TRect wr = WndRect(Tool->Handle());
-  const TRect c = OffsetRect(p->ButtonClose.Rect, wr.Left, wr.Top);
+  const TRect c = OffsetRect(p->CaptionLayout().ButtonClose.Rect, wr.Left, wr.Top);
   MoveMouse(wr.Left + 20, wr.Top + 5);
   MoveMouse((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
   WaitForButtonFades(1000);
@@ -320,11 +322,11 @@ TEST_F(Frames, HotCloseButtonFadesInAndOutWithGlowingOn) {
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->LastAlpha, 255);
   EXPECT_NE(a->AForm, nullptr);
-  EXPECT_EQ(p->ButtonClose.Timer, a);
+  EXPECT_EQ(p->CaptionLayout().ButtonClose.Timer, a);
   MoveMouse(wr.Left - 40, wr.Top - 40);
-  EXPECT_TRUE(WaitUntil([&] { return p->ButtonClose.Timer == nullptr; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return p->CaptionLayout().ButtonClose.Timer == nullptr; }, 2000));
   EXPECT_EQ(a->AForm, nullptr);
-  EXPECT_EQ(p->ButtonClose.State, 0);
+  EXPECT_EQ(p->CaptionLayout().ButtonClose.State, 0);
   EXPECT_EQ(RunningButtonFades(), 0);
 }
 
@@ -334,12 +336,12 @@ TEST_F(Frames, HoverFadeRunsBetweenThePicturesOnScreen) {
   TsSkinProvider* p = ToolProvider();
   Manager->Effects.AllowGlowing = true;
   const TRect wr = WndRect(Tool->Handle());
-  const TRect c = OffsetRect(p->ButtonClose.Rect, wr.Left, wr.Top);
+  const TRect c = OffsetRect(p->CaptionLayout().ButtonClose.Rect, wr.Left, wr.Top);
   const TPoint at((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
   MoveMouse(wr.Left + 20, wr.Top + 5);
   WaitForButtonFades(1000);
   const COLORREF normal = WindowPixel(Tool->Handle(), at.X - wr.Left, at.Y - wr.Top);
-  const TsMaskData& md = Manager->ma[size_t(p->FLayout.ButtonImage(p->ButtonClose))];
+  const TsMaskData& md = Manager->ma[size_t(p->CaptionLayout().ButtonImage(p->CaptionLayout().ButtonClose))];
   const TPoint inPicture(at.X - c.Left, at.Y - c.Top);
   const COLORREF hot = Ref(Manager->MaskPicture(int(&md - Manager->ma.data()))
                                .Pixel(md.R.Left + ImageWidth(md) + inPicture.X, md.R.Top + inPicture.Y));
@@ -356,7 +358,7 @@ TEST_F(Frames, HoverFadeRunsBetweenThePicturesOnScreen) {
   const int floor = std::min(Brightness(normal), Brightness(hot));
   for (const auto* run : {&in, &out})
     for (COLORREF f : *run) EXPECT_GE(Brightness(f), floor) << std::hex << f;
-  EXPECT_TRUE(WaitUntil([&] { return p->ButtonClose.Timer == nullptr; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return p->CaptionLayout().ButtonClose.Timer == nullptr; }, 2000));
 }
 
 // A minimised secondary form's minimise button shows the restore image;
@@ -375,9 +377,9 @@ TEST_F(Frames, MinimisedDialogFadesItsRestoreImage) {
   ASSERT_TRUE(IsIconic(dlg->Handle()));
   Manager->Effects.AllowGlowing = true;
   SendMessageW(dlg->Handle(), WM_NCPAINT, 1, 0);
-  const int image = sp->FLayout.ButtonImage(sp->ButtonMin);
+  const int image = sp->CaptionLayout().ButtonImage(sp->CaptionLayout().ButtonMin);
   EXPECT_EQ(image, Manager->ConstData.MaskNormBtn);
-  const TRect b = sp->ButtonMin.Rect;
+  const TRect b = sp->CaptionLayout().ButtonMin.Rect;
   const TRect wr = WndRect(dlg->Handle());
   SendMessageW(dlg->Handle(), WM_NCMOUSEMOVE, HTMINBUTTON, MAKELPARAM(wr.Left + b.Left + 3, wr.Top + b.Top + 3));
   WaitForButtonFades(1000);
@@ -387,7 +389,7 @@ TEST_F(Frames, MinimisedDialogFadesItsRestoreImage) {
   EXPECT_EQ(a->LastAlpha, 255);
   // The restore image's hot picture over the saved title strip.
   TBitmap32 want(b.Width(), b.Height());
-  const TacFramePainter& painter = sp->FPainter;
+  const TacFramePainter& painter = sp->CaptionPainter();
   CopyRect32(TPixelView(want), 0, 0, TPixelView::ReadOnly(painter.TempBmp),
              OffsetRect(b, -painter.TempBmpOrigin.X, -painter.TempBmpOrigin.Y));
   DrawMaskImage(TPixelView(want), TPoint(), 1, TCacheInfo(), Manager->ma[size_t(image)], 1);
@@ -427,11 +429,11 @@ TEST_F(Frames, HotCloseButtonShowsTheSkinsGlow) {
     ASSERT_EQ(border != nullptr, extended);
     const TRect wr = WndRect(Big->Handle());
     const TRect c =
-        border ? border->ButtonOnScreen(HTCLOSE) : OffsetRect(BigProvider->ButtonClose.Rect, wr.Left, wr.Top);
+        border ? border->ButtonOnScreen(HTCLOSE) : OffsetRect(BigProvider->CaptionLayout().ButtonClose.Rect, wr.Left, wr.Top);
     const TPoint away(c.Left - 150, (c.Top + c.Bottom) / 2);  // the title, clear of the buttons
     MoveMouse(away.X, away.Y);
     MoveMouse((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
-    const int id = BigProvider->ButtonClose.GlowID;
+    const int id = BigProvider->CaptionLayout().ButtonClose.GlowID;
     ASSERT_GE(id, 0);
     ASSERT_NE(GlowOf(id), nullptr);
     const HWND glow = GlowOf(id)->Wnd();
@@ -442,7 +444,7 @@ TEST_F(Frames, HotCloseButtonShowsTheSkinsGlow) {
     EXPECT_TRUE(g.Left < c.Left - 2 && g.Top < c.Top - 2 && g.Right > c.Right + 2 && g.Bottom > c.Bottom + 2)
         << g.Left << "," << g.Top << "," << g.Right << "," << g.Bottom;
     MoveMouse(away.X, away.Y);
-    EXPECT_EQ(BigProvider->ButtonClose.GlowID, -1);
+    EXPECT_EQ(BigProvider->CaptionLayout().ButtonClose.GlowID, -1);
     EXPECT_EQ(GlowOf(id), nullptr);
     WaitForButtonFades(1000);
   }
@@ -459,25 +461,25 @@ TEST_F(Frames, SystemMenuItemsAndPlaces) {
   LastMenu.clear();
   SendMessageW(wnd, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
   EXPECT_EQ(LastMenu.size(), 3u);
-  EXPECT_EQ(LastMenuPoint.X, wr.Left + p->FLayout.FrameWidth());
+  EXPECT_EQ(LastMenuPoint.X, wr.Left + p->CaptionLayout().FrameWidth());
   // Foreign items: command items only, no empty ones from separators or sub-menus.
   HMENU sys = GetSystemMenu(wnd, FALSE);
   AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(sys, MF_POPUP, UINT_PTR(CreatePopupMenu()), L"Sub");
   AppendMenuW(sys, MF_STRING, 0x120, L"Extra\tCtrl+E");
-  p->SystemMenu->UpdateItems(true);
-  EXPECT_EQ(p->SystemMenu->ExtItemsCount, 1);
+  p->SystemMenu()->UpdateItems(true);
+  EXPECT_EQ(p->SystemMenu()->ExtItemsCount, 1);
   p->DropSysMenu(wr.Left, wr.Top);
   EXPECT_EQ(LastMenu, (std::vector<String>{"&Move", "-", "Extra\tCtrl+E", "-", "&Close\tAlt+F4"}));
   GetSystemMenu(wnd, TRUE);  // back to the system's own
-  p->SystemMenu->UpdateItems(true);
+  p->SystemMenu()->UpdateItems(true);
   // Only the active form drops its menu.
   LastMenu.clear();
   BigProvider->DropSysMenu(0, 0);
   EXPECT_TRUE(LastMenu.empty());
   // The sizeable form: restore greyed while normal.
   Activate(Big);
-  BigProvider->SystemMenu->UpdateItems(true);
+  BigProvider->SystemMenu()->UpdateItems(true);
   BigProvider->DropSysMenu(0, 0);
   EXPECT_EQ(LastMenu, (std::vector<String>{"&Restore|gray", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "-",
                                            "&Close\tAlt+F4"}));
@@ -501,7 +503,7 @@ TEST_F(Frames, IconClickWaitsForSecondClickAndPressIsPerForm) {
   EXPECT_TRUE(LastMenu.empty());
   Pump(400);
   EXPECT_EQ(LastMenu.size(), 3u);
-  EXPECT_EQ(LastMenuPoint.X, wr.Left + p->FLayout.FrameWidth());
+  EXPECT_EQ(LastMenuPoint.X, wr.Left + p->CaptionLayout().FrameWidth());
   // A double click closes, and no menu follows.
   LastMenu.clear();
   SendMessageW(wnd, WM_NCLBUTTONDOWN, HTSYSMENU, MAKELPARAM(wr.Left + 8, wr.Top + 8));
@@ -510,7 +512,7 @@ TEST_F(Frames, IconClickWaitsForSecondClickAndPressIsPerForm) {
   Pump(400);
   EXPECT_TRUE(LastMenu.empty());
   // A button held down in one form is no press in another.
-  const TRect c = OffsetRect(p->ButtonClose.Rect, wr.Left, wr.Top);
+  const TRect c = OffsetRect(p->CaptionLayout().ButtonClose.Rect, wr.Left, wr.Top);
   SendMessageW(wnd, WM_NCLBUTTONDOWN, HTCLOSE, MAKELPARAM((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
   EXPECT_TRUE(p->PendingPress());
   EXPECT_FALSE(BigProvider->PendingPress());
@@ -554,7 +556,7 @@ TEST_F(Frames, SystemMenuCarriesASubMenuAndTheSkinItems) {
   p->DropSysMenu(wr.Left, wr.Top);
   EXPECT_TRUE(MenuChoiceChecked);
   // Built twice over the same items: the named items are still found.
-  EXPECT_EQ(p->SystemMenu->Items[size_t(p->SystemMenu->ItemClose)].Command, UINT(SC_CLOSE));
+  EXPECT_EQ(p->SystemMenu()->Items[size_t(p->SystemMenu()->ItemClose)].Command, UINT(SC_CLOSE));
   EXPECT_EQ(Manager->SkinName(), "AlterMetro (internal)");
   MenuChoiceText.clear();
   p->MakeSkinMenu = false;
@@ -564,7 +566,7 @@ TEST_F(Frames, SystemMenuCarriesASubMenuAndTheSkinItems) {
 
 TEST_F(Frames, SizeableFormKeepsItsRegionThroughMaximiseRestoreAndResize) {
   const HWND wnd = Big->Handle();
-  const int f = BigProvider->FLayout.FrameWidth();
+  const int f = BigProvider->CaptionLayout().FrameWidth();
   // Checked at once: without a window manager the display driver restores the window soon after.
   SendMessageW(wnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   ASSERT_TRUE(IsZoomed(wnd));
@@ -664,12 +666,12 @@ TEST_F(Frames, ButtonFadeStepsWithoutDivisionByZero) {
     EXPECT_FALSE(a->TimerActive());
     a->StartAnimation(0);
     EXPECT_EQ(a->LastAlpha, 0);
-    EXPECT_EQ(p->ButtonClose.Timer, nullptr);
+    EXPECT_EQ(p->CaptionLayout().ButtonClose.Timer, nullptr);
   }
   a->MaxIterations = 10;
   a->StartAnimation(1);
   EXPECT_EQ(a->LastAlpha, 25);
-  EXPECT_EQ(p->ButtonClose.Timer, a);
+  EXPECT_EQ(p->CaptionLayout().ButtonClose.Timer, a);
   WaitForButtonFades(1000);
   EXPECT_EQ(a->LastAlpha, 255);
   a->StartAnimation(0);
@@ -677,7 +679,7 @@ TEST_F(Frames, ButtonFadeStepsWithoutDivisionByZero) {
   EXPECT_EQ(RunningButtonFades(), 0);
   EXPECT_EQ(a->LastAlpha, 0);
   EXPECT_EQ(a->AForm, nullptr);
-  EXPECT_EQ(p->ButtonClose.Timer, nullptr);
+  EXPECT_EQ(p->CaptionLayout().ButtonClose.Timer, nullptr);
 }
 
 TEST_F(Frames, ScreenSnapPullsTheFormToTheWorkAreaEdge) {
@@ -826,18 +828,18 @@ TEST_F(Frames, DesignedDialogProvider) {
   EXPECT_EQ(ProviderOf(dlg), sp);
   EXPECT_TRUE(sp->Skinned());
   EXPECT_EQ(sp->SkinData()->SkinSection(), "DIALOG");
-  EXPECT_EQ(sp->FLayout.BigButtons, 1);
-  EXPECT_FALSE(sp->FLayout.IconVisible());
-  EXPECT_GT(sp->ButtonClose.Rect.Width(), 0);
-  EXPECT_GT(sp->ButtonMin.Rect.Width(), 0);
-  EXPECT_EQ(sp->ButtonMax.Rect.Width(), 0);
-  EXPECT_LT(sp->ButtonMin.Rect.Left, sp->ButtonClose.Rect.Left);
-  const TRect mn = sp->ButtonMin.Rect;
+  EXPECT_EQ(sp->CaptionLayout().BigButtons, 1);
+  EXPECT_FALSE(sp->CaptionLayout().IconVisible());
+  EXPECT_GT(sp->CaptionLayout().ButtonClose.Rect.Width(), 0);
+  EXPECT_GT(sp->CaptionLayout().ButtonMin.Rect.Width(), 0);
+  EXPECT_EQ(sp->CaptionLayout().ButtonMax.Rect.Width(), 0);
+  EXPECT_LT(sp->CaptionLayout().ButtonMin.Rect.Left, sp->CaptionLayout().ButtonClose.Rect.Left);
+  const TRect mn = sp->CaptionLayout().ButtonMin.Rect;
   EXPECT_EQ(HitAt(dlg->Handle(), (mn.Left + mn.Right) / 2, (mn.Top + mn.Bottom) / 2), HTMINBUTTON);
   // A double click on the caption neither maximises nor restores it.
   SendMessageW(dlg->Handle(), WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
   EXPECT_FALSE(IsZoomed(dlg->Handle()));
-  sp->SystemMenu->UpdateItems(true);
+  sp->SystemMenu()->UpdateItems(true);
   sp->DropSysMenu(0, 0);
   EXPECT_EQ(LastMenu, (std::vector<String>{"&Restore|gray", "&Move", "&Size|gray", "Mi&nimize", "-", "&Close\tAlt+F4"}));
   delete dlg;
@@ -917,8 +919,8 @@ TEST_F(Frames, TitleButtonsHitPressAndDrawTheirGlyph) {
   const TRect r0 = tb.Items(0)->Data()->Rect, r2 = tb.Items(2)->Data()->Rect;
   EXPECT_GT(r0.Width(), 0);
   EXPECT_TRUE(tb.Items(1)->Data()->Rect.IsEmpty());
-  EXPECT_LT(r0.Right, BigProvider->ButtonMin.Rect.Left);
-  EXPECT_EQ(r2.Right, r0.Left - BigProvider->FLayout.Skin->CommonSkinData.BISpacing);  // the hidden one takes no room
+  EXPECT_LT(r0.Right, BigProvider->CaptionLayout().ButtonMin.Rect.Left);
+  EXPECT_EQ(r2.Right, r0.Left - BigProvider->CaptionLayout().Skin->CommonSkinData.BISpacing);  // the hidden one takes no room
   EXPECT_EQ(tb.Items(2)->Data()->HitCode, 1002u);
   const TPoint c0((r0.Left + r0.Right) / 2, (r0.Top + r0.Bottom) / 2);
   auto CachePixel = [](int x, int y) {
@@ -978,7 +980,7 @@ TEST_F(Frames, AddedTitleAndTitleIconShowInTheCaption) {
     BigProvider->AddedTitle.ShowMainCaption = mainCaption;
     BigProvider->UpdateTitle();
     Pump(50);
-    const TacCaptionTextLayout t = CalcCaptionText(BigProvider->FLayout);
+    const TacCaptionTextLayout t = CalcCaptionText(BigProvider->CaptionLayout());
     ASSERT_FALSE(t.Added.IsEmpty());
     EXPECT_EQ(t.Added.Left == t.Text.Left, !mainCaption);
     const TPixelView v = BigProvider->SkinData()->CacheView();
@@ -986,7 +988,7 @@ TEST_F(Frames, AddedTitleAndTitleIconShowInTheCaption) {
     for (int y = t.Added.Top; y < t.Added.Bottom; ++y)
       for (int x = t.Added.Left; x < t.Added.Right; ++x) red += (v.At(x, y) & 0xFFFFFF) == 0xFF0000;
     EXPECT_GT(red, 5) << mainCaption;
-    const TRect ir = BigProvider->FLayout.FIconRect;
+    const TRect ir = BigProvider->CaptionLayout().FIconRect;
     EXPECT_EQ(ir.Width(), 12);
     EXPECT_EQ(v.At(ir.Left + 6, ir.Top + 6) & 0xFFFFFF, 0x00FF00u);
   }
@@ -1002,13 +1004,13 @@ TEST_F(Frames, AddedTitleAndTitleIconShowInTheCaption) {
 TEST_F(Frames, TitleIconFallsBackToTheProgramFilesIcon) {
   Activate(Big);
   const HWND wnd = Big->Handle();
-  ASSERT_TRUE(BigProvider->FLayout.IconVisible());
+  ASSERT_TRUE(BigProvider->CaptionLayout().IconVisible());
   const HICON program = ProgramFileIcon(false);
   ASSERT_NE(program, nullptr);
   const auto iconArea = [&](HICON icon) {
     SendMessageW(wnd, WM_SETICON, ICON_SMALL, LPARAM(icon));
     Pump(30);
-    const TRect r = BigProvider->FLayout.FIconRect;
+    const TRect r = BigProvider->CaptionLayout().FIconRect;
     const TPixelView v = BigProvider->SkinData()->CacheView();
     std::vector<uint32_t> px;
     for (int y = r.Top; y < r.Bottom; ++y)
@@ -1026,13 +1028,13 @@ TEST_F(Frames, TitleBarResizeModeAndAnimationHooks) {
   auto* bar = new TsTitleBar(Big);
   EXPECT_EQ(BigProvider->TitleBar(), bar);
   Pump(50);
-  const TacFrameLayout& l = BigProvider->FLayout;
+  const TacFrameLayout& l = BigProvider->CaptionLayout();
   ASSERT_FALSE(l.TitleBarRect.IsEmpty());
   EXPECT_EQ(l.TitleBarRect.Right, l.ButtonMin.Rect.Left - 6);
   EXPECT_EQ(CalcCaptionText(l).Text.Left, l.TitleBarRect.Left + 8);
   bar->Free();
   EXPECT_EQ(BigProvider->TitleBar(), nullptr);
-  EXPECT_FALSE(BigProvider->FLayout.HasTitleBar);
+  EXPECT_FALSE(BigProvider->CaptionLayout().HasTitleBar);
 
   BigProvider->SetResizeMode(TacResizeMode::rmBorder);
   EXPECT_EQ(BigProvider->ResizeMode(), TacResizeMode::rmBorder);
@@ -1061,6 +1063,68 @@ TEST_F(Frames, TitleBarResizeModeAndAnimationHooks) {
   acHooks.PlaySkinFade = fade;
   BigProvider->OnAfterAnimation = nullptr;
   EXPECT_EQ(events, std::vector<TacAnimEvent>{TacAnimEvent::aeSkinChanging});
+}
+
+// A form that counts the window messages its own procedure gets.
+struct TCountingForm : TForm {
+  using TForm::TForm;
+  int NcCreates = 0, NcDestroys = 0;
+  void WndProc(TMessage& m) override {
+    NcCreates += m.Msg == WM_NCCREATE;
+    NcDestroys += m.Msg == WM_NCDESTROY;
+    TForm::WndProc(m);
+  }
+};
+
+// The provider's link lives with the form, not with one window: the form
+// hears its window go, and a window made again is skinned again.
+TEST_F(Frames, FormWindowDestroyedAndMadeAgainStaysSkinned) {
+  auto* f = new TCountingForm(nullptr);
+  f->SetBounds(250, 250, 260, 160);
+  f->SetCaption("Again");
+  TsSkinProvider* sp = new TsSkinProvider(f);
+  f->Show();
+  Activate(f);
+  DestroyWindow(f->Handle());
+  EXPECT_EQ(f->NcDestroys, 1);
+  EXPECT_FALSE(f->HandleAllocated());
+  f->Hide();
+  f->Show();
+  Activate(f);
+  ASSERT_TRUE(f->HandleAllocated());
+  const HWND wnd = f->Handle();
+  EXPECT_TRUE(IsWindow(wnd));
+  EXPECT_EQ(f->NcCreates, 2);
+  EXPECT_EQ(ProviderOf(f), sp);
+  EXPECT_EQ(SendSkinCommand(wnd, SKC_ISSKINNED), 1);
+  EXPECT_FALSE(GetWindowLongPtrW(wnd, GWL_STYLE) & WS_SYSMENU);  // the skin draws the buttons again
+  const TRect c = sp->CaptionLayout().ButtonClose.Rect;
+  ASSERT_FALSE(c.IsEmpty());
+  EXPECT_EQ(HitAt(wnd, (c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2), HTCLOSE);
+  EXPECT_EQ(WindowPixel(wnd, c.Left + 1, c.Top + 1), Ref(sp->SkinData()->CacheView().At(c.Left + 1, c.Top + 1)));
+  delete f;
+  Pump(30);
+}
+
+// A provider freed before its form ever had a window leaves the form's
+// procedure alone; one freed with such a form touches nothing of it.
+TEST_F(Frames, ProviderFreedBeforeItsFormShowed) {
+  auto* f = new TCountingForm(nullptr);
+  f->Tag = -98;  // no automatic provider comes in its place
+  f->SetBounds(250, 250, 200, 120);
+  (new TsSkinProvider(f))->Free();
+  f->Show();
+  EXPECT_EQ(f->NcCreates, 1);
+  EXPECT_TRUE(IsWindow(f->Handle()));
+  EXPECT_EQ(SendSkinCommand(f->Handle(), SKC_ISSKINNED), 0);
+  delete f;
+  auto* g = new TCountingForm(nullptr);
+  new TsSkinProvider(g);
+  const auto& forms = SkinnedForms();
+  EXPECT_NE(std::find(forms.begin(), forms.end(), g), forms.end());
+  delete g;
+  EXPECT_EQ(std::find(forms.begin(), forms.end(), g), forms.end());
+  Pump(30);
 }
 
 // Last: the provider goes and the form keeps a working system frame.

@@ -111,7 +111,7 @@ protected:
     TsSkinProvider* sp = f.sSkinProvider1;
     RECT wr{};
     GetWindowRect(f.Handle(), &wr);
-    const TRect b = sp->ButtonMin.Rect;
+    const TRect b = sp->CaptionLayout().ButtonMin.Rect;
     ASSERT_GT(b.Width(), 0);
     SendMouseInput(MOUSEEVENTF_MOVE, Point(wr.left + (b.Left + b.Right) / 2, wr.top + (b.Top + b.Bottom) / 2));
     Pump(80);
@@ -160,8 +160,8 @@ TEST_F(MinAnim, MinimiseButtonAndRestoreGlyphRunTheAnimation) {
     Pump(100);
     EXPECT_TRUE(IsIconic(wnd));
     EXPECT_FALSE(Layered(wnd));
-    EXPECT_EQ(f.sSkinProvider1->FormState, 0);
-    EXPECT_FALSE(f.sSkinProvider1->fAnimating);
+    EXPECT_EQ(f.sSkinProvider1->FormState(), 0);
+    EXPECT_FALSE(f.sSkinProvider1->Animating());
 
     ClickMinimizeButton(f);
     ASSERT_TRUE(WaitUntil([&] { return RunEnded(false); }, 5000));
@@ -170,7 +170,7 @@ TEST_F(MinAnim, MinimiseButtonAndRestoreGlyphRunTheAnimation) {
     EXPECT_TRUE(IsWindowVisible(wnd));
     EXPECT_FALSE(Layered(wnd));
     EXPECT_EQ(GetActiveWindow(), wnd);
-    EXPECT_EQ(f.sSkinProvider1->FormState, 0);
+    EXPECT_EQ(f.sSkinProvider1->FormState(), 0);
   });
   EXPECT_EQ(restored, 1);
 
@@ -227,12 +227,12 @@ TEST_F(MinAnim, LostPictureWindowLeavesTheDialogVisible) {
   Run([&](TsColorDialogForm& f) {
     const HWND wnd = f.Handle();
     SendMessageW(wnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    ASSERT_TRUE(WaitUntil([&] { return f.sSkinProvider1->FormState == 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return f.sSkinProvider1->FormState() == 0; }, 5000));
     Pump(50);
     EXPECT_TRUE(destroyed);
     EXPECT_TRUE(IsIconic(wnd));
     EXPECT_FALSE(Layered(wnd));
-    EXPECT_FALSE(f.sSkinProvider1->fAnimating);
+    EXPECT_FALSE(f.sSkinProvider1->Animating());
     SendMessageW(wnd, WM_SYSCOMMAND, SC_RESTORE, 0);
     ASSERT_TRUE(WaitUntil([&] { return RunEnded(false); }, 5000));
     Pump(50);
