@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,36 @@ void LoadRepeatedly(benchmark::State& state, const std::string& pkg) {
 
 void BM_LoadSkinPackage(benchmark::State& state) { LoadRepeatedly(state, Package()); }
 BENCHMARK(BM_LoadSkinPackage)->Unit(benchmark::kMicrosecond);
+
+// Memory a freed model gave back is not handed to the system between
+// iterations: each load and each scaled copy then costs what it costs in
+// a running program, not the page faults of fetching the memory again.
+const bool KeepFreedMemory = [] {
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  return true;
+}();
+
+// The built-in skin scaled for a screen of Arg dots per inch (144: 150 %,
+// 192: 200 %): every picture, band and size of the copy ForDpi keeps,
+// made afresh each time (CheckShadows drops the copies). Beside the load
+// above, which it must not exceed.
+void BM_ScaleSkin(benchmark::State& state) {
+  const std::string& pkg = Package();
+  TacSkinModel model;
+  model.LoadFromPackage(reinterpret_cast<const uint8_t*>(pkg.data()), pkg.size());
+  const int dpi = int(state.range(0));
+  int64_t pixels = 0;
+  for (auto _ : state) {
+    model.CheckShadows();
+    const TacSkinModel& scaled = model.ForDpi(dpi);
+    pixels = scaled.MasterBitmap.PixelCount();
+    for (const TsMaskData& md : scaled.ma) pixels += md.Bmp ? int64_t(md.Bmp->PixelCount()) : 0;
+    benchmark::DoNotOptimize(pixels);
+  }
+  state.counters["pixels"] = double(pixels);
+}
+BENCHMARK(BM_ScaleSkin)->Arg(144)->Arg(192)->Unit(benchmark::kMicrosecond);
 
 void BM_InflateOnly(benchmark::State& state) {
   const std::string& pkg = Package();

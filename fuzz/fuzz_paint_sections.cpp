@@ -1,6 +1,7 @@
 // libFuzzer target for the section painters: every section of a fuzzed
 // options text (pictures from a small fixed set) painted into a cache of a
-// fuzzed size in a fuzzed state, over a parent picture and over a colour.
+// fuzzed size in a fuzzed state, over a parent picture and over a colour,
+// from the model as loaded and from its copy for a screen of 120 to 240 DPI.
 // The first three bytes are the width, height and state; the rest is the text.
 #include "paint/sSkinPaint.h"
 #include "skin/acSkinModel.h"
@@ -55,15 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   colour.FillColor = 0x00E0E0E0;
   colour.Bmp = TPixelView(parent);
   colour.FillRect = Rect(2, 2, 2, 2);
-  for (int i = 0; i < int(model.gd.size()); ++i) {
-    const String& name = model.gd[size_t(i)].ClassName;
-    for (const TCacheInfo* ci : {&ready, &colour}) {
-      PaintSectionByIndex(i, name, *ci, state, Rect(0, 0, w, h), Point(1, 1), cache, &model);
-      PaintSectionBG(i, name, *ci, state, Rect(1, 1, w - 1, h - 1), Point(2, 2), cache, &model, -1, -1);
-      const TsGeneralData& gd = model.gd[size_t(i)];
-      PaintSectionWithBorder(i, gd.BorderIndex, gd.Props[0].TextureIndex, &model, cache, Point(1, 1), Rect(0, 0, w, h),
-                             state, *ci, name, gd.Props[1].TextureIndex);
+  const TacSkinModel& scaled = model.ForDpi(120 + data[0] % 6 * 24);
+  for (const TacSkinModel* sm : {static_cast<const TacSkinModel*>(&model), &scaled})
+    for (int i = 0; i < int(sm->gd.size()); ++i) {
+      const String& name = sm->gd[size_t(i)].ClassName;
+      for (const TCacheInfo* ci : {&ready, &colour}) {
+        PaintSectionByIndex(i, name, *ci, state, Rect(0, 0, w, h), Point(1, 1), cache, sm);
+        PaintSectionBG(i, name, *ci, state, Rect(1, 1, w - 1, h - 1), Point(2, 2), cache, sm, -1, -1);
+        const TsGeneralData& gd = sm->gd[size_t(i)];
+        PaintSectionWithBorder(i, gd.BorderIndex, gd.Props[0].TextureIndex, sm, cache, Point(1, 1), Rect(0, 0, w, h),
+                               state, *ci, name, gd.Props[1].TextureIndex);
+      }
     }
-  }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/core/SysUtils.h"
 #include "paint/sGraphUtils.h"
+#include "skin/acImageScale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,93 +61,7 @@ void TilePiece(const TRect& area, const TRect& piece, const TRect& clip, Draw&& 
                 piece.Top + std::min(ph, area.Bottom - y)));
 }
 
-// ---- resampling filters
-
-constexpr double Pi = 3.14159265358979323846;
-
-double FilterValue(int filter, double x) {
-  x = std::fabs(x);
-  switch (filter) {
-    case 0: return x <= 0.5 ? 1.0 : 0.0;
-    case 1: return x < 1 ? 1 - x : 0.0;
-    case 2: return x < 1 ? (2 * x - 3) * x * x + 1 : 0.0;
-    case 3:
-      if (x < 0.5) return 0.75 - x * x;
-      if (x < 1.5) return 0.5 * (x - 1.5) * (x - 1.5);
-      return 0.0;
-    case 4:
-      if (x < 1) return 0.5 * x * x * x - x * x + 2.0 / 3;
-      if (x < 2) return (2 - x) * (2 - x) * (2 - x) / 6;
-      return 0.0;
-    case 5: {
-      if (x >= 3) return 0.0;
-      if (x == 0) return 1.0;
-      const double a = Pi * x, b = a / 3;
-      return std::sin(a) / a * std::sin(b) / b;
-    }
-    default: {
-      const double B = 1.0 / 3, C = 1.0 / 3;
-      if (x < 1) return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6;
-      if (x < 2) return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x + (8 * B + 24 * C)) / 6;
-      return 0.0;
-    }
-  }
-}
-
-double FilterRadius(int filter) {
-  static constexpr double radius[] = {0.51, 1, 1, 1.5, 2, 3, 2};
-  return radius[filter];
-}
-
-struct TTaps {
-  std::vector<int> First;   // per output: index into Index/Weight
-  std::vector<int> Count;
-  std::vector<int> Index;   // source positions (mirrored into range)
-  std::vector<int32_t> Weight;
-};
-
-// Taps of outputs first..first + count - 1 of one axis scaled from oldSize
-// to newSize; weights sum to exactly 65536.
-TTaps MakeTaps(int oldSize, int newSize, int filter, int first0, int count0) {
-  TTaps t;
-  const double ratio = double(newSize) / oldSize;
-  const double scale = ratio < 1 ? ratio : 1;
-  const double support = FilterRadius(filter) / scale;
-  std::vector<double> w;
-  for (int i = first0; i < first0 + count0; ++i) {
-    const double centre = (i + 0.5) / ratio - 0.5;
-    const int lo = int(std::ceil(centre - support)), hi = int(std::floor(centre + support));
-    w.clear();
-    double sum = 0;
-    for (int j = lo; j <= hi; ++j) {
-      w.push_back(FilterValue(filter, (centre - j) * scale) * scale);
-      sum += w.back();
-    }
-    t.First.push_back(int(t.Index.size()));
-    int32_t total = 0, best = 0;
-    const int first = int(t.Index.size());
-    for (int j = lo; j <= hi; ++j) {
-      int k = j < 0 ? -j - 1 : j >= oldSize ? 2 * oldSize - j - 1 : j;
-      k = std::clamp(k, 0, oldSize - 1);
-      const int32_t fw = sum != 0 ? int32_t(std::lround(w[size_t(j - lo)] / sum * 65536)) : 0;
-      t.Index.push_back(k);
-      t.Weight.push_back(fw);
-      total += fw;
-      if (std::abs(fw) > std::abs(t.Weight[size_t(first + best)])) best = int(t.Index.size()) - 1 - first;
-    }
-    if (t.Index.size() == size_t(first)) {  // no tap: take the nearest pixel
-      t.Index.push_back(std::clamp(int(std::lround(centre)), 0, oldSize - 1));
-      t.Weight.push_back(0);
-      total = 0;
-      best = 0;
-    }
-    t.Weight[size_t(first + best)] += 65536 - total;
-    t.Count.push_back(int(t.Index.size()) - first);
-  }
-  return t;
-}
-
-inline uint32_t ApplyTaps(const TTaps& t, int i, const uint32_t* line, ptrdiff_t step) {
+inline uint32_t ApplyTaps(const TacResampleTaps& t, int i, const uint32_t* line, ptrdiff_t step) {
   int64_t acc[4] = {0, 0, 0, 0};
   const int f = t.First[size_t(i)], n = t.Count[size_t(i)];
   for (int k = 0; k < n; ++k) {
@@ -285,12 +200,12 @@ void ResampleWindow(const TPixelView& src, int newWidth, int newHeight, int filt
   const int ww = window.Width(), wh = window.Height();
   out.SetSize(ww, wh);
   TBitmap32 mid(ww, src.Height);
-  const TTaps tx = MakeTaps(src.Width, newWidth, filter, window.Left, ww);
+  const TacResampleTaps tx = MakeResampleTaps(src.Width, newWidth, filter, window.Left, ww);
   for (int y = 0; y < src.Height; ++y) {
     uint32_t* row = mid.ScanLine(y);
     for (int x = 0; x < ww; ++x) row[x] = ApplyTaps(tx, x, src.Row(y), 1);
   }
-  const TTaps ty = MakeTaps(src.Height, newHeight, filter, window.Top, wh);
+  const TacResampleTaps ty = MakeResampleTaps(src.Height, newHeight, filter, window.Top, wh);
   for (int y = 0; y < wh; ++y) {
     uint32_t* row = out.ScanLine(y);
     for (int x = 0; x < ww; ++x) row[x] = ApplyTaps(ty, y, mid.ScanLine(0) + x, ww);

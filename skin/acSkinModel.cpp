@@ -1098,6 +1098,7 @@ void TacSkinModel::InitConstantIndexes() {
 }
 
 void TacSkinModel::CheckShadows() {
+  FScaled.clear();  // copies carry the shadows and indexes of their time
   if (gd.empty() || !FExtendedBorders || !SkinPlatform().LayeredWindows()) {
     FormShadowSize = TRect();
     return;

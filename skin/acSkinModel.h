@@ -17,7 +17,10 @@
 #include "skin/sSkinData.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Limits of one skin, checked before anything is allocated for it.
 constexpr int MaxSkinSections = 32767;           // section indexes are 16-bit in ConstData
@@ -98,6 +101,26 @@ public:
   // Clears the list; adds every section name while a skin is active.
   void GetSkinSections(TStrings& list) const;
 
+  // ---- the skin at a screen's scale
+  // The model to paint a window of dpi dots per inch with. At 96 or less
+  // (and with no skin) this model itself, its pixels as loaded. Above, a
+  // copy with the same sections, palette and record indexes whose pictures
+  // are scaled by dpi / 96 (acImageScale: each state cell, band and mask
+  // row apart, band widths on whole pixels, the transparent key kept) and
+  // whose pixel sizes are scaled with ScaleSize: the records' band and
+  // border widths, the sections' glow margins and sizes, the global frame,
+  // title, caption-button and shadow sizes, the shadow templates and
+  // margins. Gradients are laid out in shares of the item and need no copy.
+  // A copy is made when first asked for and kept, so every further window
+  // at that scale gets the same object at no cost; dpi above MaxSkinDpi
+  // asks for MaxSkinDpi. A copy that could not be made (over the pixel
+  // limit of a skin) gives this model. A copy follows the model's Active and
+  // SkinPath. Copies go with the next load, RemoveSkin or shadow change: ask
+  // again for each paint, keep nothing.
+  const TacSkinModel& ForDpi(int dpi) const;
+  // The dots per inch this model's pixels are for: 96, or its copy's.
+  int Dpi() const { return FDpi; }
+
   TColor GetGlobalColor() const { return Palette[psGlobalColor]; }
   TColor GetGlobalFontColor() const { return Palette[psGlobalFontColor]; }
   TColor GetActiveEditColor() const { return Palette[psEditColor]; }
@@ -150,6 +173,13 @@ private:
   int FindPattern(const String& section, const String& pattern) const;
   template <typename Find>
   int LookupWithParents(int skinIndex, const String& skinSection, Find find) const;
+
+  // Copies for other scales (nil: that scale could not be made); a copy
+  // knows the model it was made from.
+  friend class TacSkinScaler;
+  mutable std::vector<std::pair<int, std::unique_ptr<TacSkinModel>>> FScaled;
+  const TacSkinModel* FScaledFrom = nullptr;
+  int FDpi = 96;
 
   int64_t FLoadedPixels = 0;  // pictures decoded by the load in progress
   // Lookup tables, rebuilt when the arrays change size.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -49,6 +51,7 @@ TColor ParseBackground(const String& text) {
   return TColor(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
 }
 
+// sm is the model for the picture's dpi; width and height are the picture's.
 TBitmap32 RenderByIndex(const TacSkinModel& sm, int index, int width, int height, int state, TColor background) {
   TBitmap32 cache(width, height);
   cache.Fill(0x00FFFFFF);  // what a newly sized cache holds
@@ -65,9 +68,7 @@ constexpr int TitleHeight = 24;
 constexpr int NameHeight = 12;
 constexpr int StateLabelHeight = 11;
 constexpr int CellGap = 6;
-constexpr int ColumnWidth = SheetLargeWidth + 12;
 constexpr int BlockGap = 12;
-constexpr int BlockHeight = NameHeight + StateLabelHeight + SheetSmallHeight + CellGap + SheetLargeHeight + 17;
 constexpr int SheetMaxWidth = 1600;
 constexpr uint32_t LabelInk = 0xFF202428;
 
@@ -79,24 +80,39 @@ int SectionStates(const TacSkinModel& sm, int section) {
 }
 
 struct TSheetLayout {
+  int SmallW = 0, SmallH = 0, LargeW = 0, LargeH = 0;  // cells at the sheet's dpi
+  int ColumnWidth = 0;
+  int BlockHeight = 0;
   int BlockWidth = 0;
   int Columns = 1;
   int Rows = 0;
 };
 
-TSheetLayout Layout(const TacSkinModel& sm) {
+TSheetLayout Layout(const TacSkinModel& sm, int dpi) {
+  TSheetLayout l;
+  l.SmallW = ScaleSize(SheetSmallWidth, dpi), l.SmallH = ScaleSize(SheetSmallHeight, dpi);
+  l.LargeW = ScaleSize(SheetLargeWidth, dpi), l.LargeH = ScaleSize(SheetLargeHeight, dpi);
+  l.ColumnWidth = l.LargeW + 12;
+  l.BlockHeight = NameHeight + StateLabelHeight + l.SmallH + CellGap + l.LargeH + 17;
   int states = 1;
   for (size_t i = 0; i < sm.gd.size(); ++i) states = std::max(states, SectionStates(sm, int(i)));
-  TSheetLayout l;
-  l.BlockWidth = states * ColumnWidth + BlockGap;
-  l.Columns = std::clamp((SheetMaxWidth - 2 * Margin) / l.BlockWidth, 1, std::max(1, int(sm.gd.size())));
+  l.BlockWidth = states * l.ColumnWidth + BlockGap;
+  l.Columns = std::clamp((ScaleSize(SheetMaxWidth, dpi) - 2 * Margin) / l.BlockWidth, 1, std::max(1, int(sm.gd.size())));
   l.Rows = (int(sm.gd.size()) + l.Columns - 1) / l.Columns;
   return l;
 }
 
 TPoint BlockOrigin(const TSheetLayout& l, int section) {
   return Point(Margin + (section % l.Columns) * l.BlockWidth,
-               Margin + TitleHeight + (section / l.Columns) * BlockHeight);
+               Margin + TitleHeight + (section / l.Columns) * l.BlockHeight);
+}
+
+TRect CellOf(const TSheetLayout& l, int section, int state, bool large) {
+  const TPoint o = BlockOrigin(l, section);
+  const int x = o.X + state * l.ColumnWidth, y = o.Y + NameHeight + StateLabelHeight;
+  if (!large) return Rect(x, y, x + l.SmallW, y + l.SmallH);
+  const int top = y + l.SmallH + CellGap;
+  return Rect(x, top, x + l.LargeW, top + l.LargeH);
 }
 
 }  // namespace
@@ -106,7 +122,7 @@ TRenderArgs ParseRenderArgs(const std::vector<String>& args) {
   bool haveSize = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const String& arg = args[i];
-    if (arg == "--section" || arg == "--size" || arg == "--state" || arg == "--background") {
+    if (arg == "--section" || arg == "--size" || arg == "--state" || arg == "--background" || arg == "--scale") {
       if (i + 1 >= args.size()) throw EConvertError(arg + " needs a value");
       const String& value = args[++i];
       if (arg == "--section") {
@@ -118,6 +134,8 @@ TRenderArgs ParseRenderArgs(const std::vector<String>& args) {
         if (!ParseWhole(value, a.Request.State))
           throw EConvertError(Format("bad state '%s': expected a whole number", value.c_str()));
         CheckState(a.Request.State, value);
+      } else if (arg == "--scale") {
+        a.Request.Dpi = ParseScale(value);
       } else {
         a.Request.Background = ParseBackground(value);
       }
@@ -137,6 +155,15 @@ TRenderArgs ParseRenderArgs(const std::vector<String>& args) {
   return a;
 }
 
+int ParseScale(const String& text) {
+  char* end = nullptr;
+  const double scale = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+  if (!end || *end != '\0' || !(scale >= 1 && scale <= double(MaxSkinDpi) / BaseDpi))
+    throw EConvertError(Format("bad scale '%s': expected a number from 1 to %d, for example 1.5", text.c_str(),
+                               MaxSkinDpi / BaseDpi));
+  return int(std::lround(scale * BaseDpi));
+}
+
 TColor DefaultRenderBackground(const TacSkinModel& sm) {
   const int dialog = sm.GetSkinIndex("DIALOG");
   if (dialog >= 0) return ColorToRGB(sm.gd[size_t(dialog)].Props[0].Color);
@@ -151,21 +178,23 @@ TBitmap32 RenderSection(const TacSkinModel& sm, const TRenderRequest& request) {
   for (size_t i = 0; index < 0 && i < sm.gd.size(); ++i)  // names typed by hand: any case
     if (SameText(sm.gd[i].ClassName, request.Section)) index = int(i);
   if (index < 0) throw EInvalidArgument("unknown section '" + request.Section + "': the skin has no such section");
-  return RenderByIndex(sm, index, request.Width, request.Height, request.State, request.Background);
+  const int w = ScaleSize(request.Width, request.Dpi), h = ScaleSize(request.Height, request.Dpi);
+  if (w > MaxRenderSide || h > MaxRenderSide)
+    throw EInvalidArgument(Format("bad size '%dx%d': %dx%d at that scale, more than %d on a side", request.Width,
+                                  request.Height, w, h, MaxRenderSide));
+  const TacSkinModel& scaled = sm.ForDpi(request.Dpi);
+  return RenderByIndex(scaled, index, w, h, request.State, request.Background);
 }
 
-TRect SheetCell(const TacSkinModel& sm, int section, int state, bool large) {
-  const TPoint o = BlockOrigin(Layout(sm), section);
-  const int x = o.X + state * ColumnWidth, y = o.Y + NameHeight + StateLabelHeight;
-  if (!large) return Rect(x, y, x + SheetSmallWidth, y + SheetSmallHeight);
-  const int top = y + SheetSmallHeight + CellGap;
-  return Rect(x, top, x + SheetLargeWidth, top + SheetLargeHeight);
+TRect SheetCell(const TacSkinModel& sm, int section, int state, bool large, int dpi) {
+  return CellOf(Layout(sm, dpi), section, state, large);
 }
 
-TBitmap32 DrawSectionSheet(const TacSkinModel& sm, const String& title) {
-  const TSheetLayout l = Layout(sm);
+TBitmap32 DrawSectionSheet(const TacSkinModel& sm, const String& title, int dpi) {
+  const TSheetLayout l = Layout(sm, dpi);
+  const TacSkinModel& scaled = sm.ForDpi(dpi);
   const int width = std::max(2 * Margin + l.Columns * l.BlockWidth - BlockGap, 2 * Margin + TinyTextWidth(title));
-  const int64_t height = Margin + TitleHeight + int64_t(l.Rows) * BlockHeight + Margin;
+  const int64_t height = Margin + TitleHeight + int64_t(l.Rows) * l.BlockHeight + Margin;
   if (height > TBitmap32::MaxDimension)
     throw EInvalidArgument(Format("%zu sections are too many for one sheet", sm.gd.size()));
   TBitmap32 sheet(width, int(height));
@@ -176,10 +205,10 @@ TBitmap32 DrawSectionSheet(const TacSkinModel& sm, const String& title) {
     const TPoint o = BlockOrigin(l, i);
     DrawTinyText(sheet, o.X, o.Y, sm.gd[size_t(i)].ClassName, LabelInk);
     for (int s = 0; s < SectionStates(sm, i); ++s) {
-      DrawTinyText(sheet, o.X + s * ColumnWidth, o.Y + NameHeight, Format("STATE %d", s), 0xFF606870);
+      DrawTinyText(sheet, o.X + s * l.ColumnWidth, o.Y + NameHeight, Format("STATE %d", s), 0xFF606870);
       for (bool large : {false, true}) {
-        const TRect c = SheetCell(sm, i, s, large);
-        const TBitmap32 cell = RenderByIndex(sm, i, c.Width(), c.Height(), s, cellBackground);
+        const TRect c = CellOf(l, i, s, large);
+        const TBitmap32 cell = RenderByIndex(scaled, i, c.Width(), c.Height(), s, cellBackground);
         for (int y = 0; y < cell.Height(); ++y)
           for (int x = 0; x < cell.Width(); ++x) sheet.SetPixel(c.Left + x, c.Top + y, cell.Pixel(x, y) | 0xFF000000);
       }

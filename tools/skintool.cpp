@@ -27,11 +27,14 @@ const char* Usage =
     "  skintool unpack FILE.asz DIR             unpack a skin into a folder\n"
     "  skintool info FILE.asz|DIR [--json]      load a skin and print its model\n"
     "  skintool preview FILE.asz OUT.png        draw a contact sheet of a skin\n"
-    "  skintool render FILE.asz|DIR --section NAME --size WxH [--state N] [--background 0xRRGGBB] OUT.png\n"
-    "                                           paint one section as a control of that size and state\n"
+    "  skintool render FILE.asz|DIR --section NAME --size WxH [--state N] [--background 0xRRGGBB]\n"
+    "                  [--scale F] OUT.png      paint one section as a control of that size and state\n"
     "                                           (W, H 1..4096; a state past the section's last paints\n"
     "                                           the last; default background: the DIALOG colour)\n"
-    "  skintool sheet FILE.asz|DIR OUT.png      every section in each state at 64x24 and 160x60\n"
+    "  skintool sheet FILE.asz|DIR [--scale F] OUT.png\n"
+    "                                           every section in each state at 64x24 and 160x60\n"
+    "  --scale F (1 to 5, for example 1.25, 1.5 or 2) shows the skin on a screen of 96 x F dots per\n"
+    "  inch: sizes are given at 96, the picture is F times as large, painted from the scaled skin\n"
     "  skintool frame FILE.asz|DIR --size WxH [--style tool|dialog|sizeable] [--inactive] OUT.png\n"
     "                                           paint a form's frame cache (no caption text or icon)\n";
 
@@ -99,6 +102,29 @@ int RunFrame(const std::vector<String>& args) {
   return 0;
 }
 
+int RunSheet(const std::vector<String>& args) {
+  String skin, out;
+  int dpi = BaseDpi;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--scale" && i + 1 < args.size())
+      dpi = ParseScale(args[++i]);
+    else if (skin.empty())
+      skin = args[i];
+    else if (out.empty())
+      out = args[i];
+    else
+      return Fail(String("too many arguments\n") + Usage);
+  }
+  if (skin.empty() || out.empty()) return Fail(String("sheet needs a skin and an output file\n") + Usage);
+  String name = skin;
+  while (name.size() > 1 && IsPathDelimiter(name.back())) name.pop_back();
+  String title = Format("%s  -  EVERY SECTION IN EACH STATE AT %dX%d AND %dX%d", ExtractFileName(name).c_str(),
+                        SheetSmallWidth, SheetSmallHeight, SheetLargeWidth, SheetLargeHeight);
+  if (dpi != BaseDpi) title += Format(", SCALE %g (%d DPI)", dpi / double(BaseDpi), dpi);
+  WriteFileBytes(out, EncodePng(DrawSectionSheet(*LoadSkinModel(skin), title, dpi)));
+  return 0;
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) return Fail(String("missing command\n") + Usage);
   String command = argv[1];
@@ -145,14 +171,7 @@ int Run(int argc, char** argv) {
     WriteFileBytes(a.Out, EncodePng(cache));
     return 0;
   }
-  if (command == "sheet" && args.size() == 2) {
-    String name = args[0];
-    while (name.size() > 1 && IsPathDelimiter(name.back())) name.pop_back();
-    const String title = Format("%s  -  EVERY SECTION IN EACH STATE AT %dX%d AND %dX%d", ExtractFileName(name).c_str(),
-                                SheetSmallWidth, SheetSmallHeight, SheetLargeWidth, SheetLargeHeight);
-    WriteFileBytes(args[1], EncodePng(DrawSectionSheet(*LoadSkinModel(args[0]), title)));
-    return 0;
-  }
+  if (command == "sheet") return RunSheet(args);
   if (command == "frame") return RunFrame(args);
   return Fail(String("unknown command or wrong arguments\n") + Usage);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "paint/sSkinPaint.h"
 #include "skin/acPNG.h"
@@ -22,13 +23,13 @@ const TacSkinModel& Model() {
   return *model;
 }
 
-TBitmap32 DirectPaint(const String& section, int w, int h, int state, TColor parent) {
+TBitmap32 DirectPaint(const String& section, int w, int h, int state, TColor parent, int dpi = 96) {
   TBitmap32 cache(w, h);
   cache.Fill(0x00FFFFFF);
   TCacheInfo ci;
   ci.FillColor = parent;
   PaintSectionByIndex(Model().GetSkinIndex(section), section, ci, state, Rect(0, 0, w, h), Point(0, 0),
-                      TPixelView(cache), &Model());
+                      TPixelView(cache), &Model().ForDpi(dpi));
   return cache;
 }
 
@@ -51,6 +52,21 @@ TEST(SkinRender, StatePastTheLastPaintsTheLast) {
   EXPECT_TRUE(Render({"s", "--section", "EDIT", "--size", "40x20", "--state", "7", "o"}) ==
               DirectPaint("EDIT", 40, 20, 1, DialogColor));
   EXPECT_FALSE(DirectPaint("EDIT", 40, 20, 1, DialogColor) == DirectPaint("EDIT", 40, 20, 0, DialogColor));
+}
+
+TEST(SkinRender, ScaleRendersTheScaledSkinAtTheScaledSize) {
+  for (const auto& [scale, w, h] : {std::tuple{"1.5", 113, 39}, std::tuple{"2", 150, 52}, std::tuple{"1.25", 94, 33}}) {
+    const TBitmap32 bmp = Render({"s", "--section", "BUTTON", "--size", "75x26", "--state", "1", "--scale", scale, "o"});
+    ASSERT_EQ(bmp.Width(), w) << scale;
+    ASSERT_EQ(bmp.Height(), h) << scale;
+    EXPECT_TRUE(bmp == DirectPaint("BUTTON", w, h, 1, DialogColor, ParseScale(scale))) << scale;
+  }
+  // At 2 the button's 1-pixel outline is 2 pixels of the same colour.
+  const TBitmap32 one = Render({"s", "--section", "BUTTON", "--size", "75x26", "o"});
+  const TBitmap32 two = Render({"s", "--section", "BUTTON", "--size", "75x26", "--scale", "2", "o"});
+  EXPECT_EQ(two.Pixel(0, 26), one.Pixel(0, 13));
+  EXPECT_EQ(two.Pixel(1, 26), one.Pixel(0, 13));
+  EXPECT_EQ(two.Pixel(2, 26), one.Pixel(1, 13));
 }
 
 TEST(SkinRender, BackgroundIsRedGreenBlue) {
@@ -88,6 +104,10 @@ TEST(SkinRender, BadRequestsAreRefused) {
       {{"s", "--section", "EDIT", "o"}, "render needs --size WxH"},
       {{"s", "--section", "EDIT", "--size", "4x4"}, "render needs a skin and an output file"},
       {{"s", "--section", "NOSUCH", "--size", "4x4", "o"}, "unknown section 'NOSUCH'"},
+      {{"s", "--section", "EDIT", "--size", "4x4", "--scale", "0.5", "o"}, "bad scale '0.5': expected a number from 1 to 5"},
+      {{"s", "--section", "EDIT", "--size", "4x4", "--scale", "2x", "o"}, "bad scale '2x'"},
+      {{"s", "--section", "EDIT", "--size", "4x4", "--scale", "", "o"}, "bad scale ''"},
+      {{"s", "--section", "EDIT", "--size", "3000x4", "--scale", "1.5", "o"}, "bad size '3000x4': 4500x6 at that scale"},
   };
   for (const TCase& c : cases) {
     try {
@@ -120,6 +140,18 @@ TEST(SkinSheet, EverySectionInEachStateAtBothSizes) {
         wrong += sheet.Pixel(r.Left + x, r.Top + y) != (cell.Pixel(x, y) | 0xFF000000);
     EXPECT_EQ(wrong, 0) << c.Section << " state " << c.State;
   }
+  // At a scale the cells grow and show the scaled skin; the labels do not.
+  const TBitmap32 big = DrawSectionSheet(Model(), "T", 144);
+  const int button = Model().GetSkinIndex("BUTTON");
+  const TRect r = SheetCell(Model(), button, 1, true, 144);
+  ASSERT_EQ(r.Width(), 240);
+  ASSERT_EQ(r.Height(), 90);
+  ASSERT_LE(r.Bottom, big.Height());
+  const TBitmap32 cell = DirectPaint("BUTTON", 240, 90, 1, SheetBackground & 0xFFFFFF, 144);
+  int wrong = 0;
+  for (int y = 0; y < r.Height(); ++y)
+    for (int x = 0; x < r.Width(); ++x) wrong += big.Pixel(r.Left + x, r.Top + y) != (cell.Pixel(x, y) | 0xFF000000);
+  EXPECT_EQ(wrong, 0);
   // A section claiming a million states shows eight.
   TacSkinModel many;
   many.LoadFromOptionsText("[A]\nSTATES=1000000\n", "");

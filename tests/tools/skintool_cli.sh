@@ -66,6 +66,18 @@ CASES
 # IHDR width and height, big-endian, at bytes 16..23.
 [ "$(od -An -tu1 -j16 -N8 "$work/sheet.png" | tr -s ' ')" = " 0 0 5 140 0 0 17 124" ] ||
   fail "sheet is not 1420 x 4476: $(od -An -tu1 -j16 -N8 "$work/sheet.png")"
+# At a scale: sizes are given at 96 dots per inch, the pictures are larger.
+"$tool" render "$src/skins/AlterMetro.asz" --section EDIT --size 129x26 --scale 1.5 "$work/edit15.png" ||
+  fail "render --scale 1.5 failed"
+[ "$(od -An -tu1 -j16 -N8 "$work/edit15.png" | tr -s ' ')" = " 0 0 0 194 0 0 0 39" ] ||
+  fail "render at 1.5 is not 194 x 39: $(od -An -tu1 -j16 -N8 "$work/edit15.png")"
+"$tool" sheet --scale 2 "$src/skins/AlterMetro.asz" "$work/sheet2.png" || fail "sheet --scale 2 exited non-zero"
+[ "$(od -An -tu1 -j16 -N8 "$work/sheet2.png" | tr -s ' ')" = " 0 0 10 140 0 0 28 164" ] ||
+  fail "sheet at 2 is not 2700 x 7332: $(od -An -tu1 -j16 -N8 "$work/sheet2.png")"
+if "$tool" sheet "$src/skins/AlterMetro.asz" --scale 9 "$work/bad.png" 2> "$work/err.txt"; then fail "sheet --scale 9 succeeded"; fi
+grep -qF "bad scale '9'" "$work/err.txt" || fail "sheet --scale 9: message '$(cat "$work/err.txt")'"
+[ ! -e "$work/bad.png" ] || fail "sheet --scale 9 wrote a file"
 "$tool" --help 2>&1 | grep -q "past the section's last" || fail "usage does not say that states are clamped"
+"$tool" --help 2>&1 | grep -q -- "--scale F" || fail "usage does not name --scale"
 if [ $fails -eq 0 ]; then echo "skintool command line: all checks passed"; fi
 exit $fails
