@@ -294,17 +294,26 @@ void TMForm::ShowSkinNotice() {
   FNoticeText = ToWide(FSkinNotice);
   TOOLINFOW tool{};
   tool.cbSize = sizeof(tool);
-  tool.uFlags = TTF_TRACK;
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
   tool.hwnd = Handle();
   tool.uId = 1;
   tool.lpszText = FNoticeText.data();
   SendMessageW(FNoticeWnd, TTM_ADDTOOLW, 0, LPARAM(&tool));
   SendMessageW(FNoticeWnd, TTM_SETMAXTIPWIDTH, 0, 320);
   SendMessageW(FNoticeWnd, TTM_SETTITLEW, TTI_WARNING, LPARAM(L"Skin not loaded"));
-  // The balloon points at the swatch's middle.
-  POINT at{I->Left() + std::min(I->Width(), ClientWidth()) / 2, I->Top() + I->Height() / 2};
-  ::ClientToScreen(Handle(), &at);
-  SendMessageW(FNoticeWnd, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+  // Above the window (below it when there is no room), inside the work
+  // area: the code and the swatch stay in sight.
+  RECT wr{};
+  GetWindowRect(Handle(), &wr);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+  const LRESULT size = SendMessageW(FNoticeWnd, TTM_GETBUBBLESIZE, 0, LPARAM(&tool));
+  // The bubble size leaves out the balloon's stem.
+  const int w = LOWORD(size), h = HIWORD(size) + GetSystemMetrics(SM_CYSMCAPTION);
+  const int x = std::max(int(mi.rcWork.left), std::min(int(wr.left + wr.right - w) / 2, int(mi.rcWork.right) - w));
+  const int y = wr.top - h >= mi.rcWork.top ? int(wr.top) - h : int(wr.bottom);
+  SendMessageW(FNoticeWnd, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
   SendMessageW(FNoticeWnd, TTM_TRACKACTIVATE, TRUE, LPARAM(&tool));
   SetTimer(Handle(), UINT_PTR(WM_QUARNEL_NOTICE), SkinNoticeTime, nullptr);
 }
