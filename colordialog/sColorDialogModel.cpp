@@ -85,7 +85,8 @@ namespace {
 
 using F = TColorEditField;
 
-bool IsWholeField(TColorEditField f) { return f != F::S && f != F::V && f != F::Alpha; }
+// The percentages round as the field shows them; the others drop the fraction.
+bool IsPercentField(TColorEditField f) { return f == F::S || f == F::V || f == F::Alpha; }
 
 double FieldMaximum(TColorEditField f) {
   switch (f) {
@@ -108,8 +109,8 @@ double TakenFieldValue(TColorEditField field, const String& text) {
     const int32_t h = NumberTextToInt(text) % 360;
     return h < 0 ? h + 360 : h;
   }
-  const double v = IsWholeField(field) ? NumberTextToInt(text) : NumberTextToReal(text);
-  return std::clamp(v, 0.0, FieldMaximum(field));
+  if (IsPercentField(field)) return std::clamp(std::round(NumberTextToReal(text)), 0.0, FieldMaximum(field));
+  return std::clamp(double(NumberTextToInt(text)), 0.0, FieldMaximum(field));
 }
 
 std::optional<String> CorrectedFieldText(TColorEditField field, const String& text) {

@@ -51,8 +51,9 @@ int32_t NumberTextToInt(const String& text);
 String FormatWholeNumber(double value);
 // What a numeric field's text stands for once taken: clamped into its
 // field's range (R, G, B 0-255; S, B, alpha 0-100; decimal 0-16777215), the
-// hue wrapped into 0..359 as CSS hues are (400 is 40). Whole fields drop
-// their fraction.
+// hue wrapped into 0..359 as CSS hues are (400 is 40). Every field shows
+// whole numbers, so a fraction never reaches the colour: the percentages
+// round it as their display does, the others drop it.
 double TakenFieldValue(TColorEditField field, const String& text);
 // The text a field shows for a taken value that differs from what the
 // field reads as (out of range, or a fraction in a whole field); nothing

@@ -124,6 +124,7 @@ TEST_F(ColorDialogModel, NumbersOutOfRangeAreTakenClampedAndShownSo) {
       {F::H, "400", "40", Rgb(61, 61, 60)},          {F::S, "150", "100", Rgb(61, 41, 0)},
       {F::V, "-20", "0", clBlack},                   {F::V, "100", "100", Rgb(255, 170, 0)},
       {F::H, "-30", "330", Rgb(255, 0, 128)},        {F::H, "360", "0", Rgb(255, 0, 0)},
+      {F::S, "49.5", "50", Rgb(255, 128, 128)},      {F::V, "50.4", "50", Rgb(128, 64, 64)},
   };
   M.FormShow({clBlack});
   for (const Case& c : cases) {
@@ -135,7 +136,7 @@ TEST_F(ColorDialogModel, NumbersOutOfRangeAreTakenClampedAndShownSo) {
   }
   // The hex field follows the clamped colour, not the typed number.
   M.FieldChanged(F::R, "300");
-  EXPECT_EQ(M.FieldText(F::Hex), "FF0000");
+  EXPECT_EQ(M.FieldText(F::Hex), "FF4040");
 }
 
 TEST_F(ColorDialogModel, TypingIntoTheDialogNeverEchoes) {
