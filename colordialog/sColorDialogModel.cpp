@@ -102,6 +102,17 @@ bool IsHexDigits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
 }
 
+// The value of a "color:" declaration, else the text itself (lower case, trimmed).
+std::string_view DeclaredValue(std::string_view t) {
+  if (!t.starts_with("color")) return t;
+  std::string_view rest = t.substr(5);
+  while (!rest.empty() && static_cast<unsigned char>(rest.front()) <= ' ') rest.remove_prefix(1);
+  if (rest.empty() || rest.front() != ':') return t;
+  rest.remove_prefix(1);
+  while (!rest.empty() && static_cast<unsigned char>(rest.front()) <= ' ') rest.remove_prefix(1);
+  return rest;
+}
+
 }  // namespace
 
 double TakenFieldValue(TColorEditField field, const String& text) {
@@ -128,12 +139,16 @@ std::optional<TCssColor> TypedColorText(const String& text, bool finished) {
     return std::nullopt;
   }
   if (finished) return color;
-  const std::string_view digits = std::string_view(t).substr(t[0] == '#' ? 1 : 0);
+  // Judged on the value alone, so that "color: blue" waits as "blue" does.
+  const std::string_view value = DeclaredValue(t);
+  if (value.empty()) return std::nullopt;
+  if (value.back() == ')' || value.back() == ';') return color;
+  const std::string_view digits = value.substr(value[0] == '#' ? 1 : 0);
   if (IsHexDigits(digits)) return digits.size() == 6 || digits.size() == 8 ? color : std::nullopt;
-  if (t.back() == ')' || t.back() == ';') return color;
   // A name counts once no longer name begins with it ("blue" may become "blueviolet").
   for (const TCssNamedColor& n : CssNamedColors())
-    if (std::string_view(n.Name).size() > t.size() && std::string_view(n.Name).starts_with(t)) return std::nullopt;
+    if (std::string_view(n.Name).size() > value.size() && std::string_view(n.Name).starts_with(value))
+      return std::nullopt;
   return color;
 }
 

@@ -62,7 +62,8 @@ std::optional<String> CorrectedFieldText(TColorEditField field, const String& te
 // Colour text typed into the hex or Against field. While typing
 // (`finished` false) only a complete colour text counts: six or eight hex
 // digits (with or without "#"), a function closed by ")", a text closed by
-// ";", or a colour name no longer name begins with; half-typed text is
+// ";", or a colour name no longer name begins with (a "color:" prefix
+// aside, the value alone is judged); half-typed text is
 // nothing. Finished (Enter, Tab, leaving the field) any CSS colour text
 // counts, and one to six bare hex digits read as the field's RRGGBB number,
 // right-aligned ("FF" is blue).

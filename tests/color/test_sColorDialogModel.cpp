@@ -175,6 +175,8 @@ TEST(TypedColorText, CountsOnlyCompleteTextWhileTyping) {
       {"rgb(10 20 3", std::nullopt, std::nullopt},
       {"rgb(10 20 30)", TCssColor{Rgb(10, 20, 30)}, TCssColor{Rgb(10, 20, 30)}},
       {" color: red; ", TCssColor{Rgb(255, 0, 0)}, TCssColor{Rgb(255, 0, 0)}},
+      {"color: blue", std::nullopt, TCssColor{Rgb(0, 0, 255)}},  // as "blue" alone
+      {"color:#ff0", std::nullopt, TCssColor{Rgb(255, 255, 0)}},  // may become #ff0000
       {"blue", std::nullopt, TCssColor{Rgb(0, 0, 255)}},  // may become blueviolet
       {"blueviolet", TCssColor{Rgb(0x8A, 0x2B, 0xE2)}, TCssColor{Rgb(0x8A, 0x2B, 0xE2)}},
       {"tan", TCssColor{Rgb(0xD2, 0xB4, 0x8C)}, TCssColor{Rgb(0xD2, 0xB4, 0x8C)}},
