@@ -50,7 +50,11 @@ bool ReadReal(std::string_view s, double& value) {
 
 TColor TacColorDialogModel::PlainColor(TColor c) { return ColorToRGB(c) & 0xFFFFFFu; }
 
-double NumberTextToReal(const String& text) {
+namespace {
+
+// The number a field's text stands for; nothing for text that is none
+// (blank text and a lone "-" are 0, as the fields read them).
+std::optional<double> ReadNumberText(const String& text) {
   String s = Trim(text);
   double sign = 1.0;
   if (!s.empty() && s[0] == '-') {
@@ -61,9 +65,13 @@ double NumberTextToReal(const String& text) {
   s = Trim("0" + s);
   std::replace(s.begin(), s.end(), ',', '.');
   double value = 0.0;
-  if (!ReadReal(s, value)) return 0.0;
+  if (!ReadReal(s, value)) return std::nullopt;
   return sign * value;
 }
+
+}  // namespace
+
+double NumberTextToReal(const String& text) { return ReadNumberText(text).value_or(0.0); }
 
 int32_t NumberTextToInt(const String& text) {
   double v = std::trunc(NumberTextToReal(text));
@@ -126,7 +134,8 @@ double TakenFieldValue(TColorEditField field, const String& text) {
 
 std::optional<String> CorrectedFieldText(TColorEditField field, const String& text) {
   const double taken = TakenFieldValue(field, text);
-  if (taken == NumberTextToReal(text)) return std::nullopt;
+  // Text that is no number (put there by another program) shows the 0 it is taken as.
+  if (const auto read = ReadNumberText(text); read && taken == *read) return std::nullopt;
   return FormatWholeNumber(taken);
 }
 

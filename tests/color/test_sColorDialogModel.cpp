@@ -125,6 +125,8 @@ TEST_F(ColorDialogModel, NumbersOutOfRangeAreTakenClampedAndShownSo) {
       {F::V, "-20", "0", clBlack},                   {F::V, "100", "100", Rgb(255, 170, 0)},
       {F::H, "-30", "330", Rgb(255, 0, 128)},        {F::H, "360", "0", Rgb(255, 0, 0)},
       {F::S, "49.5", "50", Rgb(255, 128, 128)},      {F::V, "50.4", "50", Rgb(128, 64, 64)},
+      {F::V, "-", "-", clBlack},                     {F::V, "", "", clBlack},  // as typed: read as 0
+      {F::S, "abc", "0", clBlack},
   };
   M.FormShow({clBlack});
   for (const Case& c : cases) {
@@ -136,7 +138,7 @@ TEST_F(ColorDialogModel, NumbersOutOfRangeAreTakenClampedAndShownSo) {
   }
   // The hex field follows the clamped colour, not the typed number.
   M.FieldChanged(F::R, "300");
-  EXPECT_EQ(M.FieldText(F::Hex), "FF4040");
+  EXPECT_EQ(M.FieldText(F::Hex), "FF0000");
 }
 
 TEST_F(ColorDialogModel, TypingIntoTheDialogNeverEchoes) {
