@@ -311,7 +311,7 @@ void TacColorDialogModel::SwapColors() {
   FView->RepaintField();
 }
 
-void TacColorDialogModel::FieldChanged(TColorEditField field, const String& text) {
+void TacColorDialogModel::FieldChanged(TColorEditField field, const String& text, bool whole) {
   FTexts[int(field)] = text;
   if (FUpdating) return;
   auto t = [this](TColorEditField f) -> const String& { return FTexts[int(f)]; };
@@ -344,10 +344,10 @@ void TacColorDialogModel::FieldChanged(TColorEditField field, const String& text
       break;
     }
     case F::Hex:
-      if (const auto color = TypedColorText(text, false)) SetColorFromEdit(*color, FHexSource);
+      if (const auto color = TypedColorText(text, whole)) SetColorFromEdit(*color, FHexSource);
       break;
     case F::Against:
-      if (const auto color = TypedColorText(text, false)) {
+      if (const auto color = TypedColorText(text, whole)) {
         TFlagScope source(FAgainstSource);
         SetAgainst(*color);
       }

@@ -94,7 +94,9 @@ public:
   // A field's text changed; `text` is what it now shows. During the
   // dialog's own writes only the text is noted. A number out of its
   // field's range is taken clamped and the field shows that value.
-  void FieldChanged(TColorEditField field, const String& text);
+  // `whole`: the text came in one piece (a paste), so colour text counts
+  // as finished text while the field keeps it as it came.
+  void FieldChanged(TColorEditField field, const String& text, bool whole = false);
   // The user finished a field (Enter, Tab, leaving it): the hex and
   // Against fields read their text as finished text and show it in their
   // own form; text that is no colour gives the field's colour back. False

@@ -392,6 +392,10 @@ TEST_F(ColorDialogForm, ContrastFieldsFollowBothColoursAndTheButtonsFixAndSwap) 
     SetClipboardText(L"rgb(255, 128");
     f.sEditHex->Perform(WM_PASTE);
     EXPECT_EQ(f.SelectedColor(), Rgb(255, 128, 0));
+    SetClipboardText(L"blue");  // whole when pasted: no longer name can follow
+    f.sEditHex->Perform(WM_PASTE);
+    EXPECT_EQ(Field(f, TColorEditField::Hex), "blue");
+    EXPECT_EQ(f.SelectedColor(), Rgb(0, 0, 255));
     Key(VK_ESCAPE);
   }));
   // The Against colour the user chose comes back however the dialog ended.

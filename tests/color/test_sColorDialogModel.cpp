@@ -214,6 +214,9 @@ TEST_F(ColorDialogModel, HexFieldSetsOnlyColoursTheUserWrote) {
   M.FieldChanged(F::Hex, "ff");
   EXPECT_TRUE(M.FieldFinished(F::Hex));
   EXPECT_EQ(M.FieldText(F::Hex), "0000FF");
+  M.FieldChanged(F::Hex, "gold", true);  // pasted whole: goldenrod cannot follow
+  EXPECT_EQ(M.SelectedColor(), Rgb(255, 215, 0));
+  EXPECT_EQ(M.FieldText(F::Hex), "gold");
   ExpectFlagsClear(M);
 }
 
