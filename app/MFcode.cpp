@@ -642,7 +642,8 @@ void TMForm::CreateWnd() {
 }
 
 void TMForm::DestroyWnd() {
-  HideSkinNotice();
+  // The balloon goes with the window; one not shown yet still comes with the next.
+  if (FNoticeWnd) HideSkinNotice();
   if (FHotKeyRegistered) UnregisterHotKey(Handle(), PickHotKeyId);
   FHotKeyRegistered = false;
   TForm::DestroyWnd();
