@@ -515,6 +515,13 @@ void TsColorDialogForm::WndProc(TMessage& m) {
         if (!FHints) AddHint(sSwapButton, L"Swap text and background");
       }
       break;
+    case CM_DPICHANGED:
+      TForm::WndProc(m);
+      // The field and the bar are pictures of their panels' size.
+      if (ColorPanel->Width() > 0 && ColorPanel->Height() > 0)
+        ExtBmp = FieldPicture(ColorPanel->Width(), ColorPanel->Height());
+      if (FModel) FModel->ResizeGeometry(ColorPanel->Width(), ColorPanel->Height(), GradPanel->Height());
+      return;
     case CM_DIALOGKEY:
     case WM_CLOSE:
     case WM_CAPTURECHANGED:
@@ -564,9 +571,10 @@ void TsColorDialogForm::ColorPanelPaint(TObject* sender, TCanvas* canvas) {
   // A black ring with a white one inside stays visible on every colour.
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  Ellipse(dc, p.X - 5, p.Y - 5, p.X + 5, p.Y + 5);
+  const int outer = ScaleValue(5), inner = outer - 1;
+  Ellipse(dc, p.X - outer, p.Y - outer, p.X + outer, p.Y + outer);
   SelectObject(dc, GetStockObject(WHITE_PEN));
-  Ellipse(dc, p.X - 4, p.Y - 4, p.X + 4, p.Y + 4);
+  Ellipse(dc, p.X - inner, p.Y - inner, p.X + inner, p.Y + inner);
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
 }
@@ -610,7 +618,9 @@ void TsColorDialogForm::GradPanelMouseUp(TObject*, TMouseButton, TShiftState, in
 
 void TsColorDialogForm::FormPaint(TObject*) {
   // The arrow column is painted whole, so the old arrow goes with it.
-  TBitmap32 strip(10, GradPanel->Height() + 10);
+  const TRect bar = BarRect();
+  const int half = ScaleValue(4);  // the arrow's half height
+  TBitmap32 strip(2 * half + 2, GradPanel->Height() + 2 * half + 2);
   uint32_t arrow = ColorToPixel(clBlack);
   TsCommonData* frame = sSkinProvider1 ? sSkinProvider1->SkinData() : nullptr;
   TsSkinManager* sm = frame ? frame->SkinManager() : nullptr;
@@ -622,7 +632,7 @@ void TsColorDialogForm::FormPaint(TObject*) {
     if (frame->IsStale() || (cacheCanvas->HandleAllocated() && Canvas()->HandleAllocated() &&
                              cacheCanvas->Handle() == Canvas()->Handle()))
       return;
-    const int x0 = sSkinProvider1->OffsetX() + BarRight, y0 = sSkinProvider1->OffsetY() + BarTop - 5;
+    const int x0 = sSkinProvider1->OffsetX() + bar.Right, y0 = sSkinProvider1->OffsetY() + bar.Top - half - 1;
     for (int y = 0; y < strip.Height(); ++y)
       for (int x = 0; x < strip.Width(); ++x)
         if (x0 + x >= 0 && y0 + y >= 0 && x0 + x < cache.Width && y0 + y < cache.Height)
@@ -632,17 +642,22 @@ void TsColorDialogForm::FormPaint(TObject*) {
     strip.Fill(ColorToPixel(ColorToRGB(Color())));
   }
   // A form animation shows the background alone.
-  if (!acFormAnimating) DrawMarkerArrow(strip, Point(0, FModel->BarRow() + 5), arrow);
-  DrawBitmap32(Canvas()->Handle(), BarRight, BarTop - 5, strip);
+  if (!acFormAnimating) DrawMarkerArrow(strip, Point(0, FModel->BarRow() + half + 1), arrow, half);
+  DrawBitmap32(Canvas()->Handle(), bar.Right, bar.Top - half - 1, strip);
+}
+
+TRect TsColorDialogForm::BarRect() const {
+  return Rect(GradPanel->Left(), GradPanel->Top(), GradPanel->Left() + GradPanel->Width(),
+              GradPanel->Top() + GradPanel->Height());
 }
 
 void TsColorDialogForm::FormMouseDown(TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
   TPoint bar;
-  if (MarkerColumnToBar(Point(x, y), ClientWidth(), bar)) FModel->BarMouseDown(bar.Y);
+  if (MarkerColumnToBar(Point(x, y), ClientWidth(), bar, BarRect())) FModel->BarMouseDown(bar.Y);
 }
 
 void TsColorDialogForm::FormMouseMove(TObject*, TShiftState, int, int y) {
-  if (FModel->BarDragging()) FModel->BarMouseMove(y - BarTop);
+  if (FModel->BarDragging()) FModel->BarMouseMove(y - GradPanel->Top());
 }
 
 void TsColorDialogForm::FormMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
@@ -680,7 +695,7 @@ void TsColorDialogForm::RepaintBar() {
 
 void TsColorDialogForm::EraseBarArrow() {
   if (!HandleAllocated()) return;
-  const TRect r = MarkerRect(ClientWidth());
+  const TRect r = MarkerRect(ClientWidth(), BarRect(), ScaleValue(4));
   RECT rr{r.Left, r.Top, r.Right, r.Bottom};
   InvalidateRect(Handle(), &rr, TRUE);
 }

@@ -340,11 +340,16 @@ void TCustomForm::ChangeScale(int from, int to) {
   Constraints.MaxWidth = scale(Constraints.MaxWidth);
   Constraints.MaxHeight = scale(Constraints.MaxHeight);
   ScaleOwnFont(from, to);
-  // The place stays (it is the monitor's, in physical pixels); the size scales.
-  if (FScaleTarget)
+  if (FScaleTarget) {
     SetBounds(FScaleTarget->Left, FScaleTarget->Top, FScaleTarget->Width(), FScaleTarget->Height());
-  else
-    SetBounds(FLeft, FTop, scale(FWidth), scale(FHeight));
+    return;
+  }
+  // The place stays (it is the monitor's, in physical pixels). The client
+  // area scales; the frame is the system's or the skin's, already measured
+  // for the scale the window has or is made at, so it is not scaled again.
+  const TRect client = ClientRect();
+  SetBounds(FLeft, FTop, FWidth - client.Width() + scale(client.Width()),
+            FHeight - client.Height() + scale(client.Height()));
 }
 
 void TCustomForm::DpiChanged(TMessage& m) {

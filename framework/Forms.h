@@ -90,7 +90,7 @@ public:
   void SetBounds(int left, int top, int width, int height) override;
   void WndProc(TMessage& message) override;
 
-  // Lays the form out for a monitor of `dpi`: the outer size and the
+  // Lays the form out for a monitor of `dpi`: the client size and the
   // constraints scaled from CurrentPPI (or, from the system, the rectangle it
   // suggests for the new scale taken), then every control and font. A form
   // is laid out for its monitor before its window exists and again on each

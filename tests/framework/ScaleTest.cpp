@@ -85,6 +85,7 @@ TEST(FormScale, EdgesAndFontsScaleByTheRatio) {
   TScaledForm f;
   const int from = f.BasePPI, to = from * 3 / 2;
   const TLayout before = LayoutOf(f);
+  const SIZE frame{f.Form->Width() - f.Form->ClientWidth(), f.Form->Height() - f.Form->ClientHeight()};
   f.Form->ScaleForDpi(to);
   auto s = [&](int v) { return MulDiv(v, to, from); };
   const std::vector<TControl*> all = f.Controls();
@@ -96,8 +97,10 @@ TEST(FormScale, EdgesAndFontsScaleByTheRatio) {
   EXPECT_EQ(f.Left->Left() + f.Left->Width(), f.Right->Left()) << "buttons that touched still touch";
   EXPECT_EQ(f.Form->Left(), 40);
   EXPECT_EQ(f.Form->Top(), 50);
-  EXPECT_EQ(f.Form->Width(), s(301));
-  EXPECT_EQ(f.Form->Height(), s(203));
+  // The client area scales; the frame is the system's at the window's scale.
+  EXPECT_EQ(f.Form->ClientWidth(), s(before.Bounds[0].Width() - frame.cx));
+  EXPECT_EQ(f.Form->ClientHeight(), s(before.Bounds[0].Height() - frame.cy));
+  EXPECT_EQ(f.Form->Width() - f.Form->ClientWidth(), frame.cx);
   EXPECT_EQ(f.Form->Constraints.MinWidth, s(151));
   EXPECT_EQ(f.Form->Constraints.MaxWidth, s(901));
   EXPECT_EQ(f.Caption->Font()->Height(), s(-13));
@@ -131,9 +134,12 @@ TEST(FormScale, DpiChangedTakesTheSuggestedRectangleAndTellsEveryControl) {
 TEST(FormScale, ForeignOrOddNoticesNeverCrashAndNeverTakeAWrongRectangle) {
   TScaledForm f;
   const int from = f.BasePPI;
-  // No readable rectangle: the form scales its own size in place.
+  // No readable rectangle: the form scales its own client area in place.
+  const int clientWidth = f.Form->ClientWidth();
   SendMessageW(f.Form->Handle(), WM_DPICHANGED, MAKEWPARAM(from * 2, from * 2), LPARAM(16));
-  EXPECT_EQ(f.Form->BoundsRect(), Rect(40, 50, 40 + 2 * 301, 50 + 2 * 203));
+  EXPECT_EQ(f.Form->CurrentPPI(), from * 2);
+  EXPECT_EQ(f.Form->ClientWidth(), 2 * clientWidth);
+  EXPECT_EQ(f.Form->Left(), 40);
   // A rectangle nowhere near the form's new size is not taken.
   const RECT tiny{0, 0, 3, 3};
   SendDpiChanged(*f.Form, from, &tiny);

@@ -1,0 +1,247 @@
+// The windows at the display's scale: started once per DPI by run_dpiwin.sh
+// on a prefix set to that DPI (QN_EXPECT_DPI names it). The tool window and
+// its colour dialog, and the skin gallery with the system's common controls,
+// are measured as a user would see them.
+#include "app/MFcode.h"
+#include "colordialog/sColorDialog.h"
+#include "colordialog/sSkinHook.h"
+#include "frames/acEngineHooks.h"
+#include "gallery/GalleryForm.h"
+#include "tests/framework/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sizes at 96 DPI with the built-in skin: the client area and the frame.
+struct TWindowSize96 {
+  SIZE Client;
+  SIZE Frame;  // outer minus client
+};
+constexpr TWindowSize96 ToolWindow96{{124, 103}, {6, 22}};
+constexpr TWindowSize96 ColorDialog96{{535, 459}, {6, 25}};
+
+int ExpectedDpi() {
+  const char* v = std::getenv("QN_EXPECT_DPI");
+  return v ? std::atoi(v) : 96;
+}
+
+int At(int value96) { return MulDiv(value96, ExpectedDpi(), 96); }
+
+SIZE OuterSize(HWND wnd) {
+  RECT r{};
+  GetWindowRect(wnd, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// The client area is exactly the scaled one (give or take the rounding of
+// its edges); the frame around it is the skin's, which the skin painter
+// measures for the scale: no smaller than at 96 DPI, no bigger than scaled.
+// A form whose outer height is fixed (the dialog's) has that scaled instead.
+void ExpectScaledSize(HWND wnd, const TWindowSize96& at96, const char* what, bool fixedOuterHeight = false) {
+  RECT client{};
+  GetClientRect(wnd, &client);
+  const SIZE outer = OuterSize(wnd);
+  std::printf("%s at %d DPI: %ld x %ld, client %ld x %ld\n", what, ExpectedDpi(), outer.cx, outer.cy, client.right,
+              client.bottom);
+  const SIZE frame{outer.cx - client.right, outer.cy - client.bottom};
+  EXPECT_NEAR(client.right, At(at96.Client.cx), 1) << what << " client width at " << ExpectedDpi() << " DPI";
+  if (fixedOuterHeight)
+    EXPECT_NEAR(outer.cy, At(at96.Client.cy + at96.Frame.cy), 1) << what << " height at " << ExpectedDpi() << " DPI";
+  else
+    EXPECT_NEAR(client.bottom, At(at96.Client.cy), 1) << what << " client height at " << ExpectedDpi() << " DPI";
+  EXPECT_GE(frame.cx, at96.Frame.cx) << what;
+  EXPECT_LE(frame.cx, At(at96.Frame.cx) + 1) << what;
+  EXPECT_GE(frame.cy, at96.Frame.cy) << what;
+  EXPECT_LE(frame.cy, At(at96.Frame.cy) + 1) << what;
+}
+
+std::string NameOf(const TControl* c) {
+  return std::string(c->ClassName()) + (c->Name().empty() ? "" : " " + c->Name()) + " \"" + c->Caption() + "\"";
+}
+
+// Every control below root, depth first.
+void ForEachControl(TWinControl* root, const std::function<void(TControl*)>& f) {
+  for (int i = 0; i < root->ControlCount(); ++i) {
+    TControl* c = root->Controls(i);
+    f(c);
+    if (auto* w = dynamic_cast<TWinControl*>(c)) ForEachControl(w, f);
+  }
+}
+
+// Each visible control lies in its parent's client area, as the framework
+// and the system both see it.
+void ExpectInsideParents(TWinControl* root) {
+  ForEachControl(root, [](TControl* c) {
+    if (!c->Visible()) return;
+    const TRect client = c->Parent()->ClientRect();
+    EXPECT_EQ(IntersectRect(c->BoundsRect(), client), c->BoundsRect())
+        << NameOf(c) << " leaves " << NameOf(c->Parent()) << " at " << ExpectedDpi() << " DPI";
+    EXPECT_EQ(c->CurrentPPI(), ExpectedDpi()) << NameOf(c);
+  });
+}
+
+// The same for raw child windows (the gallery's common controls).
+void ExpectWindowsInsideParents(HWND parent) {
+  RECT client{};
+  GetClientRect(parent, &client);
+  for (HWND w = GetWindow(parent, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(w)) continue;
+    RECT r{};
+    GetWindowRect(w, &r);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+        << FromWide(cls) << " leaves its parent at " << ExpectedDpi() << " DPI";
+  }
+}
+
+SIZE TextSize(HFONT font, const String& text) { return SingleLineTextSize(font, ToWide(text)); }
+
+// The caption or text of every control with one fits the control: measured
+// in the control's own font, it is no wider and no taller than its client
+// area (a check box's or radio button's box beside it counted).
+void ExpectTextsFit(TWinControl* root, const std::function<bool(TControl*)>& skip = nullptr) {
+  ForEachControl(root, [&](TControl* c) {
+    if (!c->Visible() || (skip && skip(c))) return;
+    const String text = c->Caption();
+    if (text.empty()) return;
+    const SIZE s = TextSize(c->Font()->Handle(), text);
+    const bool boxed = dynamic_cast<TCheckBox*>(c) || dynamic_cast<TRadioButton*>(c);
+    const int box = boxed ? c->ScaleValue(16) : 0;
+    EXPECT_LE(s.cx + box, c->ClientWidth()) << NameOf(c) << " cuts its text at " << ExpectedDpi() << " DPI";
+    EXPECT_LE(s.cy, c->ClientHeight()) << NameOf(c) << " cuts its text at " << ExpectedDpi() << " DPI";
+  });
+}
+
+HFONT WindowFont(HWND w) { return HFONT(SendMessageW(w, WM_GETFONT, 0, 0)); }
+
+}  // namespace
+
+class DpiWin : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    InstallSkinEngineHooks(false);
+    InstallSkinnedColorDialog();
+  }
+  void SetUp() override {
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    FDir = FromWide(tmp) + "qn-dpiwin-" + std::to_string(GetCurrentProcessId()) + "\\";
+    fs::create_directories(fs::path(ToWide(FDir)));
+    SettingsFileName = FDir + "settings.ini";
+  }
+  void TearDown() override {
+    SettingsFileName.clear();
+    std::error_code ec;
+    fs::remove_all(fs::path(ToWide(FDir)), ec);
+  }
+  String FDir;
+};
+
+TEST_F(DpiWin, TheDisplayHasTheScaleTheRunAskedFor) {
+  TForm probe(nullptr);
+  probe.HandleNeeded();
+  ASSERT_EQ(WindowDpi(probe.Handle()), ExpectedDpi()) << "the prefix's LogPixels did not take";
+  EXPECT_EQ(probe.CurrentPPI(), ExpectedDpi());
+}
+
+// The tool window opens its colour dialog as it shows: both are measured,
+// the dialog from inside its modal loop.
+TEST_F(DpiWin, ToolWindowAndItsColourDialogAreLaidOutAtTheScale) {
+  auto* form = new TMForm(Application);
+  Application->SetMainForm(form);
+  MForm = form;
+  form->AfterConstruction();
+  bool dialogSeen = false;
+  form->CD->SetOptions(TColorDialogOptions{cdFullOpen});
+  form->CD->OnShow = [&](TObject*) {
+    TsColorDialogForm& d = *acColorDialogForm;
+    Pump(150);
+    dialogSeen = true;
+    ExpectScaledSize(d.Handle(), ColorDialog96, "colour dialog", true);
+    ExpectInsideParents(&d);
+    ExpectWindowsInsideParents(d.Handle());
+    ExpectTextsFit(&d);
+    // The field and the bar are pictures of their panels at this scale.
+    EXPECT_EQ(d.ExtBmp.Width(), d.ColorPanel->Width());
+    EXPECT_EQ(d.ColorPanel->Width(), At(FieldWidth));
+    EXPECT_EQ(d.GradPanel->Height(), At(BarHeight));
+    d.SetModalResult(mrCancel);
+  };
+  form->Show();
+  Pump(200);
+  EXPECT_TRUE(dialogSeen);
+  ExpectScaledSize(form->Handle(), ToolWindow96, "tool window");
+  // The edit and the swatch are a little wider than the client by design:
+  // they scale with it instead.
+  EXPECT_EQ(form->E->BoundsRect(), Rect(0, 0, At(129), At(26)));
+  EXPECT_EQ(form->I->BoundsRect(), Rect(0, At(24), At(129), At(105)));
+  const SIZE code = TextSize(form->E->Font()->Handle(), "#FFFFFF");
+  EXPECT_LE(code.cx, form->E->ClientWidth());
+  EXPECT_LE(code.cy, form->E->ClientHeight());
+  // Still on the work area after growing.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_LE(form->Left() + form->Width(), work.right);
+  EXPECT_LE(form->Top() + form->Height(), work.bottom);
+
+  // The system moves it to a monitor of twice the scale, then back.
+  const int dpi = ExpectedDpi();
+  const TRect before = form->BoundsRect();
+  const RECT twice{before.Left, before.Top, before.Left + 2 * before.Width(), before.Top + 2 * before.Height()};
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&twice));
+  EXPECT_EQ(form->CurrentPPI(), 2 * dpi);
+  EXPECT_EQ(form->BoundsRect(), Rect(twice.left, twice.top, twice.right, twice.bottom));
+  EXPECT_EQ(form->E->BoundsRect(), Rect(0, 0, 2 * At(129), 2 * At(26)));
+  EXPECT_EQ(form->E->Font()->Height(), 2 * At(-15));
+  EXPECT_EQ(OuterSize(form->Handle()).cx, 2 * before.Width());
+  const RECT back{before.Left, before.Top, before.Right, before.Bottom};
+  SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&back));
+  EXPECT_EQ(form->BoundsRect(), before);
+  EXPECT_EQ(form->E->BoundsRect(), Rect(0, 0, At(129), At(26)));
+  EXPECT_EQ(form->E->Font()->Height(), At(-15));
+
+  MForm = nullptr;
+  delete form;
+  Pump(50);
+}
+
+TEST_F(DpiWin, GalleryAndTheSystemsCommonControlsAreLaidOutAtTheScale) {
+  TGalleryForm gallery(nullptr);
+  gallery.Show();
+  Pump(300);
+  ExpectInsideParents(&gallery);
+  ExpectWindowsInsideParents(gallery.CommonPanel->Handle());
+  // Headers and row names are measured; the memo's long lines scroll by design.
+  ExpectTextsFit(&gallery, [&](TControl* c) { return c == gallery.Memo || c == gallery.ListBox; });
+
+  // The list view shows all six rows, each value whole.
+  const HWND list = gallery.ListView;
+  ASSERT_TRUE(list);
+  EXPECT_GE(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 6);
+  const int valueColumn = int(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+  const int valueText = int(SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"#FF00FF")));
+  EXPECT_LE(valueText + gallery.ScaleValue(12), valueColumn) << "values cut in the list view";
+  // Tree rows, tabs and status bar are as tall as their text.
+  const int textHeight = TextSize(WindowFont(gallery.TreeView), "Colour models").cy;
+  EXPECT_EQ(TextSize(WindowFont(list), "Ag").cy, textHeight) << "one font for the scale";
+  EXPECT_GE(SendMessageW(gallery.TreeView, TVM_GETITEMHEIGHT, 0, 0), textHeight);
+  RECT tab{};
+  SendMessageW(gallery.TabControl, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab));
+  EXPECT_GE(tab.bottom - tab.top, textHeight);
+  RECT status{};
+  GetClientRect(gallery.StatusBar, &status);
+  EXPECT_GE(status.bottom, textHeight + 2);
+}
