@@ -218,6 +218,39 @@ TEST_F(DpiWin, ToolWindowAndItsColourDialogAreLaidOutAtTheScale) {
   Pump(50);
 }
 
+// Positions stored at 96 DPI: one that still fits is kept, one in the
+// bottom right corner (where the window was at 96 DPI) or on a monitor that is
+// gone comes back whole onto the work area.
+TEST_F(DpiWin, StoredPositionsStayOnTheWorkAreaAtTheScale) {
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const struct {
+    int X, Y;
+    bool Kept;
+  } cases[] = {{100, 120, true},
+               {work.right - ToolWindow96.Client.cx - ToolWindow96.Frame.cx,
+                work.bottom - ToolWindow96.Client.cy - ToolWindow96.Frame.cy, false},
+               {5000, -3000, false}};
+  for (const auto& c : cases) {
+    std::FILE* f = std::fopen(SettingsFileName.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fprintf(f, "[POS]\r\nX=%d\r\nY=%d\r\n", c.X, c.Y);
+    std::fclose(f);
+    auto* form = new TMForm(Application);
+    MForm = form;
+    form->AfterConstruction();
+    form->HandleNeeded();
+    RECT r{};
+    GetWindowRect(form->Handle(), &r);
+    EXPECT_TRUE(r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom)
+        << "stored at " << c.X << ", " << c.Y;
+    if (c.Kept) EXPECT_EQ(Point(r.left, r.top), Point(c.X, c.Y));
+    EXPECT_NEAR(r.right - r.left, At(ToolWindow96.Client.cx) + ToolWindow96.Frame.cx, At(ToolWindow96.Frame.cx));
+    MForm = nullptr;
+    delete form;
+  }
+}
+
 TEST_F(DpiWin, GalleryAndTheSystemsCommonControlsAreLaidOutAtTheScale) {
   TGalleryForm gallery(nullptr);
   gallery.Show();
