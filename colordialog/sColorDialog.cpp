@@ -439,9 +439,13 @@ void TsColorDialogForm::InitLngCaptions() {
 
 // ---- lifecycle
 
-void TsColorDialogForm::FormCreate(TObject*) {
-  if (ColorPanel->Width() > 0 && ColorPanel->Height() > 0)
-    ExtBmp = FieldPicture(ColorPanel->Width(), ColorPanel->Height());
+void TsColorDialogForm::FormCreate(TObject*) {}
+
+void TsColorDialogForm::UpdateFieldPicture() {
+  // Made once the form knows its scale (before it first shows): a picture
+  // at the design size would only be thrown away on a scaled screen.
+  const int w = ColorPanel->Width(), h = ColorPanel->Height();
+  if (w > 0 && h > 0 && (ExtBmp.Width() != w || ExtBmp.Height() != h)) ExtBmp = FieldPicture(w, h);
 }
 
 // The fields are filled while the window is still hidden (see WndProc), so
@@ -508,6 +512,7 @@ void TsColorDialogForm::WndProc(TMessage& m) {
       // visible form would each paint at once, ahead of the form's own first
       // paint, and show the previous colour for a moment.
       if (Showing()) {
+        UpdateFieldPicture();
         const TColor color = FOwnerDialog ? FOwnerDialog->Color() : SelectedPanel->Brush()->Color();
         FOpenedColor = ColorToRGB(color);
         FModel->FormShow({FOpenedColor, FOwnerDialog ? FOwnerDialog->Alpha() : uint8_t(255)},
@@ -517,9 +522,8 @@ void TsColorDialogForm::WndProc(TMessage& m) {
       break;
     case CM_DPICHANGED:
       TForm::WndProc(m);
-      // The field and the bar are pictures of their panels' size.
-      if (ColorPanel->Width() > 0 && ColorPanel->Height() > 0)
-        ExtBmp = FieldPicture(ColorPanel->Width(), ColorPanel->Height());
+      // The field is a picture of its panel's size (the bar is painted at its size).
+      if (HandleAllocated()) UpdateFieldPicture();
       if (FModel) FModel->ResizeGeometry(ColorPanel->Width(), ColorPanel->Height(), GradPanel->Height());
       return;
     case CM_DIALOGKEY:

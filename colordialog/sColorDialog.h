@@ -153,6 +153,8 @@ public:
   void WndProc(TMessage& message) override;
   // The brightness bar in client coordinates, at the dialog's scale.
   TRect BarRect() const;
+  // ExtBmp at the colour field's size.
+  void UpdateFieldPicture();
 
   // TColorDialogView
   void ShowFieldText(TColorEditField field, const String& text) override;
