@@ -3,6 +3,8 @@
 // its colour dialog, and the skin gallery with the system's common controls,
 // are measured as a user would see them.
 #include "app/MFcode.h"
+#include "colordialog/acScreenPicker.h"
+#include "colordialog/acScreenPickerMath.h"
 #include "colordialog/sColorDialog.h"
 #include "colordialog/sSkinHook.h"
 #include "frames/acEngineHooks.h"
@@ -17,7 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -126,6 +131,57 @@ void ExpectTextsFit(TWinControl* root, const std::function<bool(TControl*)>& ski
 }
 
 HFONT WindowFont(HWND w) { return HFONT(SendMessageW(w, WM_GETFONT, 0, 0)); }
+
+// A borderless window showing a picture whose every pixel has its own colour.
+constexpr int PictureWidth = 64, PictureHeight = 40;
+uint32_t PicturePixel(int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 6) << 8 | 0x55; }
+
+LRESULT CALLBACK PictureProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_PAINT) return DefWindowProcW(wnd, msg, wParam, lParam);
+  std::vector<uint32_t> bits;
+  for (int y = 0; y < PictureHeight; ++y)
+    for (int x = 0; x < PictureWidth; ++x) bits.push_back(PicturePixel(x, y));
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(wnd, &ps);
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), PictureWidth, -PictureHeight, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  SetDIBitsToDevice(dc, 0, 0, PictureWidth, PictureHeight, 0, 0, 0, PictureHeight, bits.data(), &bi, DIB_RGB_COLORS);
+  EndPaint(wnd, &ps);
+  return 0;
+}
+
+HWND PictureWindow(TPoint at) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PictureProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"QnDpiPicture";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, at.X, at.Y, PictureWidth, PictureHeight, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+  ShowWindow(w, SW_SHOWNOACTIVATE);
+  UpdateWindow(w);
+  return w;
+}
+
+COLORREF ScreenPixel(int x, int y) {
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, x, y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+// Waits (off the UI thread) until the pick window is up and painted.
+bool WaitForPickWindow() {
+  for (int i = 0; i < 500; ++i) {
+    HWND w = FindWindowW(L"TacPickWindow", nullptr);
+    if (w && IsWindowVisible(w)) {
+      Sleep(150);
+      return true;
+    }
+    Sleep(10);
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -277,4 +333,36 @@ TEST_F(DpiWin, GalleryAndTheSystemsCommonControlsAreLaidOutAtTheScale) {
   RECT status{};
   GetClientRect(gallery.StatusBar, &status);
   EXPECT_GE(status.bottom, textHeight + 2);
+}
+
+// The eyedropper picks the physical pixel under the cross; its magnifier
+// shows that pixel in its centre cell, with cells and text band at the scale.
+TEST_F(DpiWin, EyedropperPicksThePhysicalPixelAndItsMagnifierScales) {
+  const TPoint at = Point(300, 200);
+  HWND picture = PictureWindow(at);
+  Pump(200);
+  const TMagnifierLayout layout = MagnifierLayoutForDpi(ExpectedDpi());
+  EXPECT_EQ(layout.Zoom, At(10));
+  COLORREF centre = 0, band = 0;
+  std::thread driver([&] {
+    if (!WaitForPickWindow()) return;
+    SendMouseInput(MOUSEEVENTF_MOVE, Point(at.X + 10, at.Y + 11));
+    Sleep(150);
+    const TRect monitor = Rect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const TRect mag = PlaceMagnifier(Point(at.X + 10, at.Y + 11), layout, monitor);
+    const int middle = layout.Cells / 2 * layout.Zoom + layout.Zoom / 2;
+    centre = ScreenPixel(mag.Left + middle, mag.Top + middle);
+    band = ScreenPixel(mag.Right - 2, mag.Bottom - 2);  // inside the text band's frame
+    SendMouseInput(MOUSEEVENTF_LEFTDOWN);
+    SendMouseInput(MOUSEEVENTF_LEFTUP);
+  });
+  const std::optional<TColor> picked = RunEyedropper();
+  driver.join();
+  DestroyWindow(picture);
+  const uint32_t expected = PicturePixel(10, 11);
+  const TColor expectedColor = RGBColor(uint8_t(expected >> 16), uint8_t(expected >> 8), uint8_t(expected));
+  ASSERT_TRUE(picked.has_value()) << "no pick";
+  EXPECT_EQ(*picked, expectedColor) << "not the pixel under the cross";
+  EXPECT_EQ(centre, COLORREF(expectedColor)) << "the magnifier's centre cell";
+  EXPECT_EQ(band, RGB(32, 32, 32)) << "the text band's fill at the scaled size";
 }
