@@ -7,6 +7,7 @@
 #include "colordialog/acScreenPickerMath.h"
 #include "colordialog/sColorDialog.h"
 #include "colordialog/sSkinHook.h"
+#include "controls/sCalcUnitWin.h"
 #include "frames/acEngineHooks.h"
 #include "gallery/GalleryForm.h"
 #include "tests/framework/TestSupport.h"
@@ -365,4 +366,14 @@ TEST_F(DpiWin, EyedropperPicksThePhysicalPixelAndItsMagnifierScales) {
   EXPECT_EQ(*picked, expectedColor) << "not the pixel under the cross";
   EXPECT_EQ(centre, COLORREF(expectedColor)) << "the magnifier's centre cell";
   EXPECT_EQ(band, RGB(32, 32, 32)) << "the text band's fill at the scaled size";
+}
+
+TEST_F(DpiWin, CalculatorIsLaidOutAtTheScale) {
+  TsCalcForm calc(nullptr);
+  calc.Show();
+  Pump(150);
+  EXPECT_EQ(calc.CurrentPPI(), ExpectedDpi());
+  ExpectInsideParents(&calc);
+  ExpectTextsFit(&calc);
+  calc.Hide();
 }
