@@ -235,6 +235,12 @@ TEST_F(DpiWin, ToolWindowAndItsColourDialogAreLaidOutAtTheScale) {
     EXPECT_EQ(d.ExtBmp.Width(), d.ColorPanel->Width());
     EXPECT_EQ(d.ColorPanel->Width(), At(FieldWidth));
     EXPECT_EQ(d.GradPanel->Height(), At(BarHeight));
+    // The palettes' cells grew with them and stay inside them.
+    for (TsColorsPanel* p : {d.MainPal, d.AddPal}) {
+      EXPECT_EQ(p->Grid().ItemWidth(), At(21));
+      for (const TsColInfo& cell : p->Grid().ColorsArray())
+        EXPECT_EQ(IntersectRect(cell.R, p->ClientRect()), cell.R) << NameOf(p);
+    }
     d.SetModalResult(mrCancel);
   };
   form->Show();
