@@ -3,6 +3,7 @@
 #include "colordialog/acScreenPicker.h"
 #include "colordialog/sContrast.h"
 #include "colormodel/sColorUtils.h"
+#include "skin/acImageScale.h"
 
 #include <commctrl.h>
 
@@ -45,10 +46,22 @@ TColor RowsPixel(const char* const* rows, int x, int y) {
   }
 }
 
-void SetGlyphRows(TBitmap32& glyph, const char* const* rows) {
-  glyph.SetSize(TacEyedropperButton::GlyphWidth, TacEyedropperButton::GlyphHeight);
-  for (int y = 0; y < glyph.Height(); ++y)
-    for (int x = 0; x < glyph.Width(); ++x) glyph.SetPixel(x, y, ColorToPixel(RowsPixel(rows, x, y)));
+// The glyph at `dpi`: scaled as the skin's line art is, the transparent
+// magenta kept apart so no edge turns pink.
+void SetGlyphRows(TBitmap32& glyph, const char* const* rows, int dpi = BaseDpi) {
+  constexpr uint32_t Key = 0x00FF00FF, Magenta = ColorToPixel(clFuchsia);
+  constexpr int W = TacEyedropperButton::GlyphWidth, H = TacEyedropperButton::GlyphHeight;
+  TBitmap32 design(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const uint32_t p = ColorToPixel(RowsPixel(rows, x, y));
+      design.SetPixel(x, y, p == Magenta ? Key : p);
+    }
+  if (dpi != BaseDpi) design = ScaleCells(design, Point(0, 0), TacCellCut{1, 1, W, H}, dpi, TacScaleStyle{});
+  for (int y = 0; y < design.Height(); ++y)
+    for (uint32_t* p = design.ScanLine(y), *end = p + design.Width(); p != end; ++p)
+      if (*p == Key) *p = Magenta;
+  glyph = design;
 }
 
 }  // namespace
@@ -524,6 +537,12 @@ void TsColorDialogForm::WndProc(TMessage& m) {
       TForm::WndProc(m);
       // The field is a picture of its panel's size (the bar is painted at its size).
       if (HandleAllocated()) UpdateFieldPicture();
+      SetGlyphRows(sSpeedButton1->Glyph, EyedropperRows, CurrentPPI());
+      SetGlyphRows(sSwapButton->Glyph, SwapRows, CurrentPPI());
+      sSpeedButton1->SkinData()->MarkStale(TStaleReason::Content);
+      sSwapButton->SkinData()->MarkStale(TStaleReason::Content);
+      sSpeedButton1->Invalidate();
+      sSwapButton->Invalidate();
       if (FModel) FModel->ResizeGeometry(ColorPanel->Width(), ColorPanel->Height(), GradPanel->Height());
       return;
     case CM_DIALOGKEY:

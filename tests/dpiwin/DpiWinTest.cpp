@@ -235,6 +235,18 @@ TEST_F(DpiWin, ToolWindowAndItsColourDialogAreLaidOutAtTheScale) {
     EXPECT_EQ(d.ExtBmp.Width(), d.ColorPanel->Width());
     EXPECT_EQ(d.ColorPanel->Width(), At(FieldWidth));
     EXPECT_EQ(d.GradPanel->Height(), At(BarHeight));
+    // The eyedropper's glyph at the scale, its transparent magenta unmixed.
+    const TBitmap32& glyph = d.sSpeedButton1->Glyph;
+    EXPECT_EQ(glyph.Width(), At(TacEyedropperButton::GlyphWidth));
+    EXPECT_EQ(glyph.Height(), At(TacEyedropperButton::GlyphHeight));
+    int fringe = 0;
+    for (int y = 0; y < glyph.Height(); ++y)
+      for (int x = 0; x < glyph.Width(); ++x) {
+        const uint32_t p = glyph.Pixel(x, y) & 0xFFFFFF;
+        const bool pinkish = (p >> 16 & 0xFF) > 160 && (p >> 8 & 0xFF) < 96 && (p & 0xFF) > 160;
+        fringe += pinkish && p != 0xFF00FF;
+      }
+    EXPECT_EQ(fringe, 0) << "magenta mixed into the glyph's edges";
     // The palettes' cells grew with them and stay inside them.
     for (TsColorsPanel* p : {d.MainPal, d.AddPal}) {
       EXPECT_EQ(p->Grid().ItemWidth(), At(21));
