@@ -151,6 +151,10 @@ public:
   void sBitBtn5Click(TObject* sender);
 
   void WndProc(TMessage& message) override;
+  // The brightness bar in client coordinates, at the dialog's scale.
+  TRect BarRect() const;
+  // ExtBmp at the colour field's size.
+  void UpdateFieldPicture();
 
   // TColorDialogView
   void ShowFieldText(TColorEditField field, const String& text) override;
@@ -198,6 +202,7 @@ private:
   bool FCursorClipped = false;
   bool FReleasing = false;
   bool FAlphaDragging = false;
+  bool FPasting = false;  // a colour text is being pasted into its field
   HWND FHints = nullptr;  // tooltip window, destroyed with the form's window
 };
 
