@@ -2,6 +2,7 @@
 
 #include "controls/sCurrEditWin.h"
 #include "framework/WinUtils.h"
+#include "skin/acImageScale.h"
 #include "skin/sConst.h"
 #include "skin/sSkinManager.h"
 
@@ -197,7 +198,10 @@ void TsCalcForm::CreateParams(TCreateParams& params) {
 void TsCalcForm::Layout() {
   const int w = ClientWidth(), h = ClientHeight();
   FMainPanel->SetBounds(0, 0, w, h);
-  FCalculatorPanel->SetBounds(3, std::max(h - 172 + 25, 0), FCalculatorPanel->Width(), FCalculatorPanel->Height());
+  // Sizes at 96 dots per inch, scaled to the form's.
+  const int ppi = CurrentPPI();
+  FCalculatorPanel->SetBounds(ScaleSize(3, ppi), std::max(h - ScaleSize(172 - 25, ppi), 0), FCalculatorPanel->Width(),
+                              FCalculatorPanel->Height());
 }
 
 void TsCalcForm::FormCreate() { FLogic.SetText("0"); }
@@ -278,8 +282,9 @@ void TsCalcForm::CloseUp() {
 void TsCalcForm::UpdateRegion() {
   std::vector<TRect> cuts;
   TsCommonData* link = FMainPanel->SkinData();
-  TsSkinManager* sm = FEditor ? FEditor->SkinData()->SkinManager() : nullptr;
-  if (sm && sm->Active() && link->BorderIndex() >= 0 && size_t(link->BorderIndex()) < sm->ma.size()) {
+  TsSkinManager* manager = FEditor ? FEditor->SkinData()->SkinManager() : nullptr;
+  const TacSkinModel* sm = manager ? &manager->ForDpi(link->Dpi()) : nullptr;
+  if (sm && manager->Active() && link->BorderIndex() >= 0 && size_t(link->BorderIndex()) < sm->ma.size()) {
     const TsMaskData& md = sm->ma[size_t(link->BorderIndex())];
     const TBitmap32& picture = md.Bmp ? *md.Bmp : sm->MasterBitmap;
     const int cw = MaskFrameWidth(md), ch = MaskFrameHeight(md);
