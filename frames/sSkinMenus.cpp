@@ -82,7 +82,8 @@ TacMenuMetrics TsSkinableMenus::LayoutMetrics() const {
 int TsSkinableMenus::Px(int size) const { return ScaleSize(size, FDpi); }
 
 void TsSkinableMenus::SetDpi(int dpi) {
-  if (dpi <= 0 || dpi == FDpi) return;
+  dpi = std::clamp(dpi, BaseDpi, MaxSkinDpi);
+  if (dpi == FDpi) return;
   FDpi = dpi;
   FFontsMade = false;
   FSkinBorderWidth = -1;

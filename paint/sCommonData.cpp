@@ -106,6 +106,8 @@ void TsCommonData::SendToOwner(int code, LPARAM lParam) {
 
 TsSkinManager* TsCommonData::SkinManager() const { return FSkinManager ? FSkinManager : DefaultManager; }
 
+void TsCommonData::SetDpi(int dpi) { FDpi = dpi <= 0 ? 0 : std::clamp(dpi, BaseDpi, MaxSkinDpi); }
+
 int TsCommonData::Dpi() const {
   if (FDpi > 0) return FDpi;
   if (FOwnerControl) return FOwnerControl->CurrentPPI();

@@ -106,8 +106,9 @@ public:
   // foreign window's, as the system tells it), else the owner control's or
   // the provider's form's CurrentPPI, else 96.
   int Dpi() const;
-  // 0: follow the owner again.
-  void SetDpi(int dpi) { FDpi = dpi; }
+  // 0 (or less): follow the owner again. Any other value is kept within
+  // 96 .. MaxSkinDpi: it may come from another program's message.
+  void SetDpi(int dpi);
   // The skin to paint with: the manager's model at Dpi() (the manager itself
   // at 96); nil without a manager. Same indexes as the manager's.
   const TacSkinModel* Model() const;
