@@ -705,6 +705,7 @@ TPoint TacDialogWnd::CursorToPoint(LPARAM lParam) const {
 
 int TacDialogWnd::HTProcess(TPoint p) {
   if (Layout.Wnd.Width <= 0) FillLayout();
+  Layout.Skin = SkinData->Model();  // a copy at a scale may have gone with a shadow change
   const int code = Layout.CaptionHitTest(p);
   switch (code) {
     case acHTCLOSE:
