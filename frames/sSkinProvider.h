@@ -324,6 +324,7 @@ private:
   int FRegionApplies = 0;
   TFont FCaptionFont;
   bool FCaptionFontSet = false;
+  int FCaptionFontDpi = 0;  // the scale FCaptionFont was made for
   String FMeasuredCaption = "\x01";  // the caption last measured (none yet)
   TRect FLastClientRect;
   std::unique_ptr<TacBorderForm> FBorderForm;

@@ -153,9 +153,12 @@ void TsSkinProvider::FillWnd() {
   w.ScCloseDisabled = w.ScClosePresent && (st & (MF_DISABLED | MF_GRAYED));
   w.RightToLeft = (GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
   // The caption measured with the caption font.
-  if (!FCaptionFontSet) {
+  // Made again when the form's scale changed, told or not.
+  if (!FCaptionFontSet || FCaptionFontDpi != FLayout.Dpi()) {
     LoadCaptionFont(FCaptionFont, FLayout.Dpi());
     FCaptionFontSet = true;
+    FCaptionFontDpi = FLayout.Dpi();
+    FMeasuredCaption = "\x01";
   }
   // The added title, measured in its own font each time (its font may change).
   w.AddedTextWidth = int(SingleLineTextSize(AddedTitle.Font.Handle(), ToWide(AddedTitle.Text)).cx);
