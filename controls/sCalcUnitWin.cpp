@@ -2,7 +2,6 @@
 
 #include "controls/sCurrEditWin.h"
 #include "framework/WinUtils.h"
-#include "skin/acImageScale.h"
 #include "skin/sConst.h"
 #include "skin/sSkinManager.h"
 
@@ -198,9 +197,8 @@ void TsCalcForm::CreateParams(TCreateParams& params) {
 void TsCalcForm::Layout() {
   const int w = ClientWidth(), h = ClientHeight();
   FMainPanel->SetBounds(0, 0, w, h);
-  // Sizes at 96 dots per inch, scaled to the form's.
-  const int ppi = CurrentPPI();
-  FCalculatorPanel->SetBounds(ScaleSize(3, ppi), std::max(h - ScaleSize(172 - 25, ppi), 0), FCalculatorPanel->Width(),
+  // Design offsets at 96 DPI, in pixels at the form's scale.
+  FCalculatorPanel->SetBounds(ScaleValue(3), std::max(h - ScaleValue(172 - 25), 0), FCalculatorPanel->Width(),
                               FCalculatorPanel->Height());
 }
 
