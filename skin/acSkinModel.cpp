@@ -191,6 +191,7 @@ void TacSkinModel::LoadCommon(const TacSkinOptions& options, const TacSkinConver
     LoadAllPatterns();
     LoadAllGeneralData();
     InitConstantIndexes();
+    CheckLoadedSkin();
   } catch (...) {
     FOptions = nullptr;
     FPackage = nullptr;
@@ -214,6 +215,34 @@ void TacSkinModel::LoadCommon(const TacSkinOptions& options, const TacSkinConver
   FPackage = nullptr;
   FPictureCache.clear();
   FSharedPictures.clear();
+}
+
+String TacSkinModel::MissingRequiredPart() const {
+  struct TRequired {
+    const char* Section;
+    const char* Image;  // nil: the section itself
+    const char* Use;
+  };
+  static constexpr TRequired Required[] = {
+      {"GLOBALINFO", nullptr, "holds the skin's global values"},
+      {"GLOBALINFO", "BICONCLOSE", "the close button is drawn from"},
+      {"GLOBALINFO", "BICONMIN", "the minimise button is drawn from"},
+      {"GLOBALINFO", "BICONMAX", "the maximise button is drawn from"},
+      {"GLOBALINFO", "BICONNORM", "the restore button is drawn from"},
+      {"FORM", nullptr, "windows are painted from"},
+      {"FORMTITLE", nullptr, "title bars are painted from"},
+      {"DIALOG", nullptr, "dialogs are painted from"},
+      {"BUTTON", nullptr, "buttons are painted from"},
+      {"EDIT", nullptr, "edit boxes are painted from"},
+      {"MENUITEM", nullptr, "menus are painted from"},
+  };
+  for (const TRequired& r : Required) {
+    const int section = GetSkinIndex(r.Section);
+    if (!IsValidSkinIndex(section)) return Format("the section [%s] that %s", r.Section, r.Use);
+    if (r.Image && !IsValidImgIndex(GetMaskIndex(section, r.Section, r.Image)))
+      return Format("the image %s in [%s] that %s", r.Image, r.Section, r.Use);
+  }
+  return String();
 }
 
 void TacSkinModel::RemoveSkin() {

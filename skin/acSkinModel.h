@@ -138,10 +138,21 @@ public:
   // Shadow templates and FormShadowSize from "EXBORDER" or the built-in pictures.
   void CheckShadows();
 
+  // What the program's windows are painted from, as the built-in skin
+  // carries it: the global section with the caption buttons' images and the
+  // sections of forms, title bars, dialogs, buttons, edits and menus.
+  // Empty when the loaded model has all of it, else the first part missing,
+  // worded for the user ("the section [BUTTON] that buttons are painted
+  // from").
+  String MissingRequiredPart() const;
+
 protected:
   // Called with CommonSkinData.Version read, twice per load (before the
   // images and again with the global values). The manager warns here.
   virtual void CheckVersion() {}
+  // Called at the end of a load, before the new model is kept: an exception
+  // refuses the skin and puts the previous model back.
+  virtual void CheckLoadedSkin() {}
 
   // The options file of the load in progress (nil outside a load).
   const TacSkinOptions* FOptions = nullptr;
