@@ -7,6 +7,7 @@
 #include "skin/sMessages.h"
 #include "skin/acSkinColors.h"
 
+#include <algorithm>
 #include <utility>
 
 bool acGlowDestroying = false;
@@ -95,8 +96,8 @@ void TacGlowEffect::FollowOwner() {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
-TacGlowEffect::TacGlowEffect(TsSkinManager* skinManager, int maskIndex, int margin)
-    : SkinManager(skinManager ? skinManager : DefaultManager), MaskIndex(maskIndex), Margin(margin) {}
+TacGlowEffect::TacGlowEffect(TsSkinManager* skinManager, int maskIndex, int margin, int dpi)
+    : SkinManager(skinManager ? skinManager : DefaultManager), MaskIndex(maskIndex), Margin(margin), Dpi(dpi) {}
 
 TacGlowEffect::~TacGlowEffect() { CloseWindow(true); }
 
@@ -115,20 +116,25 @@ void TacGlowEffect::CloseWindow(bool now) {
 
 bool TacGlowEffect::CreateAlphaBmp(TBitmap32& bmp, int w, int h) const {
   if (w <= 0 || h <= 0 || w > TBitmap32::MaxDimension || h > TBitmap32::MaxDimension) return false;
-  if (!SkinManager || !SkinManager->IsValidImgIndex(MaskIndex)) return false;
+  const TacSkinModel* sm = Model();
+  if (!sm || !sm->IsValidImgIndex(MaskIndex)) return false;
   bmp.SetSize(w, h);  // transparent black
   TCacheInfo ci;
-  DrawBorder(TPixelView(bmp), Rect(0, 0, w, h), false, 0, SkinManager->ma[size_t(MaskIndex)], ci);
+  DrawBorder(TPixelView(bmp), Rect(0, 0, w, h), false, 0, sm->ma[size_t(MaskIndex)], ci);
   return true;
 }
 
 void TacGlowEffect::Show(const TRect& r, const TRect& clipRect, HWND ownerWnd, int /*alpha*/) {
   if (FWnd || !SkinManager || !SkinManager->IsValidImgIndex(MaskIndex)) return;
+  SkinManager->MaskWidthLeft(MaskIndex);  // an ImageCount of 0 becomes 1 first
+  const TacSkinModel& sm = *Model();
+  const TsMaskData& md = sm.ma[size_t(MaskIndex)];
   TacGlowMaskWidths w;
-  w.Left = SkinManager->MaskWidthLeft(MaskIndex);
-  w.Top = SkinManager->MaskWidthTop(MaskIndex);
-  w.Right = SkinManager->MaskWidthRight(MaskIndex);
-  w.Bottom = SkinManager->MaskWidthBottom(MaskIndex);
+  // The copy at another scale may have been made before that.
+  w.Left = md.WL > 0 ? md.WL : md.BorderWidth > 0 ? md.BorderWidth : md.R.Width() / std::max<int>(md.ImageCount, 1);
+  w.Top = sm.MaskWidthTop(MaskIndex);
+  w.Right = sm.MaskWidthRight(MaskIndex);
+  w.Bottom = sm.MaskWidthBottom(MaskIndex);
   const TacGlowPlacement p = GlowPlacement(r, clipRect, w, Margin);
   if (p.Empty() || !RegisterGlowClass()) return;
   TBitmap32 full;
@@ -191,13 +197,13 @@ void TacGlowEffect::Show(const TRect& r, const TRect& clipRect, HWND ownerWnd, i
 }
 
 int ShowGlow(const TRect& r, const TRect& clipRect, const String& skinSection, TsSkinManager* skinManager,
-             HWND ownerWnd, int alpha, int margin, const String& maskName) {
+             HWND ownerWnd, int alpha, int margin, const String& maskName, int dpi) {
   if (!SkinPlatform().LayeredWindows()) return -1;
   TsSkinManager* sm = skinManager ? skinManager : DefaultManager;
   if (!sm) return -1;
   const int mask = sm->GetMaskIndex(skinSection, maskName + "0");
   if (!sm->IsValidImgIndex(mask)) return -1;
-  auto* glow = new TacGlowEffect(sm, mask, margin);
+  auto* glow = new TacGlowEffect(sm, mask, margin, dpi);
   const int id = Glows().Add(glow);
   try {
     glow->Show(r, clipRect, ownerWnd, alpha);
@@ -301,7 +307,7 @@ void ShowLinkGlow(TsCommonData* link, bool repeat, HWND handle) {
       HideLinkGlow(link);
       return;
     case TacGlowAction::gaShow:
-      link->SetGlowID(ShowGlow(r, clip, link->SkinSection(), sm, ownerWnd, 255, gd->GlowMargin, "GLOW"));
+      link->SetGlowID(ShowGlow(r, clip, link->SkinSection(), sm, ownerWnd, 255, gd->GlowMargin, "GLOW", link->Dpi()));
       return;
     case TacGlowAction::gaNone:
       return;

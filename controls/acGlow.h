@@ -13,7 +13,9 @@ class TsCommonData;
 
 class TacGlowEffect : public TObject {
 public:
-  TacGlowEffect(TsSkinManager* skinManager, int maskIndex, int margin);
+  // dpi: the scale of the window the glow belongs to; the mask is that
+  // model's (same index at every scale).
+  TacGlowEffect(TsSkinManager* skinManager, int maskIndex, int margin, int dpi = 96);
   ~TacGlowEffect() override;
   TacGlowEffect(const TacGlowEffect&) = delete;
   TacGlowEffect& operator=(const TacGlowEffect&) = delete;
@@ -34,6 +36,9 @@ public:
   TsSkinManager* SkinManager;
   int MaskIndex;
   int Margin;
+  int Dpi;
+  // The skin at Dpi, asked for each time: a scaled copy goes with the next load.
+  const TacSkinModel* Model() const { return SkinManager ? &SkinManager->ForDpi(Dpi) : nullptr; }
 
 private:
   HWND FWnd = nullptr;
@@ -44,8 +49,9 @@ private:
 // The ex-style of a glow window: layered, tool window, transparent, no activate.
 constexpr DWORD GlowWindowExStyle = 0x080800A0;
 
+// margin is in pixels at dpi (a section's GlowMargin of the model at dpi).
 int ShowGlow(const TRect& r, const TRect& clipRect, const String& skinSection, TsSkinManager* skinManager,
-             HWND ownerWnd, int alpha, int margin, const String& maskName = "GLOW");
+             HWND ownerWnd, int alpha, int margin, const String& maskName = "GLOW", int dpi = 96);
 void HideGlow(int& glowID);
 // Hides the glow a link keeps (its id becomes -1).
 void HideLinkGlow(TsCommonData* link);

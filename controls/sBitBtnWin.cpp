@@ -172,7 +172,7 @@ void TsBitBtn::DropRegion() {
 
 void TsBitBtn::UpdateRegion() {
   TsCommonData* link = FCommonData.get();
-  TsSkinManager* sm = link->SkinManager();
+  const TacSkinModel* sm = link->Model();
   const TsGeneralData* gd = link->Section();
   if (!FRegionChanged || !gd || !sm || !sm->IsValidImgIndex(link->BorderIndex()) || acFormAnimating) return;
   if (FadeTimer && FadeTimer->Enabled()) return;

@@ -280,8 +280,9 @@ void TsCalcForm::CloseUp() {
 void TsCalcForm::UpdateRegion() {
   std::vector<TRect> cuts;
   TsCommonData* link = FMainPanel->SkinData();
-  TsSkinManager* sm = FEditor ? FEditor->SkinData()->SkinManager() : nullptr;
-  if (sm && sm->Active() && link->BorderIndex() >= 0 && size_t(link->BorderIndex()) < sm->ma.size()) {
+  TsSkinManager* manager = FEditor ? FEditor->SkinData()->SkinManager() : nullptr;
+  const TacSkinModel* sm = manager ? &manager->ForDpi(link->Dpi()) : nullptr;
+  if (sm && manager->Active() && link->BorderIndex() >= 0 && size_t(link->BorderIndex()) < sm->ma.size()) {
     const TsMaskData& md = sm->ma[size_t(link->BorderIndex())];
     const TBitmap32& picture = md.Bmp ? *md.Bmp : sm->MasterBitmap;
     const int cw = MaskFrameWidth(md), ch = MaskFrameHeight(md);

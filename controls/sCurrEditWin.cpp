@@ -5,6 +5,7 @@
 #include "paint/sGlyphUtils.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
+#include "skin/acImageScale.h"
 
 #include <algorithm>
 
@@ -196,12 +197,13 @@ void TsCustomComboEdit::PopupWindowShow() {
   const TRect desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                       GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
                       GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-  const TPoint at = ComboPopupPos(TRect{wr.left, wr.top, wr.right, wr.bottom}, PopupWidth, PopupHeight,
+  const int width = ScaleSize(PopupWidth, CurrentPPI()), height = ScaleSize(PopupHeight, CurrentPPI());
+  const TPoint at = ComboPopupPos(TRect{wr.left, wr.top, wr.right, wr.bottom}, width, height,
                                   PopupWindowAlign != taLeftJustify, desktop);
-  FPopupWindow->SetBounds(at.X, at.Y, PopupWidth, PopupHeight);
+  FPopupWindow->SetBounds(at.X, at.Y, width, height);
   if (CanFocus() && GetFocus() != Handle()) SetFocus();
   // Top-most at that place; the popup shows itself without activation.
-  SetWindowPos(FPopupWindow->Handle(), HWND_TOPMOST, at.X, at.Y, PopupWidth, PopupHeight,
+  SetWindowPos(FPopupWindow->Handle(), HWND_TOPMOST, at.X, at.Y, width, height,
                SWP_NOACTIVATE | SWP_NOOWNERZORDER);
   FPopupWindow->SetVisible(true);
 }
@@ -429,7 +431,7 @@ void TsCustomNumEdit::DropDownCalculator(char32_t key) {
   if (!FCalc) {
     FCalc = new TsCalcForm(this);
     FCalc->AfterConstruction();
-    FCalc->SetHeight(FCalc->Height() - 24);  // without the drag bar
+    FCalc->SetHeight(FCalc->Height() - ScaleSize(24, FCalc->CurrentPPI()));  // without the drag bar
     SetPopupWindow(FCalc);
   }
   FCalc->SetPosition(TPosition::poDefault);

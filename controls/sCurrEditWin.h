@@ -6,6 +6,7 @@
 #include "controls/sEditWin.h"
 #include "controls/sMaskEdit.h"
 #include "controls/sSpeedButtonWin.h"
+#include "skin/acImageScale.h"
 
 #include <functional>
 
@@ -84,8 +85,11 @@ public:
   void PopupWindowShow();
   // Hides the popup; with focusEdit the edit takes the focus back.
   void ClosePopup(bool focusEdit);
-  // In window coordinates; empty while the button does not show.
-  TRect ButtonRect() const { return ComboButtonRect(BorderWidth(), Width(), Height(), GlyphWidth()); }
+  // In window coordinates; empty while the button does not show. The glyph
+  // width and the popup's size are at 96 dots per inch, scaled to the edit's.
+  TRect ButtonRect() const {
+    return ComboButtonRect(BorderWidth(), Width(), Height(), ScaleSize(GlyphWidth(), CurrentPPI()));
+  }
   TsEditButton* Button() const { return FButton; }
   void DoClick();
   void SetBounds(int left, int top, int width, int height) override;

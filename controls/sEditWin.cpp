@@ -210,7 +210,7 @@ bool TsEdit::SystemPaintsClient() { return Enabled() && FCommonData->IsHot(); }
 void TsEdit::DrawCacheText(const String& text, const TRect& r, UINT flags) {
   TsCommonData* link = FCommonData.get();
   flags |= DrawTextAlignment(PaintedAlignment());
-  WriteText32(link->Cache(), text, Enabled(), link->SkinManager(), link->IsHot() != 0, link->SkinIndex(), flags,
+  WriteText32(link->Cache(), text, Enabled(), link->Model(), link->IsHot() != 0, link->SkinIndex(), flags,
               r, Font());
 }
 

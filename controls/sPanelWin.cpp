@@ -182,7 +182,7 @@ void TsPanel::WriteText(const TRect& r, TCanvas* canvas, HDC dc) {
   }
   TBitmap* bmp = link->Cache();
   if (bmp && canvas == bmp->Canvas()) {
-    WriteText32(bmp, caption, true, link->SkinManager(), false, link->SkinIndex(), flags, tr, Font());
+    WriteText32(bmp, caption, true, link->Model(), false, link->SkinIndex(), flags, tr, Font());
   } else {
     canvas->Brush()->SetStyle(TBrushStyle::bsClear);
     const TsGeneralData* gd = link->Section();

@@ -6,9 +6,9 @@ int SpeedButtonCurrentState(bool downOrExclusive, bool menuOwnerMode, bool isHot
   return 0;
 }
 
-bool DropDownPressOpensMenu(int x, int width, bool hasMenu, bool hasOnClick) {
+bool DropDownPressOpensMenu(int x, int width, bool hasMenu, bool hasOnClick, int partWidth) {
   if (!hasMenu) return false;
-  return !hasOnClick || (x >= width - DropDownPartWidth && x < width);
+  return !hasOnClick || (x >= width - partWidth && x < width);
 }
 
 int DropDownArrowState(bool droppedDown, bool downOrPressed, bool isHot) {

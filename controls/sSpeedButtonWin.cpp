@@ -7,6 +7,7 @@
 #include "framework/WinUtils.h"
 #include "paint/sGlyphUtils.h"
 #include "paint/sMaskDraw.h"
+#include "skin/acImageScale.h"
 #include "skin/sMessages.h"
 
 class TsSpeedButton::TCommands : public TsLinkCommands {
@@ -108,8 +109,9 @@ bool TsSpeedButton::PrepareCache() {
                          : ColorToPixel(ColorToRGB(ci.FillColor), 0xFF);
   } else {
     const int s = SectionPaintState(CurrentState(), gd->States);
-    const bool dropDown = ButtonStyle == TToolButtonStyle::tbsDropDown && Width() > DropDownPartWidth;
-    const TRect main = dropDown ? Rect(0, 0, Width() - DropDownPartWidth, Height()) : r;
+    const int partWidth = ScaleSize(DropDownPartWidth, link->Dpi());
+    const bool dropDown = ButtonStyle == TToolButtonStyle::tbsDropDown && Width() > partWidth;
+    const TRect main = dropDown ? Rect(0, 0, Width() - partWidth, Height()) : r;
     if (dropDown && !PaintSectionFromParent(link, Parent(), SectionPaintState(DropDownArrowState(FDroppedDown, FDown || FPressed, link->IsHot() != 0), gd->States),
                                             r, pos, link->Cache(), true)) {
       link->SetUpdating(true);
@@ -217,8 +219,8 @@ void TsSpeedButton::PaintArrowPart(const TRect& part, int mainState) {
   if (!gd) return;
   const int s = DropDownArrowState(FDroppedDown, FDown || FPressed, link->IsHot() != 0);
   const TColor color = gd->Props[size_t(std::min(SectionPaintState(s, gd->States), 1))].FontColor.Color;
-  TRect a = Rect(part.Left + (part.Width() - DropDownArrowSize) / 2, part.Top, part.Left + (part.Width() + DropDownArrowSize) / 2,
-                 part.Bottom);
+  const int size = ScaleSize(DropDownArrowSize, link->Dpi());
+  TRect a = Rect(part.Left + (part.Width() - size) / 2, part.Top, part.Left + (part.Width() + size) / 2, part.Bottom);
   if (s == 2 || mainState == 2) a = OffsetRect(a, 1, 1);
   DrawArrow(link->CacheView(), color, a, adDown);
 }
@@ -271,7 +273,7 @@ void TsSpeedButton::DropDown() {
 void TsSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   HoldHints(this);
   if (button == mbLeft && Enabled() && ButtonStyle == TToolButtonStyle::tbsDropDown &&
-      DropDownPressOpensMenu(x, Width(), !DropdownMenu.empty(), bool(OnClick))) {
+      DropDownPressOpensMenu(x, Width(), !DropdownMenu.empty(), bool(OnClick), ScaleSize(DropDownPartWidth, CurrentPPI()))) {
     DropDown();
     return;
   }

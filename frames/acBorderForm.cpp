@@ -186,9 +186,14 @@ void TacBorderForm::FreePicture() {
 
 // ---- geometry
 
+const TacSkinModel& TacBorderForm::Skin() const {
+  const TacSkinModel* scaled = FOwner->ExLayout().Skin;
+  return scaled ? *scaled : *FOwner->ExSkinManager();
+}
+
 void TacBorderForm::Measure() {
   const TacFrameLayout& own = FOwner->ExMeasure();
-  TsSkinManager* sm = FOwner->ExSkinManager();
+  const TacSkinModel* sm = &Skin();
   const TsSkinData& d = sm->CommonSkinData;
   const int frame = own.FrameWidth(), caption = own.CaptionHeight();
   const bool hasCaption = own.Wnd.WsCaption && caption > 0;
@@ -210,7 +215,7 @@ TRect TacBorderForm::ContentRect() const {
 }
 
 TRect TacBorderForm::ShadowTestRect() const {
-  const TsSkinData& d = FOwner->ExSkinManager()->CommonSkinData;
+  const TsSkinData& d = Skin().CommonSkinData;
   const TRect& s = FGeom.Shadow;
   return Rect(s.Left - d.ExShadowOffs, s.Top - d.ExShadowOffsT, FGeom.Width + d.ExShadowOffsR - s.Right,
               FGeom.Height + d.ExShadowOffsB - s.Bottom);
@@ -219,7 +224,7 @@ TRect TacBorderForm::ShadowTestRect() const {
 // ---- picture
 
 void TacBorderForm::PaintShadow() {
-  TsSkinManager* sm = FOwner->ExSkinManager();
+  const TacSkinModel* sm = &Skin();
   const TBitmap32& t = FOwner->ExActive() ? sm->ShdaTemplate : sm->ShdiTemplate;
   std::memset(FBits, 0, size_t(FPicW) * size_t(FPicH) * 4);
   if (t.Empty()) return;
@@ -541,7 +546,7 @@ int TacBorderForm::Ex_WMNCHitTest(TPoint p) {
   const HWND owner = OwnerHandle();
   if (!owner || !IsWindowEnabled(owner)) return -1;
   if (FGeom.Width == 0) Measure();
-  const TsSkinData& d = FOwner->ExSkinManager()->CommonSkinData;
+  const TsSkinData& d = Skin().CommonSkinData;
   const TRect& s = FGeom.Shadow;
   // Buttons, counted as the form's own hit test counts them.
   const TPoint q(p.X - s.Left, p.Y - s.Top);

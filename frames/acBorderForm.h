@@ -120,6 +120,8 @@ public:
   static TacBorderForm* FromHandle(HWND wnd);
 
 private:
+  // The skin at the owner's scale (its layout's), else the manager.
+  const TacSkinModel& Skin() const;
   void Measure();
   bool PaintPicture();
   void PaintShadow();

@@ -33,7 +33,9 @@ void ShowCaptionButtonGlow(TsSkinManager* sm, const TacFrameLayout& layout, int 
     return;
   }
   if (b.GlowID >= 0 || !sm->Effects.AllowGlowing) return;
-  const TsSkinData& d = sm->CommonSkinData;
+  // Sizes and pictures of the window's scale.
+  const TacSkinModel& skin = layout.Skin ? *layout.Skin : *sm;
+  const TsSkinData& d = skin.CommonSkinData;
   const int size = code == HTCLOSE       ? d.BICloseGlow
                    : code == HTMAXBUTTON ? d.BIMaxGlow
                    : code == HTMINBUTTON ? d.BIMinGlow
@@ -42,11 +44,11 @@ void ShowCaptionButtonGlow(TsSkinManager* sm, const TacFrameLayout& layout, int 
                      : code == HTMAXBUTTON ? d.BIMaxGlowMargin
                                            : d.BIMinGlowMargin;
   const int image = layout.ButtonImage(b);
-  if (size <= 0 || !sm->IsValidImgIndex(image)) return;
+  if (size <= 0 || !skin.IsValidImgIndex(image)) return;
   const TRect& s = onScreen;
   const TRect r = Rect(s.Left - margin, s.Top - margin, s.Right + margin, s.Bottom + margin);
   b.GlowID = ShowGlow(r, Rect(0, 0, r.Width(), r.Height()), "GLOBALINFO", sm, owner, 255, 0,
-                      sm->ma[size_t(image)].PropertyName + "GLOW");
+                      skin.ma[size_t(image)].PropertyName + "GLOW", skin.Dpi());
 }
 
 void TacCaptionButtons::UpdateButtonGlow(int code, TsCaptionButton& b) {

@@ -51,9 +51,9 @@ TColor FontColorOf(const TsGeneralData* gd, int state) {
 
 // A mask image of the link's section by name (-1: the skin has none).
 int SectionMask(const TacMainWnd& a, const char* name) {
-  if (!a.SkinManager || !a.SkinManager->IsValidSkinIndex(a.SkinData->SkinIndex())) return -1;
-  const int i = a.SkinManager->GetMaskIndex(a.SkinData->SkinIndex(), a.SkinData->SkinSection(), name);
-  return a.SkinManager->IsValidImgIndex(i) ? i : -1;
+  if (!a.SkinManager || !a.Skin()->IsValidSkinIndex(a.SkinData->SkinIndex())) return -1;
+  const int i = a.Skin()->GetMaskIndex(a.SkinData->SkinIndex(), a.SkinData->SkinSection(), name);
+  return a.Skin()->IsValidImgIndex(i) ? i : -1;
 }
 
 // The mask image's state cell centred on r.
@@ -129,13 +129,13 @@ void TacTrackWnd::PaintChannel(const TPixelView& view, const TCacheInfo& ci) {
   const TRect ch = IntersectRect(ChannelRect(), view.Bounds());
   if (ch.IsEmpty()) return;
   if (const int mask = SectionMask(*this, "SLIDERCHANNEL"); mask >= 0) {
-    DrawBorder(view, ch, true, 0, SkinManager->ma[size_t(mask)], ci);
+    DrawBorder(view, ch, true, 0, Skin()->ma[size_t(mask)], ci);
     return;
   }
   // Without a channel picture: a sunken strip like an edit's frame.
-  const int edit = SkinManager->GetSkinIndex("EDIT");
-  if (SkinManager->IsValidSkinIndex(edit))
-    PaintSectionByIndex(edit, "EDIT", ci, 0, ch, Point(ch.Left, ch.Top), view, SkinManager);
+  const int edit = Skin()->GetSkinIndex("EDIT");
+  if (Skin()->IsValidSkinIndex(edit))
+    PaintSectionByIndex(edit, "EDIT", ci, 0, ch, Point(ch.Left, ch.Top), view, Skin());
   else
     FillRect32(view, ch, FontColorOf(SkinData->Section(), 0), 255);
 }
@@ -147,7 +147,7 @@ void TacTrackWnd::PaintTicks(const TPixelView& view) {
   const bool vert = Vertical();
   const bool both = style & TBS_BOTH, before = (style & TBS_TOP) != 0;
   const TRect th = ThumbRect();
-  constexpr int tickLen = 3;
+  const int tickLen = Px(3);
   // The rows (columns) beside the thumb where ticks go.
   std::vector<int> rows;
   if (both || !before) rows.push_back((vert ? th.Right : th.Bottom) + 1);
@@ -158,7 +158,7 @@ void TacTrackWnd::PaintTicks(const TPixelView& view) {
     for (int at : ticks) {
       const TRect r = vert ? Rect(row, at, row + tickLen, at + 1) : Rect(at, row, at + 1, row + tickLen);
       if (mask >= 0) {
-        const TsMaskData& md = SkinManager->ma[size_t(mask)];
+        const TsMaskData& md = Skin()->ma[size_t(mask)];
         const TRect cell = vert ? Rect(row, at - ImageHeight(md) / 2, row + ImageWidth(md), at + 1)
                                 : Rect(at - ImageWidth(md) / 2, row, at + 1, row + ImageHeight(md));
         DrawMaskImage(view, Point(cell.Left, cell.Top), 0, SelfInfo(view), md, 1);
@@ -175,14 +175,14 @@ void TacTrackWnd::PaintThumb(const TPixelView& view, const TCacheInfo& ci) {
   if (th.IsEmpty()) return;
   const int state = ThumbState();
   if (const int mask = SectionMask(*this, "SLIDERMASK"); mask >= 0) {
-    DrawCentred(view, SkinManager->ma[size_t(mask)], th, state);
+    DrawCentred(view, Skin()->ma[size_t(mask)], th, state);
     return;
   }
   // Without a thumb picture: the scroll bars' thumb, else a button.
   for (const char* name : {Vertical() ? "SCROLLSLIDERV" : "SCROLLSLIDERH", "BUTTON"}) {
-    const int index = SkinManager->GetSkinIndex(name);
-    if (!SkinManager->IsValidSkinIndex(index)) continue;
-    PaintSectionByIndex(index, name, ci, state, th, Point(th.Left, th.Top), view, SkinManager);
+    const int index = Skin()->GetSkinIndex(name);
+    if (!Skin()->IsValidSkinIndex(index)) continue;
+    PaintSectionByIndex(index, name, ci, state, th, Point(th.Left, th.Top), view, Skin());
     return;
   }
   FillRect32(view, th, FontColorOf(SkinData->Section(), state), 255);
@@ -241,7 +241,7 @@ bool TacSpinWnd::PrepareCache() {
   FillFromCacheInfo(view, ci, WndPos);
   const bool horz = Horizontal();
   const TacSpinHalves halves = SpinHalves(WndSize.X, WndSize.Y, horz);
-  const TConstantSkinData& c = SkinManager->ConstData;
+  const TConstantSkinData& c = Skin()->ConstData;
   const int arrows[2] = {horz ? c.MaskArrowLeft : c.MaskArrowTop, horz ? c.MaskArrowRight : c.MaskArrowBottom};
   const TUnder under(view);
   for (int half = 0; half < 2; ++half) {
@@ -250,9 +250,9 @@ bool TacSpinWnd::PrepareCache() {
     const int state = HalfState(half);
     if (SkinData->Section())
       PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), under.Ci, state, r, Point(r.Left, r.Top),
-                          view, SkinManager);
-    if (SkinManager->IsValidImgIndex(arrows[half])) {
-      DrawCentred(view, SkinManager->ma[size_t(arrows[half])], r, state);
+                          view, Skin());
+    if (Skin()->IsValidImgIndex(arrows[half])) {
+      DrawCentred(view, Skin()->ma[size_t(arrows[half])], r, state);
       continue;
     }
     // Without arrow pictures: a small triangle in the font colour.
@@ -295,8 +295,8 @@ std::vector<TRect> TacStatusBarWnd::PanelRects() const {
   if (count > 0) SendMessageW(CtrlHandle, SB_GETPARTS, WPARAM(count), LPARAM(rights.data()));
   int limit = 0;
   if ((GetWindowLongW(CtrlHandle, GWL_STYLE) & SBARS_SIZEGRIP) && SkinManager &&
-      SkinManager->IsValidImgIndex(SkinManager->ConstData.GripRightBottom))
-    limit = cr.right - ImageWidth(SkinManager->ma[size_t(SkinManager->ConstData.GripRightBottom)]);
+      Skin()->IsValidImgIndex(Skin()->ConstData.GripRightBottom))
+    limit = cr.right - ImageWidth(Skin()->ma[size_t(Skin()->ConstData.GripRightBottom)]);
   std::vector<TRect> panels = StatusPanelRects(rights, cr.right, cr.bottom, 2, limit);
   for (TRect& r : panels) r.Top = top;
   return panels;
@@ -319,7 +319,7 @@ bool TacStatusBarWnd::PrepareCache() {
     if (r.IsEmpty()) continue;
     if (SkinData->Section())
       PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), under.Ci, 0, r, Point(r.Left, r.Top), view,
-                          SkinManager);
+                          Skin());
     const WPARAM part = simple ? SB_SIMPLEID : WPARAM(i);
     const LRESULT lenType = SendMessageW(CtrlHandle, SB_GETTEXTLENGTHW, part, 0);
     if (HIWORD(lenType) & (SBT_OWNERDRAW >> 8)) continue;
@@ -327,14 +327,14 @@ bool TacStatusBarWnd::PrepareCache() {
     if (len == 0) continue;
     std::wstring text = Buffer(len);
     SendMessageW(CtrlHandle, SB_GETTEXTW, part, LPARAM(text.data()));
-    TRect tr = Rect(r.Left + 4, r.Top, r.Right - 4, r.Bottom);
+    TRect tr = Rect(r.Left + Px(4), r.Top, r.Right - Px(4), r.Bottom);
     if (tr.IsEmpty()) continue;
     WriteTextEx(cache, Trimmed(text), IsWindowEnabled(CtrlHandle) != FALSE, false, SkinData,
                 DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX, tr, WindowFont());
   }
-  const int grip = SkinManager->ConstData.GripRightBottom;
-  if ((GetWindowLongW(CtrlHandle, GWL_STYLE) & SBARS_SIZEGRIP) && SkinManager->IsValidImgIndex(grip)) {
-    const TsMaskData& md = SkinManager->ma[size_t(grip)];
+  const int grip = Skin()->ConstData.GripRightBottom;
+  if ((GetWindowLongW(CtrlHandle, GWL_STYLE) & SBARS_SIZEGRIP) && Skin()->IsValidImgIndex(grip)) {
+    const TsMaskData& md = Skin()->ma[size_t(grip)];
     DrawMaskImage(view, Point(WndSize.X - ImageWidth(md), WndSize.Y - ImageHeight(md)), 0, SelfInfo(view), md, 1);
   }
   Finish(*this, view, ci);
@@ -357,8 +357,8 @@ String TacTabControlWnd::TabSection() const {
 
 int TacTabControlWnd::TabSkinIndex() const {
   if (!SkinManager) return -1;
-  const int i = SkinManager->GetSkinIndex(TabSection());
-  return SkinManager->IsValidSkinIndex(i) ? i : SkinManager->GetSkinIndex("TABTOP");
+  const int i = Skin()->GetSkinIndex(TabSection());
+  return Skin()->IsValidSkinIndex(i) ? i : Skin()->GetSkinIndex("TABTOP");
 }
 
 TRect TacTabControlWnd::TabRect(int index) const {
@@ -423,10 +423,10 @@ bool TacTabControlWnd::PrepareCache() {
   const TRect body = BodyRect();
   if (SkinData->Section() && !body.IsEmpty())
     PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), ci, 0, body,
-                        Point(WndPos.X + body.Left, WndPos.Y + body.Top), view, SkinManager, SkinData->Texture(),
+                        Point(WndPos.X + body.Left, WndPos.Y + body.Top), view, Skin(), SkinData->Texture(),
                         SkinData->HotTexture());
   const int tab = TabSkinIndex();
-  const String tabName = SkinManager->IsValidSkinIndex(tab) ? SkinManager->gd[size_t(tab)].ClassName : String();
+  const String tabName = Skin()->IsValidSkinIndex(tab) ? Skin()->gd[size_t(tab)].ClassName : String();
   const int count = int(SendMessageW(CtrlHandle, TCM_GETITEMCOUNT, 0, 0));
   const int selected = int(SendMessageW(CtrlHandle, TCM_GETCURSEL, 0, 0));
   const TUnder under(view);
@@ -434,8 +434,8 @@ bool TacTabControlWnd::PrepareCache() {
     const TRect r = TabRect(i);
     if (r.IsEmpty()) return;
     const int state = TabState(i);
-    if (SkinManager->IsValidSkinIndex(tab))
-      PaintSectionByIndex(tab, tabName, under.Ci, state, r, Point(r.Left, r.Top), view, SkinManager);
+    if (Skin()->IsValidSkinIndex(tab))
+      PaintSectionByIndex(tab, tabName, under.Ci, state, r, Point(r.Left, r.Top), view, Skin());
     wchar_t text[256] = {};
     TCITEMW item{};
     item.mask = TCIF_TEXT;
@@ -445,9 +445,9 @@ bool TacTabControlWnd::PrepareCache() {
     text[std::size(text) - 1] = 0;
     const String caption = WideToUtf8(item.pszText == text ? std::wstring(text) : std::wstring());
     if (caption.empty()) return;
-    TRect tr = Rect(r.Left + 2, r.Top, r.Right - 2, r.Bottom);
-    WriteTextByIndex(cache, caption, IsWindowEnabled(CtrlHandle) != FALSE, SkinManager, state,
-                     SkinManager->IsValidSkinIndex(tab) ? tab : SkinData->SkinIndex(),
+    TRect tr = Rect(r.Left + Px(2), r.Top, r.Right - Px(2), r.Bottom);
+    WriteTextByIndex(cache, caption, IsWindowEnabled(CtrlHandle) != FALSE, Skin(), state,
+                     Skin()->IsValidSkinIndex(tab) ? tab : SkinData->SkinIndex(),
                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, tr, WindowFont());
   };
   for (int i = 0; i < count; ++i)
@@ -498,7 +498,7 @@ bool TacHeaderWnd::PrepareCache() {
     right = std::max(right, r.Right);
     const int state = ItemState(i);
     PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), ci, state, r, Point(r.Left, r.Top), view,
-                        SkinManager);
+                        Skin());
     wchar_t text[256] = {};
     HDITEMW item{};
     item.mask = HDI_TEXT | HDI_FORMAT;
@@ -509,7 +509,7 @@ bool TacHeaderWnd::PrepareCache() {
     const int align = item.fmt & HDF_JUSTIFYMASK;
     const UINT flags = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX |
                        (align == HDF_RIGHT ? DT_RIGHT : align == HDF_CENTER ? DT_CENTER : DT_LEFT);
-    TRect tr = Rect(r.Left + 6, r.Top, r.Right - 6, r.Bottom);
+    TRect tr = Rect(r.Left + Px(6), r.Top, r.Right - Px(6), r.Bottom);
     if (!tr.IsEmpty())
       WriteTextEx(cache, WideToUtf8(std::wstring(text)), IsWindowEnabled(CtrlHandle) != FALSE, state != 0, SkinData,
                   flags, tr, WindowFont());
@@ -517,7 +517,7 @@ bool TacHeaderWnd::PrepareCache() {
   if (right < WndSize.X) {
     const TRect rest = Rect(right, 0, WndSize.X, WndSize.Y);
     PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), ci, 0, rest, Point(rest.Left, rest.Top), view,
-                        SkinManager);
+                        Skin());
   }
   SetAlpha32(view, view.Bounds(), 255);
   --FReading;

@@ -326,7 +326,6 @@ protected:
   bool OnSkinLoaded(TMessage& m) override {
     if (!OurManager(m)) return false;
     Link->UpdateIndexes();
-    D.Layout.Skin = D.SkinManager;
     D.FillLayout();
     D.Layout.UpdateIndexes();
     D.Layout.InitButtonImages();
@@ -384,7 +383,7 @@ TacDialogWnd::TacDialogWnd(HWND wnd, TsSkinManager* skinManager)
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   FWMPaintForbidden = GetVersionExW(&v) && v.dwMajorVersion > 5;
 #pragma GCC diagnostic pop
-  Layout.Skin = SkinManager;
+  Layout.Skin = SkinData->Model();
   Layout.SkinSection = "DIALOG";
   SkinData->SetUpdating(true);
   SystemMenu.UpdateItems();
@@ -432,7 +431,8 @@ void TacDialogWnd::InitParams() {
   else
     BorderStyle = TacBorderStyle::bsSizeable;
   PrepareTitleGlyph();
-  LoadCaptionFont(FTitleFont);
+  LoadCaptionFont(FTitleFont, SkinData->Dpi());
+  FTitleFontDpi = SkinData->Dpi();
   FillLayout();
   Layout.UpdateIndexes();
   Layout.InitButtonImages();
@@ -447,7 +447,9 @@ void TacDialogWnd::PrepareTitleGlyph() {
   HICON icon = HICON(SendMessageW(CtrlHandle, WM_GETICON, ICON_SMALL, 0));
   if (!icon) icon = HICON(SendMessageW(CtrlHandle, WM_GETICON, ICON_BIG, 0));
   if (!icon) return;
-  FIconCopy.Reset(HICON(CopyImage(icon, IMAGE_ICON, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
+  const int dpi = SkinData->Dpi();
+  FIconCopy.Reset(
+      HICON(CopyImage(icon, IMAGE_ICON, SystemMetricAt(SM_CXSMICON, dpi), SystemMetricAt(SM_CYSMICON, dpi), 0)));
 }
 
 void TacDialogWnd::RestoreStdParams() {
@@ -468,7 +470,12 @@ void TacDialogWnd::RestoreStdParams() {
 
 void TacDialogWnd::FillLayout() {
   TacFrameWindow& w = Layout.Wnd;
-  Layout.Skin = SkinManager;
+  Layout.Skin = SkinData->Model();
+  if (FTitleFontDpi != Layout.Dpi()) {
+    // Moved to a monitor of another scale.
+    LoadCaptionFont(FTitleFont, Layout.Dpi());
+    FTitleFontDpi = Layout.Dpi();
+  }
   const bool big = BorderStyle == TacBorderStyle::bsSingle || BorderStyle == TacBorderStyle::bsSizeable;
   const String title = !big && SkinManager && SkinManager->GetSkinIndex("DIALOGTITLE") >= 0 ? "DIALOGTITLE" : "";
   if (title != Layout.TitleSkin) {
@@ -482,7 +489,7 @@ void TacDialogWnd::FillLayout() {
   w.ScCloseDisabled = !EnabledClose();
   w.Active = FFormActive;
   w.TitleIconVisible = bool(FIconCopy);
-  MeasureFrameWindow(CtrlHandle, w);
+  MeasureFrameWindow(CtrlHandle, w, Layout.Dpi());
   w.IsChild = false;
   w.RightToLeft = (dwExStyle & (WS_EX_RTLREADING | WS_EX_LAYOUTRTL)) != 0;
   w.CaptionAlignment = TacAlignment::taLeftJustify;
@@ -698,6 +705,7 @@ TPoint TacDialogWnd::CursorToPoint(LPARAM lParam) const {
 
 int TacDialogWnd::HTProcess(TPoint p) {
   if (Layout.Wnd.Width <= 0) FillLayout();
+  Layout.Skin = SkinData->Model();  // a copy at a scale may have gone with a shadow change
   const int code = Layout.CaptionHitTest(p);
   switch (code) {
     case acHTCLOSE:
@@ -713,7 +721,7 @@ int TacDialogWnd::HTProcess(TPoint p) {
   const int bh = Layout.ButtonClose.Rect.IsEmpty() ? DefaultButtonSize : Layout.ButtonClose.Rect.Height();
   const int top = (frame + Layout.CaptionHeight() - bh) / 2;
   if (Layout.CaptionHeight() > 0 && p.Y >= top && p.Y <= top + bh && p.X >= frame &&
-      p.X <= frame + GetSystemMetrics(SM_CXSMICON))
+      p.X <= frame + SystemMetricAt(SM_CXSMICON, Layout.Dpi()))
     return acHTSYSMENU;
   return 0;
 }
@@ -767,7 +775,7 @@ void TacDialogWnd::CaptionCommand(TacCaptionCommand command, int) {
       if (!IsWindowVisible(wnd)) return;
       const TRect wr = WindowBox(wnd);
       const int frame = Layout.FrameWidth();
-      DropSysMenu(wr.Left + frame, wr.Top + frame + GetSystemMetrics(SM_CYSMICON));
+      DropSysMenu(wr.Left + frame, wr.Top + frame + SystemMetricAt(SM_CYSMICON, Layout.Dpi()));
       return;
     }
     case TacCaptionCommand::UserDown:

@@ -191,6 +191,7 @@ private:
   void PlayShowAnimation();
 
   TFont FTitleFont;
+  int FTitleFontDpi = 0;  // the scale FTitleFont was made for
   TacIconCopy FIconCopy;
   TBrushHandle FBrush;
   TColor FBrushColor = clFuchsia;

@@ -61,7 +61,7 @@ void TacSBAnimation::TakeBase(TBitmap32& out) {
 }
 
 void TacSBAnimation::MakeImg(int state) {
-  TsSkinManager* sm = FHost->ExSkinManager();
+  const TacSkinModel* sm = FHost->CaptionLayout().Skin;  // the window's scale
   const TRect r = PBtnData->Rect;
   FTo.SetSize(r.Width(), r.Height());
   if (!sm || FTo.Empty()) return;

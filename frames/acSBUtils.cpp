@@ -2,11 +2,13 @@
 
 #include "controls/acGlow.h"
 #include "framework/Forms.h"
+#include "framework/WinUtils.h"
 #include "frames/sSkinMenus.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
 #include "paint/sSkinPaint.h"
 #include "paint/sSkinPaintWin.h"
+#include "skin/acImageScale.h"
 #include "skin/sMessages.h"
 
 #include <algorithm>
@@ -166,6 +168,57 @@ TacMainWnd::TacMainWnd(HWND wnd, TsCommonData* skinData, TsSkinManager* skinMana
   }
   SkinManager = skinManager ? skinManager : DefaultManager;
   if (SkinData->SkinSection().empty()) SkinData->SetSkinSection(skinSection);
+  if (OwnSkinData && !FControl) SkinData->SetDpi(AdoptedWindowDpi(wnd));
+}
+
+namespace {
+// The DPI the system's plain metrics are for.
+int SystemDpi() {
+  static const int dpi = [] {
+    HDC screen = GetDC(nullptr);
+    const int v = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return v > 0 ? v : 96;
+  }();
+  return dpi;
+}
+
+template <typename Fn>
+Fn User32Function(const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+}  // namespace
+
+int SystemMetricAt(int index, int dpi) {
+  // Windows 10's per-DPI call, looked up once; before it, the system DPI's value scaled.
+  using Fn = int(WINAPI*)(int, UINT);
+  static const Fn forDpi = User32Function<Fn>("GetSystemMetricsForDpi");
+  if (dpi <= 0) dpi = 96;
+  // At the system's own DPI both calls answer alike; the plain one is everywhere.
+  if (dpi == SystemDpi()) return GetSystemMetrics(index);
+  if (forDpi) return forDpi(index, UINT(dpi));
+  return MulDiv(GetSystemMetrics(index), dpi, SystemDpi());
+}
+
+bool NonClientMetricsAt(NONCLIENTMETRICSW& ncm, int dpi) {
+  using Fn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+  static const Fn forDpi = User32Function<Fn>("SystemParametersInfoForDpi");
+  if (dpi <= 0) dpi = 96;
+  ncm = NONCLIENTMETRICSW{};
+  ncm.cbSize = sizeof(ncm);
+  if (dpi != SystemDpi() && forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0, UINT(dpi))) return true;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0)) return false;
+  const int system = SystemDpi();
+  if (dpi != system)
+    for (LOGFONTW* lf : {&ncm.lfCaptionFont, &ncm.lfSmCaptionFont, &ncm.lfMenuFont, &ncm.lfStatusFont, &ncm.lfMessageFont})
+      lf->lfHeight = MulDiv(lf->lfHeight, dpi, system);
+  return true;
+}
+
+int AdoptedWindowDpi(HWND wnd) {
+  // Inside one of our forms the form's scale rules, else the system's word.
+  if (TWinControl* form = FindControl(GetAncestor(wnd, GA_ROOT))) return form->CurrentPPI();
+  return WindowDpi(wnd);
 }
 
 TacMainWnd::~TacMainWnd() { Detach(); }
@@ -176,6 +229,12 @@ TacMainWnd* TacMainWnd::AdapterOf(HWND wnd) {
 }
 
 bool TacMainWnd::SkinActive() const { return SkinManager && SkinManager->Active(); }
+
+int TacMainWnd::Px(int size) const { return ScaleSize(size, SkinData ? SkinData->Dpi() : BaseDpi); }
+
+const TacSkinModel* TacMainWnd::Skin() const {
+  return SkinManager ? &SkinManager->ForDpi(SkinData ? SkinData->Dpi() : BaseDpi) : nullptr;
+}
 
 bool TacMainWnd::Attach() {
   if (Destroyed || Attached() || !IsWindow(CtrlHandle) || AdapterOf(CtrlHandle)) return false;
@@ -343,6 +402,14 @@ void TacMainWnd::acWndProc(TMessage& m) {
       return;
     case WM_SIZE:
       SkinData->MarkStale(TStaleReason::Size);
+      break;
+    case CM_DPICHANGED:
+    case acWM_DPICHANGED:
+    case acWM_DPICHANGED_AFTERPARENT:
+      // A foreign window follows the scale the system gives it, ours their control's.
+      if (OwnSkinData && !FControl)
+        SkinData->SetDpi(m.Msg == acWM_DPICHANGED ? int(LOWORD(m.WParam)) : AdoptedWindowDpi(CtrlHandle));
+      SkinData->DropCache();
       break;
     case WM_SETTEXT:
       CallPrevWndProc(m);
@@ -590,7 +657,7 @@ UINT TacBtnWnd::TextFlags() const {
   return flags;
 }
 
-int TacBtnWnd::MaxCaptionWidth() { return std::max(WndSize.X - 8, 0); }
+int TacBtnWnd::MaxCaptionWidth() { return std::max(WndSize.X - Px(8), 0); }
 
 void TacBtnWnd::DoDrawText(const String& text, TRect& r, UINT flags) {
   TBitmap* bmp = SkinData->Cache();
@@ -658,7 +725,8 @@ void TacBtnWnd::DrawCaption() {
   DoDrawText(Caption, r, TextFlags());
   const TsGeneralData* gd = SkinData->Section();
   if (!FocusShown(*this, gd)) return;
-  const TRect f = Rect(r.Left - 2, std::max(r.Top - 1, 3), r.Right + 2, std::min(r.Bottom + 1, WndSize.Y - 3));
+  const TRect f = Rect(r.Left - Px(2), std::max(r.Top - Px(1), Px(3)), r.Right + Px(2),
+                       std::min(r.Bottom + Px(1), WndSize.Y - Px(3)));
   DrawFocusFrame(SkinData->CacheView(), f, StateFontColor(gd, CurrentState()));
 }
 
@@ -839,7 +907,7 @@ int TacCheckBoxWnd::CurrentState() const {
 
 int TacCheckBoxWnd::GlyphMask() const {
   if (!SkinManager) return -1;
-  const TConstantSkinData& c = SkinManager->ConstData;
+  const TConstantSkinData& c = Skin()->ConstData;
   const LRESULT check = SendMessageW(CtrlHandle, BM_GETCHECK, 0, 0);
   if (IsRadio()) return check == BST_CHECKED ? c.RadioButtonChecked : c.RadioButtonUnChecked;
   return check == BST_CHECKED ? c.CheckBoxChecked : check == BST_INDETERMINATE ? c.CheckBoxGrayed : c.CheckBoxUnChecked;
@@ -861,15 +929,15 @@ bool TacCheckBoxWnd::PrepareCache() {
   TCacheInfo glyphCi;
   glyphCi.Bmp = PixelView(*cache);
   glyphCi.Ready = true;
-  if (SkinManager->IsValidImgIndex(mask)) {
-    const TsMaskData& md = SkinManager->ma[size_t(mask)];
+  if (Skin()->IsValidImgIndex(mask)) {
+    const TsMaskData& md = Skin()->ma[size_t(mask)];
     glyphW = MaskFrameWidth(md);
     glyphH = MaskFrameHeight(md);
     const TPoint pos{leftText ? WndSize.X - glyphW : 0, (WndSize.Y - glyphH) / 2};
     DrawMaskImage(PixelView(*cache), pos, IsWindowEnabled(CtrlHandle) ? state : 0, glyphCi, md, 1);
   }
   if (Caption.empty()) return true;
-  const int gap = 4;
+  const int gap = Px(4);
   TRect r = leftText ? Rect(0, 0, WndSize.X - glyphW - gap, WndSize.Y) : Rect(glyphW + gap, 0, WndSize.X, WndSize.Y);
   TRect measured = Rect(0, 0, r.Width(), 0);
   TCanvas* canvas = cache->Canvas();
@@ -882,8 +950,8 @@ bool TacCheckBoxWnd::PrepareCache() {
               WindowFont());
   if (FocusShown(*this, gd)) {
     const int left = leftText ? tr.Right - measured.Width() : tr.Left;
-    DrawFocusFrame(PixelView(*cache), Rect(left - 2, std::max(tr.Top - 1, 0), left + measured.Width() + 2,
-                               std::min(tr.Top + measured.Height() + 1, WndSize.Y)),
+    DrawFocusFrame(PixelView(*cache), Rect(left - Px(2), std::max(tr.Top - Px(1), 0), left + measured.Width() + Px(2),
+                                           std::min(tr.Top + measured.Height() + Px(1), WndSize.Y)),
                    StateFontColor(gd, state));
   }
   return true;
@@ -916,20 +984,20 @@ bool TacGroupBoxWnd::PrepareCache() {
   if (box.IsEmpty()) return true;
   // The frame over the background below the caption's middle.
   PaintSectionByIndex(SkinData->SkinIndex(), SkinData->SkinSection(), ci, 0, box, TPoint{WndPos.X, WndPos.Y + box.Top},
-                      PixelView(*cache), SkinManager,
+                      PixelView(*cache), Skin(),
                       SkinData->Texture(), SkinData->HotTexture());
   if (Caption.empty()) return true;
   TCanvas* canvas = cache->Canvas();
   canvas->SetFont(WindowFont());
   TRect measured = Rect(0, 0, WndSize.X, 0);
   canvas->DrawText(Caption, measured, DT_CALCRECT | DT_SINGLELINE);
-  const TRect band = Rect(6, 0, std::min(6 + measured.Width() + 4, WndSize.X), ch);
+  const TRect band = Rect(Px(6), 0, std::min(Px(6) + measured.Width() + Px(4), WndSize.X), ch);
   if (band.IsEmpty()) return true;
   // The caption sits on the parent's background, cutting the frame.
   TBitmap32 under(band.Width(), band.Height());
   FillFromCacheInfo(TPixelView(under), ci, TPoint{WndPos.X + band.Left, WndPos.Y + band.Top});
   StretchCopy(PixelView(*cache), band, TPixelView(under), TPixelView(under).Bounds());
-  TRect tr = Rect(band.Left + 2, 0, band.Right, ch);
+  TRect tr = Rect(band.Left + Px(2), 0, band.Right, ch);
   WriteTextEx(cache, Caption, IsWindowEnabled(CtrlHandle) != FALSE, false, SkinData, DT_SINGLELINE | DT_LEFT, tr,
               WindowFont());
   return true;
@@ -989,10 +1057,10 @@ void TacTransPanelWnd::acWndProc(TMessage& m) {
 
 bool TacSizerWnd::PrepareCache() {
   if (!FillCacheFromParent()) return false;
-  const int grip = SkinManager->ConstData.GripRightBottom;
-  if (SkinManager->IsValidImgIndex(grip)) {
+  const int grip = Skin()->ConstData.GripRightBottom;
+  if (Skin()->IsValidImgIndex(grip)) {
     TBitmap* cache = SkinData->Cache();
-    const TsMaskData& md = SkinManager->ma[size_t(grip)];
+    const TsMaskData& md = Skin()->ma[size_t(grip)];
     TCacheInfo ci;
     ci.Bmp = PixelView(*cache);
     ci.Ready = true;

@@ -17,6 +17,18 @@
 
 #include <windows.h>
 
+// The window messages of a scale change (newer than some headers).
+constexpr UINT acWM_DPICHANGED = 0x02E0;             // WParam: new DPI (low word x, high y)
+constexpr UINT acWM_DPICHANGED_AFTERPARENT = 0x02E3;
+
+// The dots per inch an adopted window is painted for: its form's CurrentPPI
+// when it lies in one of our forms, else what the system says of it.
+int AdoptedWindowDpi(HWND wnd);
+// A system metric for a window of dpi dots per inch.
+int SystemMetricAt(int index, int dpi);
+// The system's non-client fonts and sizes for dpi; false when unknown.
+bool NonClientMetricsAt(NONCLIENTMETRICSW& ncm, int dpi);
+
 class TacMainWnd : public TObject {
 public:
   // dlgMode: created for a system dialog (the theme is left alone).
@@ -71,6 +83,11 @@ public:
 
   // The manager is there and active.
   bool SkinActive() const;
+  // The skin to paint with: the manager's model at the window's scale
+  // (SkinData's Dpi); nil without a manager.
+  const TacSkinModel* Skin() const;
+  // A size given at 96 dots per inch, at the window's scale.
+  int Px(int size) const;
   // Refreshes WndRect, WndSize, WndPos, ParentRect and ParentWnd.
   void UpdateGeometry();
 

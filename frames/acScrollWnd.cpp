@@ -2,6 +2,7 @@
 
 #include "frames/acCommonCtrls.h"
 #include "paint/sCommonData.h"
+#include "skin/acImageScale.h"
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
 #include "paint/sSkinPaint.h"
@@ -191,14 +192,18 @@ bool TacScrollWnd::HandleSkinCommand(TMessage& m) {
 }
 
 int TacScrollWnd::Thickness() const {
-  const int system = GetSystemMetrics(SM_CXVSCROLL);
-  return SkinManager ? ScrollThickness(SkinManager->ScrollsOptions.ScrollSize(), system) : system;
+  // The skin's size is at 96 dots per inch, the system's at the window's scale.
+  const int dpi = SkinData ? SkinData->Dpi() : BaseDpi;
+  const int system = SystemMetricAt(SM_CXVSCROLL, dpi);
+  if (!SkinManager) return system;
+  const int own = SkinManager->ScrollsOptions.ScrollSize();
+  return ScrollThickness(own >= 0 ? ScaleSize(own, dpi) : own, system);
 }
 
 int TacScrollWnd::ArrowLength(const TacScrollBar& bar) const {
   const int s = Thickness();
   if (!SkinManager) return bar.nArrowLength >= 0 ? bar.nArrowLength : s;
-  const TacSkinModel& sm = *SkinManager;
+  const TacSkinModel& sm = *Skin();
   const TConstantSkinData& c = sm.ConstData;
   const bool arrowReserved = sm.IsValidSkinIndex(c.IndexScrollLeft) && sm.gd[size_t(c.IndexScrollLeft)].ReservedBoolean;
   const bool trackReserved =
@@ -282,7 +287,7 @@ void TacScrollWnd::PaintBars(bool withFrame) {
   if (!SkinnedNow() || FSuppressPaint || bPreventStyleChange || !IsWindowVisible(CtrlHandle)) return;
   if (!SkinData || SkinData->Updating()) return;
   const TacScrollFrame f = Frame();
-  const TacSkinModel& sm = *SkinManager;
+  const TacSkinModel& sm = *Skin();
   TBitmap* cache = CacheOfSize(SkinData, f.Window.Width(), f.Window.Height());
   if (!cache) return;
   const TPixelView view = PixelView(*cache);
@@ -346,7 +351,7 @@ void TacScrollWnd::CallPrevWithoutBars(TMessage& m) {
 bool TacScrollWnd::PhantomBars() const {
   const LONG_PTR style = GetWindowLongPtrW(CtrlHandle, GWL_STYLE) | FStrippedBits;
   if (!(style & (WS_HSCROLL | WS_VSCROLL))) return false;
-  if (Thickness() != GetSystemMetrics(SM_CXVSCROLL)) return true;
+  if (Thickness() != SystemMetricAt(SM_CXVSCROLL, SkinData ? SkinData->Dpi() : BaseDpi)) return true;
   return ((style & WS_HSCROLL) && !sBarHorz.fScrollVisible) || ((style & WS_VSCROLL) && !sBarVert.fScrollVisible);
 }
 
@@ -722,7 +727,7 @@ void TacEditWnd::SetSkinParams() {
 void TacEditWnd::PaintFrame(HDC dc, const TPixelView& cache) {
   const TacScrollFrame f = Frame();
   if (f.LeftEdge <= 0 && f.TopEdge <= 0 && f.RightEdge <= 0 && f.BottomEdge <= 0) return;
-  const TacSkinModel* sm = SkinManager;
+  const TacSkinModel* sm = Skin();
   if (!sm || !sm->IsValidSkinIndex(SkinData->SkinIndex())) return;
   // The border changes with the size, the skin, the background and focus
   // only: a current cache is copied as it is.
@@ -841,7 +846,7 @@ void TacComboBoxWnd::acWndProc(TMessage& m) {
 // The border from the section over the system's picture and the button
 // from the skin's combo button, both through the cache.
 void TacComboBoxWnd::PaintCombo(HDC dc) {
-  const TacSkinModel* sm = SkinManager;
+  const TacSkinModel* sm = Skin();
   if (!sm || !sm->IsValidSkinIndex(SkinData->SkinIndex()) || !IsWindowVisible(CtrlHandle)) return;
   RECT cr{};
   GetClientRect(CtrlHandle, &cr);
@@ -910,7 +915,7 @@ void TacSBWnd::UpdateStates(int pressed, int hover) {
 }
 
 void TacSBWnd::PaintControl(HDC dc) {
-  const TacSkinModel* sm = SkinManager;
+  const TacSkinModel* sm = Skin();
   if (!sm) return;
   RECT cr{};
   GetClientRect(CtrlHandle, &cr);

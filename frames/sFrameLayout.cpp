@@ -1,6 +1,7 @@
 #include "frames/sFrameLayout.h"
 
 #include "paint/sGraphUtils.h"
+#include "skin/acImageScale.h"
 
 #include <algorithm>
 
@@ -20,6 +21,8 @@ void TacFrameLayout::UpdateIndexes() {
 
 // ---- metrics
 
+int TacFrameLayout::Px(int size) const { return ScaleSize(size, Dpi()); }
+
 int TacFrameLayout::BorderWidth(bool) const { return Wnd.FrameWidth + Wnd.FormBorderWidth; }
 int TacFrameLayout::BorderHeight(bool) const { return Wnd.FrameWidth + Wnd.FormBorderWidth; }
 
@@ -38,7 +41,7 @@ int TacFrameLayout::HeaderHeight() const {
   return h;
 }
 
-int TacFrameLayout::CaptionWidth() const { return Wnd.Minimized && !Wnd.IsMainForm ? 160 : Wnd.Width; }
+int TacFrameLayout::CaptionWidth() const { return Wnd.Minimized && !Wnd.IsMainForm ? Px(160) : Wnd.Width; }
 
 int TacFrameLayout::OffsetX() const { return (Wnd.Width - Wnd.ClientRect.Width()) / 2; }
 
@@ -48,18 +51,24 @@ int TacFrameLayout::OffsetY() const {
 
 bool TacFrameLayout::HasFrame() const { return Wnd.BorderStyle != TacBorderStyle::bsNone || Wnd.IsChild; }
 
+int TacFrameLayout::DefaultIconSize() const {
+  // The steps of SmallIconSize, each at the layout's scale.
+  const int h = CaptionHeight();
+  return h <= Px(8) ? Px(1) : h <= Px(16) ? Px(8) : Px(16);
+}
+
 bool TacFrameLayout::IconVisible() const {
   return Wnd.TitleIconVisible && BigStyle(Wnd.BorderStyle) && Wnd.ShowAppIcon && Wnd.HasSystemMenu;
 }
 
 int TacFrameLayout::IconWidth() const {
   if (!IconVisible()) return 0;
-  return Wnd.TitleIconWidth > 0 ? Wnd.TitleIconWidth : SmallIconSize(CaptionHeight());
+  return Wnd.TitleIconWidth > 0 ? Px(Wnd.TitleIconWidth) : DefaultIconSize();
 }
 
 int TacFrameLayout::IconHeight() const {
   if (!IconVisible()) return 0;
-  return Wnd.TitleIconHeight > 0 ? Wnd.TitleIconHeight : SmallIconSize(CaptionHeight());
+  return Wnd.TitleIconHeight > 0 ? Px(Wnd.TitleIconHeight) : DefaultIconSize();
 }
 
 TColor TacFrameLayout::FormColor() const {
@@ -77,7 +86,7 @@ int TacFrameLayout::PaintState() const {
 
 TPoint TacFrameLayout::CacheSize() const {
   const int w = CaptionWidth();
-  const int h = Wnd.Minimized && !Wnd.IsMainForm ? FrameWidth() + CaptionHeight() + 2 : Wnd.Height;
+  const int h = Wnd.Minimized && !Wnd.IsMainForm ? FrameWidth() + CaptionHeight() + Px(2) : Wnd.Height;
   if (w <= 0 || h <= 0) return Point(0, 0);
   return Point(w, h);
 }
@@ -218,7 +227,7 @@ void TacFrameLayout::LayoutButton(TsCaptionButton& b, bool shown, int& right, in
 void TacFrameLayout::CalcItems() {
   const int frame = FrameWidth();
   const TsSkinData* sd = Skin ? &Skin->CommonSkinData : nullptr;
-  VCenter = CaptionHeight() / 2 + frame / 2 + (Wnd.Maximized ? 2 : 0);
+  VCenter = CaptionHeight() / 2 + frame / 2 + (Wnd.Maximized ? Px(2) : 0);
   const int left = frame + (sd ? sd->BILeftMargin : 0);
   if (IconVisible()) {
     const int top = VCenter - IconHeight() / 2;
@@ -230,28 +239,28 @@ void TacFrameLayout::CalcItems() {
 
   auto widthOf = [&](const TsCaptionButton& b) {
     const int w = ImageW(ButtonImage(b));
-    return w > 0 ? w : DefaultButtonSize;
+    return w > 0 ? w : Px(DefaultButtonSize);
   };
   int height = ImageH(ButtonImage(ButtonClose));
-  if (height <= 0) height = DefaultButtonSize;
+  if (height <= 0) height = Px(DefaultButtonSize);
   const int topMargin = Wnd.Maximized ? Wnd.CxFrame - 1 : 0;
   int right = CaptionWidth() - (sd ? sd->BIRightMargin : 0) - frame;
   LayoutButton(ButtonClose, CloseShown(), right, widthOf(ButtonClose), height, topMargin);
   LayoutButton(ButtonMax, VisibleMax(), right, widthOf(ButtonMax), height, topMargin);
   LayoutButton(ButtonMin, VisibleMin(), right, widthOf(ButtonMin), height, topMargin);
-  if (HelpShown()) right -= 6;
+  if (HelpShown()) right -= Px(6);
   LayoutButton(ButtonHelp, HelpShown(), right, widthOf(ButtonHelp), height, topMargin);
   bool first = true;
   for (size_t i = 0; i < UserButtons.size(); ++i) {
     TacUserButton& u = UserButtons[i];
     u.Data.HitCode = uint32_t(acHTUDBTN + int(i));
     if (u.Visible && first) {
-      right -= 6;
+      right -= Px(6);
       first = false;
     }
     int w = ImageW(UserBtnIndex);
-    if (w <= 0) w = DefaultButtonSize;
-    LayoutButton(u.Data, u.Visible, right, std::max(u.GlyphWidth + 2, w), height, topMargin);
+    if (w <= 0) w = Px(DefaultButtonSize);
+    LayoutButton(u.Data, u.Visible, right, std::max(u.GlyphWidth + Px(2), w), height, topMargin);
   }
   TitleBarRect = TRect();
   if (HasTitleBar) {
@@ -261,8 +270,8 @@ void TacFrameLayout::CalcItems() {
     };
     for (const TsCaptionButton* b : {&ButtonClose, &ButtonMax, &ButtonMin, &ButtonHelp}) take(*b);
     for (const TacUserButton& u : UserButtons) take(u.Data);
-    const int barLeft = FIconRect.Right + (IconVisible() ? 6 : 0);
-    if (leftmost - 6 > barLeft) TitleBarRect = Rect(barLeft, frame, leftmost - 6, frame + CaptionHeight());
+    const int barLeft = FIconRect.Right + (IconVisible() ? Px(6) : 0);
+    if (leftmost - Px(6) > barLeft) TitleBarRect = Rect(barLeft, frame, leftmost - Px(6), frame + CaptionHeight());
   }
 }
 
@@ -276,7 +285,7 @@ int TacFrameLayout::ButtonsAreaWidth() const {
   bool any = false;
   for (const TacUserButton& u : UserButtons) {
     if (!u.Visible) continue;
-    if (!any) w += 6;
+    if (!any) w += Px(6);
     any = true;
     w += u.Data.Rect.Width() + BigButtons * spacing;
   }

@@ -29,7 +29,7 @@ constexpr int acHTNOWHERE = 0, acHTCLIENT = 1, acHTCAPTION = 2, acHTSYSMENU = 3,
               acHTBOTTOM = 15, acHTBOTTOMLEFT = 16, acHTBOTTOMRIGHT = 17, acHTCLOSE = 20, acHTHELP = 21;
 constexpr int acHTUDBTN = 1000;    // user title button n answers acHTUDBTN + n
 constexpr int acHTTBITEM = 2000;   // reserved for title-bar items
-constexpr int DefaultButtonSize = 21;  // a button whose image is missing
+constexpr int DefaultButtonSize = 21;  // a button whose image is missing (at 96 dots per inch)
 // The framework's default and window-text colour values.
 constexpr TColor acclDefault = 0x20000000;
 constexpr TColor acclWindowText = 0x80000008;
@@ -70,7 +70,7 @@ struct TacFrameWindow {
   bool ShowMainCaption = true;
   bool ShowAppIcon = true;
   bool TitleIconVisible = true;
-  int TitleIconWidth = 0;     // TitleIcon.Width/Height; 0 = SmallIconSize of the caption height
+  int TitleIconWidth = 0;     // TitleIcon.Width/Height at 96 dots per inch; 0 = SmallIconSize of the caption height
   int TitleIconHeight = 0;
   // Painting
   TacGripMode GripMode = TacGripMode::gmNone;
@@ -107,6 +107,8 @@ class TacFrameLayout {
 public:
   // ---- inputs, refreshed by the owner before CalcItems and painting
   TacFrameWindow Wnd;
+  // The skin at the window's scale (the manager's ForDpi): the layout's
+  // own fixed sizes, given at 96 dots per inch, scale with Skin->Dpi().
   const TacSkinModel* Skin = nullptr;
   String SkinSection = "FORM";  // SkinData.SkinSection
   String TitleSkin;             // empty means "FORMTITLE"
@@ -118,6 +120,10 @@ public:
   int SkinIndex() const { return FSkinIndex; }
   int TitleSkinIndex() const { return FTitleSkinIndex; }
   int CaptionSkinIndex() const { return FCaptionSkinIndex; }  // "CAPTION", -1 none
+
+  // The dots per inch the layout is for (Skin's), and a size given at 96 at it.
+  int Dpi() const { return Skin ? Skin->Dpi() : 96; }
+  int Px(int size) const;
 
   // ---- metrics (checkSkin selects extended-border values; none here)
   int FrameWidth() const { return Wnd.FrameWidth; }
@@ -196,6 +202,7 @@ public:
   TRect GripRect() const;
 
 private:
+  int DefaultIconSize() const;
   int ImageW(int index) const;
   int ImageH(int index) const;
   void LayoutButton(TsCaptionButton& b, bool shown, int& right, int width, int height, int topMargin) const;

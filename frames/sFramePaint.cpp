@@ -109,11 +109,11 @@ TacCaptionTextLayout CalcCaptionText(const TacFrameLayout& layout) {
   const TacSkinModel* sm = layout.Skin;
   if (layout.CaptionHeight() <= 0 || !wnd.DrawNonClientArea) return t;
   int left = layout.FrameWidth() + (layout.IconVisible() ? layout.IconWidth() : 0) +
-             (sm ? sm->CommonSkinData.BILeftMargin : 0) + 4 + (layout.CaptionSkinIndex() >= 0 ? 2 : 0);
-  int right = layout.CacheSize().X - layout.ButtonsAreaWidth() - 12;
+             (sm ? sm->CommonSkinData.BILeftMargin : 0) + layout.Px(4) + (layout.CaptionSkinIndex() >= 0 ? layout.Px(2) : 0);
+  int right = layout.CacheSize().X - layout.ButtonsAreaWidth() - layout.Px(12);
   if (layout.HasTitleBar) {
-    left = layout.TitleBarRect.Left + 8;
-    right = std::min(right, layout.TitleBarRect.Right - 8);
+    left = layout.TitleBarRect.Left + layout.Px(8);
+    right = std::min(right, layout.TitleBarRect.Right - layout.Px(8));
   }
   if (right <= left) return t;
   const int areaRight = right;
@@ -123,11 +123,12 @@ TacCaptionTextLayout CalcCaptionText(const TacFrameLayout& layout) {
   TacAlignment align = wnd.CaptionAlignment;
   if (wnd.RightToLeft && align != TacAlignment::taCenter)
     align = align == TacAlignment::taLeftJustify ? TacAlignment::taRightJustify : TacAlignment::taLeftJustify;
+  const int gap = layout.Px(4);  // between the caption and the added title
   if (align == TacAlignment::taRightJustify) {
-    const int need = tw + aw + 4;
+    const int need = tw + aw + gap;
     if (need <= right - left) left = right - need;
   } else if (align == TacAlignment::taCenter) {
-    left = std::max(left, left + (right - left - tw - aw - 4) / 2);
+    left = std::max(left, left + (right - left - tw - aw - gap) / 2);
     right = std::min(left + tw, right);
   }
   const int top = layout.VCenter - th / 2;
@@ -136,7 +137,7 @@ TacCaptionTextLayout CalcCaptionText(const TacFrameLayout& layout) {
   t.Draw = !t.Text.IsEmpty();
   // The added title follows the caption and never leaves the text area.
   if (aw > 0 && t.Draw) {
-    const int at = t.Text.Left + std::min(tw, t.Text.Width()) + (tw > 0 ? 4 : 0);
+    const int at = t.Text.Left + std::min(tw, t.Text.Width()) + (tw > 0 ? gap : 0);
     const TRect added = Rect(at, top, std::min(at + aw, areaRight), top + th);
     if (!added.IsEmpty()) t.Added = added;
   }
@@ -176,7 +177,7 @@ std::array<TRect, 4> CopyFrameStrips(const TacFrameLayout& layout) {
   const int w = std::max(layout.CaptionWidth(), 0), h = std::max(wnd.Height, 0);
   int bw = layout.BorderWidth(), bh = layout.BorderHeight();
   int top = layout.CaptionHeight() > 0 ? layout.HeaderHeight() : bh;
-  if (layout.CaptionHeight() <= 0 && !layout.HasFrame() && wnd.WsThickFrame) top = bw = bh = layout.BorderWidth() + 3;
+  if (layout.CaptionHeight() <= 0 && !layout.HasFrame() && wnd.WsThickFrame) top = bw = bh = layout.BorderWidth() + layout.Px(3);
   top = std::min(top, h);
   bw = std::min(bw, w / 2);
   bh = std::min(bh, h - top);
@@ -328,14 +329,16 @@ void TacFramePainter::PaintCaptionText(const TacFrameLayout& layout, const TPixe
   if (!t.Draw || !hooks.DrawCaptionText || cache.Empty()) return;
   // Every pass (glow, outline copies, text) stays inside the title between
   // the left frame and the end of the text area.
-  const int areaRight = layout.CacheSize().X - layout.ButtonsAreaWidth() - 12;
+  const int areaRight = layout.CacheSize().X - layout.ButtonsAreaWidth() - layout.Px(12);
   const TRect clip = Rect(layout.FrameWidth(), 0, areaRight, layout.FrameWidth() + layout.CaptionHeight());
   const TPixelView v = SubView(cache, clip);
   if (v.Empty()) return;
   const TRect c = ClipRectToView(clip, cache);
   const TRect text = OffsetRect(t.Text, -c.Left, -c.Top);
   PaintCaptionPlate(layout, cache,
-                    IntersectRect(Rect(t.Text.Left - 4, t.Text.Top - 2, t.Text.Right + 4, t.Text.Bottom + 2), c));
+                    IntersectRect(Rect(t.Text.Left - layout.Px(4), t.Text.Top - layout.Px(2), t.Text.Right + layout.Px(4),
+                                       t.Text.Bottom + layout.Px(2)),
+                                  c));
   auto draw = [&](bool added) {
     return [&hooks, &t, added](const TPixelView& picture, const TRect& rect) {
       hooks.DrawCaptionText(picture, rect, t.Flags, added);
@@ -391,7 +394,7 @@ void TacFramePainter::PaintCaptionPlate(const TacFrameLayout& layout, const TPix
 }
 
 void TacFramePainter::SaveButtonStrip(const TacFrameLayout& layout, const TPixelView& cache) {
-  const int w = layout.FrameWidth() + layout.ButtonsAreaWidth() + 10;
+  const int w = layout.FrameWidth() + layout.ButtonsAreaWidth() + layout.Px(10);
   const int h = layout.FrameWidth() + layout.CaptionHeight();
   // One column more than the strip's width, so that a button touching the
   // right edge is restored whole.

@@ -7,6 +7,7 @@
 #include "paint/sSkinPaint.h"
 #include "paint/sSkinPaintWin.h"
 #include "skin/acHooks.h"
+#include "skin/acImageScale.h"
 
 #include <algorithm>
 
@@ -35,7 +36,7 @@ void BlitPicture(HDC dc, const TRect& dst, TBitmap& bmp, TPoint src) {
 // An item's text as its section writes it, unless that colour would not
 // show over what lies under the text (a skin that gives none, or the
 // background's own): then in a colour that shows.
-void WriteItemText(TBitmap& work, const String& text, bool enabled, TsSkinManager* sm, int state, int index, UINT flags,
+void WriteItemText(TBitmap& work, const String& text, bool enabled, const TacSkinModel* sm, int state, int index, UINT flags,
                    const TRect& r, TFont* font) {
   if (text.empty() || !sm) return;
   const bool section = sm->IsValidSkinIndex(index);
@@ -92,11 +93,32 @@ TsSkinableMenus::~TsSkinableMenus() {
 
 TacMenuMetrics TsSkinableMenus::LayoutMetrics() const {
   TacMenuMetrics m;
-  m.Margin = FMargin;
-  m.Spacing = FSpacing;
-  m.BorderWidth = FBorderWidth;
+  m.Margin = Px(FMargin);
+  m.Spacing = Px(FSpacing);
+  m.BorderWidth = Px(FBorderWidth);
+  m.Dpi = FDpi;
   return m;
 }
+
+int TsSkinableMenus::Px(int size) const { return ScaleSize(size, FDpi); }
+
+void TsSkinableMenus::SetDpi(int dpi) {
+  dpi = std::clamp(dpi, BaseDpi, MaxSkinDpi);
+  if (dpi == FDpi) return;
+  FDpi = dpi;
+  FFontsMade = false;
+  FSkinBorderWidth = -1;
+  ClearCache();
+}
+
+namespace {
+// The scale of the control or form a menu belongs to (96 when none).
+int MenuOwnerDpi(TPopupMenu* menu) {
+  for (TComponent* c = menu ? menu->Owner() : nullptr; c; c = c->Owner())
+    if (auto* control = dynamic_cast<TControl*>(c)) return control->CurrentPPI();
+  return BaseDpi;
+}
+}  // namespace
 
 void TsSkinableMenus::SkinChanged() {
   FSkinBorderWidth = -1;
@@ -104,7 +126,7 @@ void TsSkinableMenus::SkinChanged() {
 }
 
 int TsSkinableMenus::SkinBorderWidth() {
-  if (FSkinBorderWidth < 0) FSkinBorderWidth = MenuSkinBorderWidth(FOwner);
+  if (FSkinBorderWidth < 0) FSkinBorderWidth = MenuSkinBorderWidth(Skin());
   return FSkinBorderWidth;
 }
 
@@ -121,6 +143,7 @@ int TsSkinableMenus::AdapterCount() const {
 void TsSkinableMenus::HookPopupMenu(TPopupMenu* menu, bool active) {
   if (!menu) return;
   active = active && FOwner && FOwner->SkinnedPopups() && FOwner->Active();
+  if (active) SetDpi(MenuOwnerDpi(menu));
   menu->OwnerDraw = active;
   for (int i = 0; i < menu->Items()->Count(); ++i) InitItem(menu->Items()->Items(i), active);
 }
@@ -165,10 +188,10 @@ bool TsSkinableMenus::IsSysMenuItem(TMenuItem* item) const {
 TFont* TsSkinableMenus::ItemFont(TMenuItem* item) {
   if (!FFontsMade) {
     // Made once: every measure and paint uses these.
+    // The system's menu font at the menus' scale.
     NONCLIENTMETRICSW ncm{};
-    ncm.cbSize = sizeof(ncm);
     LOGFONTW lf{};
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0)) lf = ncm.lfMenuFont;
+    if (NonClientMetricsAt(ncm, FDpi)) lf = ncm.lfMenuFont;
     // The font only describes the menu font; the handle made for it goes.
     if (const TFontHandle f(lf.lfFaceName[0] ? CreateFontIndirectW(&lf) : nullptr); f) FMenuFont.SetHandle(f.Get());
     FBoldFont.Assign(&FMenuFont);
@@ -177,7 +200,7 @@ TFont* TsSkinableMenus::ItemFont(TMenuItem* item) {
     FCaptionFont.SetStyle(TFontStyles{fsBold});
     FWebdings.SetName("Webdings");
     FWebdings.SetCharset(SYMBOL_CHARSET);
-    FWebdings.SetSize(10);
+    FWebdings.SetHeight(-MulDiv(10, FDpi, 72));  // 10 points
     // Where the system has no such font it hands out another one, whose
     // letters would show instead of the symbols.
     if (HDC dc = GetDC(nullptr)) {
@@ -195,7 +218,7 @@ TFont* TsSkinableMenus::ItemFont(TMenuItem* item) {
   return item->Default ? &FBoldFont : &FMenuFont;
 }
 
-TPoint TsSkinableMenus::GlyphSize(TMenuItem*) const { return TPoint(16, 16); }
+TPoint TsSkinableMenus::GlyphSize(TMenuItem*) const { return TPoint(Px(16), Px(16)); }
 
 TPoint TsSkinableMenus::MeasureText(TMenuItem* item, HDC dc) {
   const TacMenuItemType type = MenuItemType(item->Caption);
@@ -253,27 +276,27 @@ TacMenuInfo* TsSkinableMenus::GetMenuInfo(TMenuItem* item, HWND wnd) {
       w = std::max(w, m->second.X);
       h += m->second.Y;
     }
-    w += 2 * FBorderWidth;
-    h += 2 * FBorderWidth;
+    w += 2 * LayoutMetrics().BorderWidth;
+    h += 2 * LayoutMetrics().BorderWidth;
   }
   return PrepareMenuBG(item, w, h, wnd);
 }
 
 TacMenuInfo* TsSkinableMenus::PrepareMenuBG(TMenuItem* item, int width, int height, HWND wnd) {
   TMenuItem* parent = item ? item->Parent() : nullptr;
-  if (!parent || !parent->Handle() || width <= 0 || height <= 0 || !FOwner || FOwner->gd.empty()) return nullptr;
+  if (!parent || !parent->Handle() || width <= 0 || height <= 0 || !FOwner || Skin()->gd.empty()) return nullptr;
   TacMenuInfo info;
   info.FirstItem = parent->Handle();
   info.Wnd = wnd;
-  info.ClientOffset = wnd ? ClientOffset(wnd) : TPoint(FBorderWidth, FBorderWidth);
+  info.ClientOffset = wnd ? ClientOffset(wnd) : TPoint(LayoutMetrics().BorderWidth, LayoutMetrics().BorderWidth);
   info.Bmp = CreateCacheBitmap(width, height);
   TacMenuBG bg;
   bg.GlyphWidth = GlyphSize(item).X;
   bg.RightAligned = wnd && (GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_RIGHT);
   bg.RightToLeft = info.RightToLeft = wnd && (GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
   if (!FOwner->MenuSupport.IcoLineSkin.empty()) bg.IcoLineSection = FOwner->MenuSupport.IcoLineSkin;
-  PaintMenuBackground(FOwner, PixelView(*info.Bmp), bg, LayoutMetrics());
-  ArOR = MenuCornerRects(FOwner, width, height);
+  PaintMenuBackground(Skin(), PixelView(*info.Bmp), bg, LayoutMetrics());
+  ArOR = MenuCornerRects(Skin(), width, height);
   TacMenuInfo& stored = FCache[info.FirstItem] = std::move(info);
   if (wnd) DrawWndBorder(wnd, stored);
   return &stored;
@@ -284,7 +307,7 @@ void TsSkinableMenus::DrawWndBorder(HWND wnd, TacMenuInfo& info) {
   BorderDrawing = true;
   auto* adapter = dynamic_cast<TacMnuWnd*>(TacMainWnd::AdapterOf(wnd));
   if (!adapter || !adapter->RegionSet) {
-    const std::vector<TRect> cuts = MenuCornerRects(FOwner, info.Bmp->Width(), info.Bmp->Height());
+    const std::vector<TRect> cuts = MenuCornerRects(Skin(), info.Bmp->Width(), info.Bmp->Height());
     // Without magenta corners the window keeps its plain rectangle.
     if (!cuts.empty()) {
       HRGN rgn = MakeCutRegion(Rect(0, 0, info.Bmp->Width(), info.Bmp->Height()), cuts);
@@ -301,20 +324,21 @@ void TsSkinableMenus::DrawWndBorder(HWND wnd, TacMenuInfo& info) {
 }
 
 void TsSkinableMenus::DrawDivider(TBitmap& work, const TRect& r) {
-  const int index = FOwner->GetSkinIndex("MENUCAPTION");
-  const TColor c = FOwner->IsValidSkinIndex(index) ? FOwner->gd[size_t(index)].Props[0].FontColor.Color : clGray;
-  const int left = IconColumnWidth(16, LayoutMetrics()) + FMargin;
-  FillRect32(PixelView(work), Rect(left, r.Height() / 2, r.Width() - FMargin, r.Height() / 2 + 1), c, 255);
+  const int index = Skin()->GetSkinIndex("MENUCAPTION");
+  const TColor c = Skin()->IsValidSkinIndex(index) ? Skin()->gd[size_t(index)].Props[0].FontColor.Color : clGray;
+  const TacMenuMetrics metrics = LayoutMetrics();
+  const int left = IconColumnWidth(Px(16), metrics) + metrics.Margin;
+  FillRect32(PixelView(work), Rect(left, r.Height() / 2, r.Width() - metrics.Margin, r.Height() / 2 + Px(1)), c, 255);
 }
 
 void TsSkinableMenus::DrawCaption(TBitmap& work, TMenuItem* item) {
-  const int index = FOwner->GetSkinIndex("MENUCAPTION");
-  if (FOwner->IsValidSkinIndex(index)) {
+  const int index = Skin()->GetSkinIndex("MENUCAPTION");
+  if (Skin()->IsValidSkinIndex(index)) {
     TCacheInfo ci;
     PaintSectionByIndex(index, "MENUCAPTION", ci, 0, Rect(0, 0, work.Width(), work.Height()), TPoint(),
-                        PixelView(work), FOwner);
+                        PixelView(work), Skin());
   }
-  WriteItemText(work, MenuCaptionText(item->Caption), true, FOwner, 0, index,
+  WriteItemText(work, MenuCaptionText(item->Caption), true, Skin(), 0, index,
                 DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, Rect(0, 0, work.Width(), work.Height()),
                 ItemFont(item));
 }
@@ -323,39 +347,39 @@ void TsSkinableMenus::DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState
                                  TPoint at, bool rtl) {
   const bool enabled = item->Enabled && !state.Contains(odDisabled) && !state.Contains(odGrayed);
   const bool hot = state.Contains(odSelected) && enabled;
-  const int index = FOwner->GetSkinIndex("MENUITEM");
+  const int index = Skin()->GetSkinIndex("MENUITEM");
   TCacheInfo ci;
   ci.Bmp = bg;
   ci.X = at.X;
   ci.Y = at.Y;
   ci.Ready = true;
   const TPixelView view = PixelView(work);
-  if (FOwner->IsValidSkinIndex(index))
-    PaintSectionByIndex(index, "MENUITEM", ci, hot ? 1 : 0, view.Bounds(), TPoint(), view, FOwner);
+  if (Skin()->IsValidSkinIndex(index))
+    PaintSectionByIndex(index, "MENUITEM", ci, hot ? 1 : 0, view.Bounds(), TPoint(), view, Skin());
   const TacMenuMetrics metrics = LayoutMetrics();
   // The check or radio glyph of the global section.
   int glyph = -1;
   if (item->Checked) {
-    const int gi = FOwner->ConstData.IndexGLobalInfo;
-    glyph = FOwner->GetMaskIndex(gi, "GLOBALINFO", item->RadioItem ? "RADIOCHECKED" : "CHECK");
-    if (!item->RadioItem && !FOwner->IsValidImgIndex(glyph)) glyph = FOwner->GetMaskIndex(gi, "GLOBALINFO", "BOXCHECKED");
+    const int gi = Skin()->ConstData.IndexGLobalInfo;
+    glyph = Skin()->GetMaskIndex(gi, "GLOBALINFO", item->RadioItem ? "RADIOCHECKED" : "CHECK");
+    if (!item->RadioItem && !Skin()->IsValidImgIndex(glyph)) glyph = Skin()->GetMaskIndex(gi, "GLOBALINFO", "BOXCHECKED");
   }
   TPoint checkSize;
-  if (FOwner->IsValidImgIndex(glyph)) {
-    const TsMaskData& md = FOwner->ma[size_t(glyph)];
+  if (Skin()->IsValidImgIndex(glyph)) {
+    const TsMaskData& md = Skin()->ma[size_t(glyph)];
     checkSize = TPoint(ImageWidth(md), ImageHeight(md));
   }
   const TacItemLayout l = LayoutMenuItem(view.Width, view.Height, checkSize, GlyphSize(item).X, rtl, metrics);
-  if (FOwner->IsValidImgIndex(glyph)) {
+  if (Skin()->IsValidImgIndex(glyph)) {
     TCacheInfo under;
     under.Bmp = view;
     under.Ready = true;
-    DrawMaskImage(view, TPoint(l.Check.Left, l.Check.Top), hot ? 1 : 0, under, FOwner->ma[size_t(glyph)], 1);
+    DrawMaskImage(view, TPoint(l.Check.Left, l.Check.Top), hot ? 1 : 0, under, Skin()->ma[size_t(glyph)], 1);
   }
   // A colour item: a square of its colour where a check would go, framed in the text colour.
   if (item->Swatch != clNone && !item->Checked) {
-    const TRect r = LayoutMenuItem(view.Width, view.Height, TPoint(12, 12), GlyphSize(item).X, rtl, metrics).Check;
-    const TColor frame = FOwner->IsValidSkinIndex(index) ? FOwner->gd[size_t(index)].Props[hot ? 1 : 0].FontColor.Color
+    const TRect r = LayoutMenuItem(view.Width, view.Height, TPoint(Px(12), Px(12)), GlyphSize(item).X, rtl, metrics).Check;
+    const TColor frame = Skin()->IsValidSkinIndex(index) ? Skin()->gd[size_t(index)].Props[hot ? 1 : 0].FontColor.Color
                                                          : clBlack;
     FillRect32(view, r, frame, 255);
     FillRect32(view, Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), item->Swatch, 255);
@@ -365,8 +389,8 @@ void TsSkinableMenus::DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState
   if (symbol) {
     ItemFont(nullptr);  // the fonts exist
     const std::wstring text(1, FHaveWebdings ? symbol : SysMenuFallbackSymbol(symbol));
-    WriteItemText(work, FromWide(text), enabled, FOwner, hot ? 1 : 0, index,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, Rect(4, 0, view.Width, view.Height),
+    WriteItemText(work, FromWide(text), enabled, Skin(), hot ? 1 : 0, index,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, Rect(Px(4), 0, view.Width, view.Height),
                   FHaveWebdings ? &FWebdings : &FMenuFont);
   }
   // Caption (a part after a tab is a right-aligned second column), then the shortcut.
@@ -388,10 +412,10 @@ void TsSkinableMenus::DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState
   }
   TFont* font = ItemFont(item);
   const int state01 = hot ? 1 : 0;
-  WriteItemText(work, caption, enabled, FOwner, state01, index, flags, l.Text, font);
+  WriteItemText(work, caption, enabled, Skin(), state01, index, flags, l.Text, font);
   const String right = !column.empty() ? column : item->ShortCut;
   if (!right.empty())
-    WriteItemText(work, right, enabled, FOwner, state01, index,
+    WriteItemText(work, right, enabled, Skin(), state01, index,
                   (rtl ? DT_LEFT | DT_RTLREADING : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE, l.ShortCut, font);
 }
 
@@ -444,7 +468,9 @@ void TsSkinableMenus::AdapterGone(TacMnuWnd*) {
 }
 
 TacMnuWnd::TacMnuWnd(HWND wnd, TsSkinableMenus* engine)
-    : TacScrollWnd(wnd, nullptr, engine->FOwner, "MAINMENU", true), FEngine(engine) {}
+    : TacScrollWnd(wnd, nullptr, engine->FOwner, "MAINMENU", true), FEngine(engine) {
+  SkinData->SetDpi(engine->Dpi());
+}
 
 TacMenuInfo* TacMnuWnd::Info() {
   HMENU menu = MenuOfWindow(CtrlHandle);

@@ -86,6 +86,14 @@ public:
 
   void SkinChanged() override;
   void MenuWindowCreated(HWND wnd) override;
+
+  // The scale of the menus opening now (their owner form's dots per inch):
+  // another one drops the fonts and pictures made for the last. Margins,
+  // spacing, border and glyph sizes are at 96 and scale with it.
+  void SetDpi(int dpi);
+  int Dpi() const { return FDpi; }
+  // The skin at that scale; nil without a manager.
+  const TacSkinModel* Skin() const { return FOwner ? &FOwner->ForDpi(FDpi) : nullptr; }
   // Drops every cache entry (the last popup closed).
   void ClearCache();
 
@@ -109,6 +117,8 @@ private:
   TFont FMenuFont, FBoldFont, FCaptionFont, FWebdings;
   bool FFontsMade = false;
   bool FHaveWebdings = false;
+  int FDpi = 96;
+  int Px(int size) const;
 };
 
 // The engine of a manager, made on first use.

@@ -3,6 +3,7 @@
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
 #include "paint/sSkinPaint.h"
+#include "skin/acImageScale.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,13 +27,13 @@ TPoint MeasureMenuItem(TacMenuItemType type, const TacItemMeasure& m, const TacM
   size.X = textW + 2 * gw + 3 * metrics.Margin + metrics.Spacing + std::max(m.ExtraWidth, 0);
   switch (type) {
     case smDivider:
-      size.Y = 2;
+      size.Y = ScaleSize(2, metrics.Dpi);
       break;
     case smCaption:
-      size.Y = textH + 2 * metrics.Margin + 3;
+      size.Y = textH + 2 * metrics.Margin + ScaleSize(3, metrics.Dpi);
       break;
     default:
-      size.Y = std::max(textH, gh) + 2 * metrics.Margin + 2;
+      size.Y = std::max(textH, gh) + 2 * metrics.Margin + ScaleSize(2, metrics.Dpi);
       break;
   }
   return size;
@@ -84,7 +85,7 @@ int MenuSkinBorderWidth(const TacSkinModel* sm) {
   const TsMaskData* md = MainMenuMask(sm);
   if (!md) return 0;
   const int w = md->WL > 0 ? md->WL : md->BorderWidth;
-  return w > 0 ? w : 3;
+  return w > 0 ? w : ScaleSize(3, sm->Dpi());
 }
 
 void PaintMenuBackground(const TacSkinModel* sm, const TPixelView& bmp, const TacMenuBG& bg,
@@ -135,12 +136,12 @@ TacItemLayout LayoutMenuItem(int width, int height, TPoint checkSize, int glyphW
                              const TacMenuMetrics& metrics) {
   TacItemLayout l;
   const int cw = std::max(checkSize.X, 0), ch = std::max(checkSize.Y, 0);
-  const int checkLeft = metrics.Margin + 2;
+  const int checkLeft = metrics.Margin + ScaleSize(2, metrics.Dpi);
   const int top = (height - ch) / 2;
   l.Check = Rect(checkLeft, top, checkLeft + cw, top + ch);
   const int textLeft = IconColumnWidth(glyphWidth, metrics) + metrics.Margin;
   l.Text = Rect(textLeft, 0, std::max(textLeft, width - glyphWidth - metrics.Margin), height);
-  l.ShortCut = Rect(textLeft, 0, std::max(textLeft, width - 8), height);
+  l.ShortCut = Rect(textLeft, 0, std::max(textLeft, width - ScaleSize(8, metrics.Dpi)), height);
   if (rightToLeft) {
     auto mirror = [width](TRect& r) { r = Rect(width - r.Right, r.Top, width - r.Left, r.Bottom); };
     mirror(l.Check);

@@ -14,10 +14,12 @@ TacMenuItemType MenuItemType(const String& caption);
 // The text a caption header shows: the caption without its two dashes.
 String MenuCaptionText(const String& caption);
 
+// Pixels at the menu's scale (Dpi); the fixed sizes of items scale with Dpi.
 struct TacMenuMetrics {
   int Margin = 2;
   int Spacing = 8;
   int BorderWidth = 3;  // the popup's border inside its window
+  int Dpi = 96;
 };
 
 struct TacItemMeasure {
@@ -39,7 +41,7 @@ inline int IconColumnWidth(int glyphWidth, const TacMenuMetrics& metrics) {
 TRect IconColumnRect(int width, int height, int glyphWidth, int extraWidth, const TacMenuMetrics& metrics);
 
 // Border width of the "MAINMENU" border mask: 0 without such a mask, 3
-// when the mask gives none.
+// (at the model's scale) when the mask gives none.
 int MenuSkinBorderWidth(const TacSkinModel* sm);
 
 struct TacMenuBG {

@@ -459,9 +459,27 @@ bool TsSkinProvider::FrameMessage(TMessage& m) {
       FSkinData->MarkStale(TStaleReason::State);
       SendFrameRepaint();
       return true;
+    case CM_DPICHANGED:
+      CallOld(m);
+      DpiChanged();
+      return true;
     default:
       return false;
   }
+}
+
+void TsSkinProvider::DpiChanged() {
+  FCaptionFontSet = false;
+  FMeasuredCaption = "\x01";
+  FPainter.DropGlows();
+  if (!FForm->HandleAllocated() || !Skinned()) return;
+  FillWnd();
+  FLayout.UpdateIndexes();
+  FLayout.InitButtonImages();
+  FSkinData->DropCache();
+  FPainter.BGChanged = true;
+  FRgnChanged = true;
+  SendFrameRepaint();
 }
 
 bool TsSkinProvider::PlacementMessage(TMessage& m) {

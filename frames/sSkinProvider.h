@@ -262,6 +262,8 @@ private:
   void UserButtonHint(int code);
 
   void Init(TCustomForm* form);
+  // The form now has another scale: frame, fonts and buttons are made anew.
+  void DpiChanged();
   class TCommands;  // the provider's answers to skin commands
   void CallOld(TMessage& m);
   bool HandleSkinCommand(TMessage& m);
@@ -322,6 +324,7 @@ private:
   int FRegionApplies = 0;
   TFont FCaptionFont;
   bool FCaptionFontSet = false;
+  int FCaptionFontDpi = 0;  // the scale FCaptionFont was made for
   String FMeasuredCaption = "\x01";  // the caption last measured (none yet)
   TRect FLastClientRect;
   std::unique_ptr<TacBorderForm> FBorderForm;
@@ -336,9 +339,12 @@ HICON ProgramFileIcon(bool large);
 // The window's size, client place, frame styles and state, and the
 // system's frame metrics, as a frame layout needs them (metrics only
 // without a window).
-void MeasureFrameWindow(HWND wnd, TacFrameWindow& w);
-// font becomes the system's caption font.
-void LoadCaptionFont(TFont& font);
+// The metrics are the system's for dpi (the layout's scale).
+void MeasureFrameWindow(HWND wnd, TacFrameWindow& w, int dpi = 96);
+// font becomes the system's caption font at dpi. The skin itself names no
+// font sizes: the caption and menu fonts are the system's, whose sizes are
+// pixels at the system's DPI, made again for each window's DPI.
+void LoadCaptionFont(TFont& font, int dpi = 96);
 
 // Lets the skin manager's hook give plain forms their automatic provider
 // (acHooks' frames slots); part of InstallSkinEngineHooks.

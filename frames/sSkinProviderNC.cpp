@@ -18,6 +18,7 @@ TPoint MsgPoint(LPARAM lParam) { return TPoint(short(LOWORD(lParam)), short(HIWO
 
 int TsSkinProvider::HitTest(TPoint screenPoint) {
   if (!FSystemMenu) PrepareForm();
+  FLayout.Skin = FSkinData->Model();  // a copy at a scale may have gone with a shadow change
   // The layout must be current: the buttons are hit where they were drawn.
   if (FSkinData->IsStale() || FSkinData->Cache()->Empty()) PaintFrameCache();
   if (FBorderForm) {

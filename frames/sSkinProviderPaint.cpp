@@ -3,6 +3,7 @@
 // background, printing, the region and the extended border.
 #include "frames/sSkinProvider.h"
 
+#include "frames/acSBUtils.h"
 #include "framework/WinUtils.h"
 #include "paint/sMaskDraw.h"
 #include "paint/sSkinPaint.h"
@@ -75,10 +76,10 @@ int TsSkinProvider::OffsetY() const {
   return p.y - WindowRectNow().Top;
 }
 
-void MeasureFrameWindow(HWND wnd, TacFrameWindow& w) {
-  w.CxFrame = GetSystemMetrics(SM_CXFRAME);
-  w.CyCaption = GetSystemMetrics(SM_CYCAPTION);
-  w.CySmCaption = GetSystemMetrics(SM_CYSMCAPTION);
+void MeasureFrameWindow(HWND wnd, TacFrameWindow& w, int dpi) {
+  w.CxFrame = SystemMetricAt(SM_CXFRAME, dpi);
+  w.CyCaption = SystemMetricAt(SM_CYCAPTION, dpi);
+  w.CySmCaption = SystemMetricAt(SM_CYSMCAPTION, dpi);
   if (!wnd) return;
   RECT wr{}, cr{};
   GetWindowRect(wnd, &wr);
@@ -93,24 +94,22 @@ void MeasureFrameWindow(HWND wnd, TacFrameWindow& w) {
   w.WsCaption = (style & WS_CAPTION) == WS_CAPTION;
   w.WsThickFrame = (style & WS_THICKFRAME) != 0;
   w.WsBorder = (style & WS_BORDER) != 0;
-  w.FrameWidth = w.WsThickFrame ? GetSystemMetrics(SM_CXFRAME) : w.WsBorder ? GetSystemMetrics(SM_CXDLGFRAME) : 0;
+  w.FrameWidth = w.WsThickFrame ? w.CxFrame : w.WsBorder ? SystemMetricAt(SM_CXDLGFRAME, dpi) : 0;
   w.IsChild = (style & WS_CHILD) != 0;
   w.Minimized = IsIconic(wnd);
   w.Maximized = IsZoomed(wnd);
 }
 
-void LoadCaptionFont(TFont& font) {
+void LoadCaptionFont(TFont& font, int dpi) {
   NONCLIENTMETRICSW ncm{};
-  ncm.cbSize = sizeof(ncm);
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+  NonClientMetricsAt(ncm, dpi);
   // The font only describes the caption font; the handle made for it goes.
   if (const TFontHandle made(CreateFontIndirectW(&ncm.lfCaptionFont)); made) font.SetHandle(made.Get());
 }
 
 void TsSkinProvider::FillWnd() {
   TacFrameWindow& w = FLayout.Wnd;
-  TsSkinManager* sm = FSkinData->SkinManager();
-  FLayout.Skin = sm;
+  FLayout.Skin = FSkinData->Model();
   FLayout.SkinSection = FSkinData->SkinSection();
   FLayout.TitleSkin = TitleSkin;
   FLayout.HasTitleBar = FTitleBar != nullptr;
@@ -143,7 +142,7 @@ void TsSkinProvider::FillWnd() {
     u.UseSkinData = t->UseSkinData;
     u.GlyphWidth = t->Glyph()->Empty() ? 0 : t->Glyph()->Width();
   }
-  MeasureFrameWindow(FForm->HandleAllocated() ? FForm->Handle() : nullptr, w);
+  MeasureFrameWindow(FForm->HandleAllocated() ? FForm->Handle() : nullptr, w, FLayout.Dpi());
   if (!FForm->HandleAllocated()) return;
   const HWND wnd = FForm->Handle();
   w.IsChild = w.IsChild || FForm->Parent();
@@ -154,9 +153,12 @@ void TsSkinProvider::FillWnd() {
   w.ScCloseDisabled = w.ScClosePresent && (st & (MF_DISABLED | MF_GRAYED));
   w.RightToLeft = (GetWindowLongPtrW(wnd, GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
   // The caption measured with the caption font.
-  if (!FCaptionFontSet) {
-    LoadCaptionFont(FCaptionFont);
+  // Made again when the form's scale changed, told or not.
+  if (!FCaptionFontSet || FCaptionFontDpi != FLayout.Dpi()) {
+    LoadCaptionFont(FCaptionFont, FLayout.Dpi());
     FCaptionFontSet = true;
+    FCaptionFontDpi = FLayout.Dpi();
+    FMeasuredCaption = "\x01";
   }
   // The added title, measured in its own font each time (its font may change).
   w.AddedTextWidth = int(SingleLineTextSize(AddedTitle.Font.Handle(), ToWide(AddedTitle.Text)).cx);

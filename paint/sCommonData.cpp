@@ -8,6 +8,7 @@
 #include "paint/sGraphUtils.h"
 #include "paint/sMaskDraw.h"
 #include "paint/sSkinPaintWin.h"
+#include "skin/acImageScale.h"
 #include "skin/acSkinColors.h"
 
 #include <algorithm>
@@ -105,8 +106,22 @@ void TsCommonData::SendToOwner(int code, LPARAM lParam) {
 
 TsSkinManager* TsCommonData::SkinManager() const { return FSkinManager ? FSkinManager : DefaultManager; }
 
+void TsCommonData::SetDpi(int dpi) { FDpi = dpi <= 0 ? 0 : std::clamp(dpi, BaseDpi, MaxSkinDpi); }
+
+int TsCommonData::Dpi() const {
+  if (FDpi > 0) return FDpi;
+  if (FOwnerControl) return FOwnerControl->CurrentPPI();
+  if (TCustomForm* form = ProviderForm()) return form->CurrentPPI();
+  return BaseDpi;
+}
+
+const TacSkinModel* TsCommonData::Model() const {
+  const TsSkinManager* sm = SkinManager();
+  return sm ? &sm->ForDpi(Dpi()) : nullptr;
+}
+
 const TsGeneralData* TsCommonData::Section() const {
-  TsSkinManager* sm = SkinManager();
+  const TacSkinModel* sm = Model();
   return sm && sm->IsValidSkinIndex(FSkinIndex) ? &sm->gd[size_t(FSkinIndex)] : nullptr;
 }
 
@@ -344,7 +359,7 @@ void TsCommonData::UpdateBGType() {
 }
 
 int TsCommonData::ComputeFastState() {
-  TsSkinManager* sm = SkinManager();
+  const TacSkinModel* sm = Model();
   const TsGeneralData* gd = Section();
   if (!gd) return 1;
   if (sm->IsValidImgIndex(FBorderIndex) && (sm->ma[size_t(FBorderIndex)].DrawMode & dmDrawCentre)) return 0;
@@ -413,7 +428,7 @@ TColor TsCommonData::GetControlColor(int state, HWND handle) const {
 }
 
 int TsCommonData::MaxBorderWidth() const {
-  TsSkinManager* sm = SkinManager();
+  const TacSkinModel* sm = Model();
   if (!sm || !sm->IsValidImgIndex(FBorderIndex)) return 0;
   const TsMaskData& md = sm->ma[size_t(FBorderIndex)];
   if (md.DrawMode & dmHotOnly) return 0;
@@ -451,7 +466,7 @@ void TsCommonData::FillBGRequest(TBGRequest& req, int state, HWND handle) {
     req.Color = ColorToRGB(GetControlColor(0));
     return;
   }
-  TsSkinManager* sm = SkinManager();
+  const TacSkinModel* sm = Model();
   const TsGeneralData& gd = *Section();
   const int s = PropsIndex(state, gd.States);
   const int t = ClampPercent(gd.Props[size_t(s)].Transparency);
@@ -558,6 +573,7 @@ bool TsLinkCommands::DispatchWindowMessage(TMessage& m) {
       if (m.LParam && m.LParam != LPARAM(Link->FOwnerControl)) return false;
       return OnHover(m, m.Msg == CM_MOUSEENTER);
     case CM_SHOWINGCHANGED:  return OnShowingChanged(m);
+    case CM_DPICHANGED:      return OnDpiChanged(m);
     default:                 return false;
   }
 }
@@ -665,6 +681,13 @@ bool TsLinkCommands::OnShowingChanged(TMessage&) {
   return false;
 }
 
+bool TsLinkCommands::OnDpiChanged(TMessage&) {
+  Link->DropCache();
+  DropGlow(Link->FGlowID);
+  Link->Invalidate(false);
+  return false;
+}
+
 // ---- skin commands
 
 bool HandleSkinCommand(TMessage& m, TsCommonData* link) {
@@ -758,7 +781,7 @@ bool TsLinkCommands::OnBGChanged(TMessage&) {
 bool TsLinkCommands::OnIsPositionDependent(TMessage& m) {
   const TsGeneralData* gd = Link->Section();
   if (!gd || Link->FSkinIndex < 0) return false;
-  TsSkinManager* sm = Link->SkinManager();
+  const TacSkinModel* sm = Link->Model();
   TControl* c = Link->FOwnerControl;
   TWinControl* parent = c ? c->Parent() : nullptr;
   if (gd->Transparency > 0 && parent) return Answer(m, SendSkinCommand(parent, SKC_ISPOSITIONDEPENDENT));
@@ -976,7 +999,7 @@ void CopyCacheToDC(TControl* control, TsCommonData* link, const TRect& srcRect, 
                    bool updateCorners, int offsetX, int offsetY, TBitmap* from) {
   TBitmap* source = CopySource(link, from);
   if (!source || !dc || dstRect.IsEmpty()) return;
-  TsSkinManager* sm = link ? link->SkinManager() : nullptr;
+  const TacSkinModel* sm = link ? link->Model() : nullptr;
   if (updateCorners && !from && sm && sm->IsValidImgIndex(link->BorderIndex())) {
     TCacheInfo ci;
     link->GetParentCacheInfo(ci);
@@ -1003,10 +1026,11 @@ void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, con
   TBitmap* source = CopySource(link, from);
   if (!source || !dc || dstRect.IsEmpty()) return;
   TsSkinManager* sm = link ? link->SkinManager() : nullptr;
-  if (updateCorners && !from && sm && sm->IsValidImgIndex(link->BorderIndex())) {
+  const TacSkinModel* model = link ? link->Model() : nullptr;
+  if (updateCorners && !from && model && model->IsValidImgIndex(link->BorderIndex())) {
     TCacheInfo ci;
     GetWindowCacheInfo(wnd, ci);
-    UpdateCornerPixels(link->CacheView(), sm->ma[size_t(link->BorderIndex())], link->IsHot(), crAll, ci);
+    UpdateCornerPixels(link->CacheView(), model->ma[size_t(link->BorderIndex())], link->IsHot(), crAll, ci);
   }
   TClipOut clip(dc);
   // A child that asks for its background (a transparent tool bar erasing
@@ -1017,7 +1041,10 @@ void CopyCacheToWindowDC(HWND wnd, TsCommonData* link, const TRect& srcRect, con
     if (sm) {
       const int box = sm->GetSkinIndex("GROUPBOX");
       const int mask = box >= 0 ? sm->GetMaskIndex(box, "GROUPBOX", "BORDERSMASK") : -1;
-      if (mask >= 0) bandL = sm->MaskWidthLeft(mask), bandR = sm->MaskWidthRight(mask), bandB = sm->MaskWidthBottom(mask);
+      const int dpi = link ? link->Dpi() : BaseDpi;
+      if (mask >= 0)
+        bandL = ScaleSize(sm->MaskWidthLeft(mask), dpi), bandR = ScaleSize(sm->MaskWidthRight(mask), dpi),
+        bandB = ScaleSize(sm->MaskWidthBottom(mask), dpi);
     }
     for (HWND child = GetWindow(wnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       if (!IsWindowVisible(child)) continue;
@@ -1055,7 +1082,7 @@ void PaintBorderFast(HDC dc, const TRect& r, int borderWidth, TsCommonData* link
   clientRect = r;
   if (!link) return;
   const TColor color = link->GetControlColor(state);
-  TsSkinManager* sm = link->SkinManager();
+  const TacSkinModel* sm = link->Model();
   const TsGeneralData* gd = link->Section();
   if (!sm || !gd || !sm->IsValidImgIndex(link->BorderIndex())) {
     if (borderWidth > 0) {

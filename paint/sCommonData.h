@@ -101,6 +101,18 @@ public:
   int Saturation() const { return FSaturation; }
   void SetSaturation(int value);
 
+  // ---- the scale it paints at
+  // The dots per inch the owner is painted for: set by SetDpi (an adopted
+  // foreign window's, as the system tells it), else the owner control's or
+  // the provider's form's CurrentPPI, else 96.
+  int Dpi() const;
+  // 0 (or less): follow the owner again. Any other value is kept within
+  // 96 .. MaxSkinDpi: it may come from another program's message.
+  void SetDpi(int dpi);
+  // The skin to paint with: the manager's model at Dpi() (the manager itself
+  // at 96); nil without a manager. Same indexes as the manager's.
+  const TacSkinModel* Model() const;
+
   // ---- the owner
   // The owner when it is a control, else nil (a provider's link).
   TControl* OwnerControl() const { return FOwnerControl; }
@@ -214,6 +226,7 @@ private:
   int FHUEOffset = 0;
   int FSaturation = 0;
   int FGlowID = -1;
+  int FDpi = 0;
   TsSkinManager* FSkinManager = nullptr;
   int FBorderIndex = -1;
   int FSkinIndex = -1;
@@ -279,6 +292,8 @@ protected:
   // CM_MOUSEENTER, CM_MOUSELEAVE of the owner itself (a child's pass by).
   virtual bool OnHover(TMessage& m, bool entered);
   virtual bool OnShowingChanged(TMessage& m);              // CM_SHOWINGCHANGED
+  // CM_DPICHANGED: the cache was painted for the old scale.
+  virtual bool OnDpiChanged(TMessage& m);
   // Notes the focus of a focusable owner that shows; false (nothing noted) otherwise.
   bool NoteFocus(bool focused);
 

@@ -149,13 +149,13 @@ void PaintLinkBG(TsCommonData* link, const TCacheInfo& ci, int state, const TRec
   TColor custom = clFuchsia;
   if (link->CustomColor()) custom = link->OwnerControl() ? ColorToRGB(link->OwnerControl()->Color()) : clFuchsia;
   PaintSectionBG(link->SkinIndex(), link->SkinSection(), ci, ClampState(state, gd->States), r, pos, bmp,
-                 link->SkinManager(), link->Texture(), link->HotTexture(), custom);
+                 link->Model(), link->Texture(), link->HotTexture(), custom);
 }
 
 void PaintSection(TsCommonData* link, TCacheInfo ci, bool, int state, const TRect& r, TPoint pos, TBitmap* bmp,
                   bool updateCorners) {
   if (!link || !bmp) return;
-  TsSkinManager* sm = link->SkinManager();
+  const TacSkinModel* sm = link->Model();
   const TsGeneralData* gd = link->Section();
   const TPixelView view = PixelView(*bmp);
   if (!gd || !FitsBitmap(r, view)) return;
@@ -182,7 +182,7 @@ bool PaintSectionFromParent(TsCommonData* link, TWinControl* parent, int state, 
   }
   TCacheInfo ci;
   BGRequestToCacheInfo(req, ci);
-  TsSkinManager* sm = link->SkinManager();
+  const TacSkinModel* sm = link->Model();
   const TsGeneralData* gd = link->Section();
   const TPixelView view = PixelView(*bmp);
   if (!gd || !FitsBitmap(r, view)) return true;
@@ -196,7 +196,7 @@ bool PaintSectionFromParent(TsCommonData* link, TWinControl* parent, int state, 
   return true;
 }
 
-void PaintSectionToDC(int skinIndex, const String& skinSection, const TCacheInfo& ci, TsSkinManager* sm, HDC dc,
+void PaintSectionToDC(int skinIndex, const String& skinSection, const TCacheInfo& ci, const TacSkinModel* sm, HDC dc,
                       TPoint pos, const TRect& r, int state, bool) {
   if (!sm) sm = DefaultManager;
   if (!dc || !sm || !sm->IsValidSkinIndex(skinIndex) || r.IsEmpty() || r.Left < 0 || r.Top < 0) return;
@@ -293,7 +293,7 @@ void RenderTextBlack(const TPixelView& bmp, const TRect& rect, const String& tex
   scratch.Release();
 }
 
-void WriteText32(TBitmap* bmp, const String& text, bool enabled, TsSkinManager* sm, bool state, int skinIndex,
+void WriteText32(TBitmap* bmp, const String& text, bool enabled, const TacSkinModel* sm, bool state, int skinIndex,
                  UINT flags, const TRect& r, TFont* font) {
   if (!bmp || text.empty()) return;
   const TColor fontColor = font ? font->Color() : clBlack;
@@ -320,7 +320,7 @@ bool TakesParentFont(const TsCommonData* link) { return KindHas(link->COC(), kcP
 void WriteTextEx(TBitmap* bmp, const String& text, bool enabled, bool state, TsCommonData* link, UINT flags,
                  const TRect& r, TFont* font) {
   if (!bmp || text.empty()) return;
-  TsSkinManager* sm = link ? link->SkinManager() : nullptr;
+  const TacSkinModel* sm = link ? link->Model() : nullptr;
   const bool skinned = link && link->Skinned() && !link->CustomFont();
   TFont underlined;
   if (skinned && state && link->SkinIndex() == sm->ConstData.IndexWebBtn) {
@@ -348,7 +348,7 @@ void WriteTextEx(TBitmap* bmp, const String& text, bool enabled, bool state, TsC
   DrawTextLook(bmp, look, text, flags, r, font);
 }
 
-void WriteTextByIndex(TBitmap* bmp, const String& text, bool enabled, TsSkinManager* sm, int state, int skinIndex,
+void WriteTextByIndex(TBitmap* bmp, const String& text, bool enabled, const TacSkinModel* sm, int state, int skinIndex,
                       UINT flags, const TRect& r, TFont* font) {
   if (!bmp || text.empty()) return;
   if (!sm) sm = DefaultManager;
@@ -373,7 +373,7 @@ void TextGlow(TBitmap* bmp, const String& text, const TRect& r, TCoverage8& glow
   });
 }
 
-int FindFontSection(TControl* control, int defaultIndex, TsSkinManager* sm, int state) {
+int FindFontSection(TControl* control, int defaultIndex, const TacSkinModel* sm, int state) {
   if (!sm) sm = DefaultManager;
   if (!control || !sm) return defaultIndex;
   for (TWinControl* parent = control->Parent(); parent; parent = parent->Parent()) {

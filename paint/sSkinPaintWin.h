@@ -27,8 +27,10 @@ bool PaintSectionFromParent(TsCommonData* link, TWinControl* parent, int state, 
 // Background only, with the link's textures and custom colour.
 void PaintLinkBG(TsCommonData* link, const TCacheInfo& ci, int state, const TRect& r, TPoint pos,
                  const TPixelView& bmp);
-// A section by index painted off-screen and copied to dc at r.
-void PaintSectionToDC(int skinIndex, const String& skinSection, const TCacheInfo& ci, TsSkinManager* sm, HDC dc,
+// A section by index painted off-screen and copied to dc at r. The model
+// arguments here take the skin at the window's scale (ForDpi); nil: the
+// default manager's at 96.
+void PaintSectionToDC(int skinIndex, const String& skinSection, const TCacheInfo& ci, const TacSkinModel* sm, HDC dc,
                       TPoint pos, const TRect& r, int state, bool filling);
 
 void FillDC(HDC dc, const TRect& r, TColor color);
@@ -49,7 +51,7 @@ void RenderTextBlack(const TPixelView& bmp, const TRect& rect, const String& tex
 
 // A caption into a 32-bit picture in the section's colours (outlines, then
 // the main colour), every covered pixel made opaque.
-void WriteText32(TBitmap* bmp, const String& text, bool enabled, TsSkinManager* sm, bool state, int skinIndex,
+void WriteText32(TBitmap* bmp, const String& text, bool enabled, const TacSkinModel* sm, bool state, int skinIndex,
                  UINT flags, const TRect& r, TFont* font);
 // The caption of a linked control into bmp (its cache): the section's glow
 // of the state into the link's cache, then the outlines and main colour, or
@@ -58,7 +60,7 @@ void WriteText32(TBitmap* bmp, const String& text, bool enabled, TsSkinManager* 
 void WriteTextEx(TBitmap* bmp, const String& text, bool enabled, bool state, TsCommonData* link, UINT flags,
                  const TRect& r, TFont* font);
 // A caption in the colours of a section given by index (title bars, menus).
-void WriteTextByIndex(TBitmap* bmp, const String& text, bool enabled, TsSkinManager* sm, int state, int skinIndex,
+void WriteTextByIndex(TBitmap* bmp, const String& text, bool enabled, const TacSkinModel* sm, int state, int skinIndex,
                       UINT flags, const TRect& r, TFont* font);
 // The link's hue offset and saturation over a picture; magenta stays.
 void ShiftHueAndSaturation(const TPixelView& view, int hueOffset, int saturation);
@@ -67,4 +69,4 @@ void TextGlow(TBitmap* bmp, const String& text, const TRect& r, TCoverage8& glow
               int sides, UINT flags, TFont* font);
 
 // The section whose font colours a transparent control uses.
-int FindFontSection(TControl* control, int defaultIndex, TsSkinManager* sm, int state);
+int FindFontSection(TControl* control, int defaultIndex, const TacSkinModel* sm, int state);

@@ -9,6 +9,7 @@
 #include "controls/sPanelWin.h"
 #include "controls/sSpeedButtonWin.h"
 #include "paint/sGraphUtils.h"
+#include "skin/acImageScale.h"
 #include "skin/sMessages.h"
 
 #include <map>
@@ -1358,3 +1359,28 @@ TEST_F(SkinnedControls, PanelStalenessAndUpdatingAnswer) {
 }
 
 }  // namespace
+
+// A control told of another scale drops its picture and paints from the
+// skin at that scale (border bands, glow margin); back at 96 its picture is
+// what it was.
+TEST_F(SkinnedControls, ScaleChangeRepaintsFromTheScaledSkin) {
+  TsCommonData* link = Edit->SkinData();
+  ASSERT_EQ(link->Model(), static_cast<const TacSkinModel*>(Manager));
+  const int band96 = link->MaxBorderWidth();
+  const int glow96 = Section().GlowMargin;
+  ASSERT_GT(band96, 0);
+  const std::vector<uint32_t> before = CachePart(link, Rect(0, 0, Edit->Width(), Edit->Height()));
+  for (int dpi : {144, 96}) {
+    SCOPED_TRACE(dpi);
+    link->SetDpi(dpi == 96 ? 0 : dpi);
+    Edit->Perform(CM_DPICHANGED, WPARAM(dpi == 96 ? 144 : 96), LPARAM(dpi));
+    EXPECT_TRUE(link->Cache()->Empty());
+    EXPECT_EQ(link->Dpi(), dpi);
+    EXPECT_EQ(link->Model(), &Manager->ForDpi(dpi));
+    EXPECT_EQ(link->MaxBorderWidth(), ScaleSize(band96, dpi));
+    EXPECT_EQ(link->Section()->GlowMargin, ScaleSize(glow96, dpi));
+    Pump(100);
+    EXPECT_EQ(link->CacheView().Width, Edit->Width());
+  }
+  EXPECT_EQ(CachePart(link, Rect(0, 0, Edit->Width(), Edit->Height())), before);
+}

@@ -10,6 +10,7 @@
 #include "frames/acSBAnimation.h"
 #include "framework/WinUtils.h"
 #include "skin/acHooks.h"
+#include "skin/acImageScale.h"
 #include "skin/sMessages.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
@@ -811,3 +812,36 @@ TEST_F(Dialogs, ProgramsVersionBoxWearsTheSkin) {
 #endif
 
 }  // namespace
+
+// A box moved to a monitor of another scale (WM_DPICHANGED with the
+// suggested rectangle) paints its frame from the skin at that scale; a
+// scale from another program stays within the skin's range.
+TEST_F(Dialogs, ScaleChangeRepaintsTheBoxFromTheScaledSkin) {
+  WithBox([] { return OurBox(MB_OK); },
+          [](HWND box) {
+            TacDialogWnd* d = acDialogAdapterOf(box);
+            ASSERT_NE(d, nullptr);
+            const TRect close96 = d->Layout.ButtonClose.Rect;
+            const TRect wr = ScreenRect(box);
+            auto change = [&](int dpi) {
+              RECT suggested{wr.Left, wr.Top, wr.Left + ScaleSize(wr.Width(), std::min(dpi, 144)),
+                             wr.Top + ScaleSize(wr.Height(), std::min(dpi, 144))};
+              SendMessageW(box, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), LPARAM(&suggested));
+              RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+              Pump(50);
+            };
+            for (int dpi : {144, 96}) {
+              SCOPED_TRACE(dpi);
+              change(dpi);
+              EXPECT_EQ(d->SkinData->Dpi(), dpi);
+              EXPECT_EQ(d->Layout.Dpi(), dpi);
+              EXPECT_EQ(d->Layout.ButtonClose.Rect.Width(), ScaleSize(close96.Width(), dpi));
+              EXPECT_EQ(d->Layout.ButtonClose.Rect.Height(), ScaleSize(close96.Height(), dpi));
+            }
+            change(60000);
+            EXPECT_EQ(d->SkinData->Dpi(), MaxSkinDpi);
+            change(96);
+            EXPECT_EQ(d->Layout.ButtonClose.Rect, close96);
+            SendKey(VK_RETURN);
+          });
+}

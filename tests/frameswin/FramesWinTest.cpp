@@ -11,6 +11,7 @@
 #include "paint/sMaskDraw.h"
 #include "framework/WinUtils.h"
 #include "frames/acEngineHooks.h"
+#include "skin/acImageScale.h"
 #include "skin/sMessages.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
@@ -1147,3 +1148,38 @@ TEST_F(Frames, ZDestroyedProviderLeavesAWorkingSystemFrame) {
 }
 
 }  // namespace
+
+// A form told of another scale paints its frame from the skin at that
+// scale (buttons, bands, caption font) and comes back exactly at 96.
+TEST_F(Frames, ScaleChangePaintsTheFrameFromTheScaledSkin) {
+  Activate(Big);
+  TsSkinProvider* p = BigProvider;
+  const TacFrameLayout& l = p->CaptionLayout();
+  const TRect close96 = l.ButtonClose.Rect, min96 = l.ButtonMin.Rect;
+  const int text96 = l.Wnd.CaptionTextHeight;
+  ASSERT_GT(close96.Width(), 0);
+  ASSERT_EQ(l.Dpi(), 96);
+  const int form = l.SkinIndex();
+  const int border = Manager->gd[size_t(form)].BorderIndex;
+  for (int dpi : {144, 96}) {
+    SCOPED_TRACE(dpi);
+    p->SkinData()->SetDpi(dpi == 96 ? 0 : dpi);
+    Big->Perform(CM_DPICHANGED, WPARAM(dpi == 96 ? 144 : 96), LPARAM(dpi));
+    Pump(150);
+    ASSERT_EQ(l.Dpi(), dpi);
+    EXPECT_EQ(l.Skin, &Manager->ForDpi(dpi));
+    EXPECT_EQ(l.ButtonClose.Rect.Width(), ScaleSize(close96.Width(), dpi));
+    EXPECT_EQ(l.ButtonClose.Rect.Height(), ScaleSize(close96.Height(), dpi));
+    EXPECT_EQ(l.ButtonMin.Rect.Width(), ScaleSize(min96.Width(), dpi));
+    if (Manager->IsValidImgIndex(border))
+      EXPECT_EQ(l.Skin->ma[size_t(border)].WL, ScaleSize(Manager->ma[size_t(border)].WL, dpi));
+    // The caption font is made for the scale.
+    if (dpi == 144) EXPECT_GE(l.Wnd.CaptionTextHeight * 10, text96 * 14);
+    // The frame was painted again at the window's size.
+    const TPixelView cache = p->SkinData()->CacheView();
+    EXPECT_EQ(cache.Width, Big->Width());
+    EXPECT_EQ(cache.Height, Big->Height());
+  }
+  EXPECT_EQ(l.ButtonClose.Rect, close96);
+  EXPECT_EQ(l.Wnd.CaptionTextHeight, text96);
+}

@@ -8,6 +8,7 @@
 #include "frames/sSkinMenus.h"
 #include "frames/sSkinProvider.h"
 #include "framework/WinUtils.h"
+#include "skin/acImageScale.h"
 #include "tests/framework/TestSupport.h"
 #include "tests/skinmgr/SkinMgrSupport.h"
 
@@ -409,3 +410,29 @@ TEST_F(Menus, TwentyOpenCloseCyclesLeaveNoHandles) {
 }
 
 }  // namespace
+
+// Menus of a window at another scale are measured in the menu font made for
+// it, with the skin's border and the fixed margins scaled; back at 96 they
+// measure as before.
+TEST_F(Menus, ItemsAreMeasuredAtTheMenusScale) {
+  TPopupMenu menu(nullptr);
+  BuildDemoMenu(menu);
+  Engine()->HookPopupMenu(&menu, true);
+  TMenuItem* open = menu.Items()->Items(1);
+  TBitmap canvasOwner(8, 8);
+  auto measure = [&](int dpi) {
+    Engine()->SetDpi(dpi);
+    int w = 0, h = 0;
+    open->OnMeasureItem(open, canvasOwner.Canvas(), w, h);
+    return TPoint(w, h);
+  };
+  const TPoint at96 = measure(96);
+  const int border96 = Engine()->SkinBorderWidth();
+  const TPoint at144 = measure(144);
+  EXPECT_EQ(Engine()->Dpi(), 144);
+  EXPECT_EQ(Engine()->SkinBorderWidth(), ScaleSize(border96, 144));
+  EXPECT_GE(at144.X * 10, at96.X * 14);
+  EXPECT_GE(at144.Y * 10, at96.Y * 14);
+  EXPECT_EQ(measure(96), at96);
+  EXPECT_EQ(Engine()->SkinBorderWidth(), border96);
+}

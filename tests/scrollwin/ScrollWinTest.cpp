@@ -604,3 +604,20 @@ TEST_F(Scroll, ListedListBoxIsAdoptedWithSkinnedBars) {
 }
 
 }  // namespace
+
+// A bar is as thick as the skin's size at the window's scale, or as the
+// system's bar at that scale; at 96 as before.
+TEST_F(Scroll, BarThicknessFollowsTheWindowsScale) {
+  TsCommonData* link = ListSW->SkinData;
+  link->SetDpi(144);
+  EXPECT_EQ(ListSW->Skin(), &Manager->ForDpi(144));
+  EXPECT_EQ(ListSW->Thickness(), SystemMetricAt(SM_CXVSCROLL, 144));
+  EXPECT_GE(ListSW->Thickness(), S);
+  Manager->ScrollsOptions.SetScrollSize(14);
+  EXPECT_EQ(ListSW->Thickness(), 21);
+  link->SetDpi(0);
+  EXPECT_EQ(ListSW->Thickness(), 14);
+  Manager->ScrollsOptions.SetScrollSize(-1);
+  EXPECT_EQ(ListSW->Thickness(), S);
+  Pump(50);
+}
