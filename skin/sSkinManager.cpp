@@ -827,11 +827,12 @@ bool TsSkinManager::GreetPreviewEditor(HWND formWnd) {
   const std::wstring title = ToWide(PreviewEditorTitle);
   for (int attempt = 0; attempt < PreviewAttempts; ++attempt) {
     HWND editor = FindWindowW(nullptr, title.c_str());
+    if (!editor) continue;
     DWORD_PTR answer = 0;
-    if (editor && SendMessageTimeoutW(editor, WM_ACPREVIEW_MSG, acPreviewHello, LPARAM(formWnd), SMTO_ABORTIFHUNG, 1000,
-                                      &answer) &&
-        answer == 1)
-      return true;
+    if (!SendMessageTimeoutW(editor, WM_ACPREVIEW_MSG, acPreviewHello, LPARAM(formWnd), SMTO_ABORTIFHUNG,
+                             PreviewAnswerMs, &answer))
+      return false;  // hung or too slow: asking again would only hold the interface longer
+    if (answer == 1) return true;
   }
   return false;
 }
