@@ -134,7 +134,8 @@ unsigned TacCalcLogic::OperatorStep(char32_t k) {
   FOperator = k;
   FOperand = GetDisplay();
   if ((k == CalcKeyEnter || k == '%' || k == '=') && FOnResult) FOnResult();
-  if (k == '=' && HasEditor && FStatus != TsCalcState::csError) effects |= ceCommit;
+  // Enter hands the result over at once, as "=" does: one key, not two.
+  if ((k == '=' || k == CalcKeyEnter) && HasEditor && FStatus != TsCalcState::csError) effects |= ceCommit;
   return effects;
 }
 

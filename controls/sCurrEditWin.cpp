@@ -1,5 +1,6 @@
 #include "controls/sCurrEditWin.h"
 
+#include "controls/acFade.h"
 #include "controls/sCalcUnitWin.h"
 
 #include "paint/sGlyphUtils.h"
@@ -7,6 +8,8 @@
 #include "paint/sMaskDraw.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -426,6 +429,13 @@ void TsCustomNumEdit::Change() {
 }
 
 void TsCustomNumEdit::DropDownCalculator(char32_t key) {
+  // No fade starts while the calculator is made and filled; a stop set by a
+  // session end stays set afterwards.
+  struct TFadeHold {
+    bool Saved = std::exchange(acFadeStop, true);
+    ~TFadeHold() { acFadeStop = Saved; }
+  };
+  std::optional<TFadeHold> hold(std::in_place);
   if (!FCalc) {
     FCalc = new TsCalcForm(this);
     FCalc->AfterConstruction();
@@ -438,6 +448,7 @@ void TsCustomNumEdit::DropDownCalculator(char32_t key) {
   FCalc->SetEditor(this);
   SyncFromWindow();
   FCalc->SetText(FNum.Text());
+  hold.reset();
   if (TCustomForm* form = GetParentForm(this); form && form->FormStyle() == TFormStyle::fsStayOnTop)
     FCalc->SetFormStyle(TFormStyle::fsStayOnTop);
   PopupWindowShow();

@@ -122,6 +122,25 @@ TEST_F(CalcPopup, PlusFourEqualsPutsTheResultIntoTheFieldAsIfTyped) {
 }
 
 // A result out of the field's range goes in clamped, as a typed one does.
+// The tool buttons carry the system's words; a stop of fades set by a session
+// end outlives the calculator's own hold while it is made.
+TEST_F(CalcPopup, ToolButtonsHaveHintsAndTheFadeStopIsGivenBack) {
+  for (const bool stopped : {false, true}) {
+    Run([&](TsColorDialogForm&, TsCurrencyEdit& red) {
+      acFadeStop = stopped;
+      Type(L"+");
+      ASSERT_TRUE(red.DroppedDown());
+      EXPECT_EQ(acFadeStop, stopped);
+      EXPECT_FALSE(red.Calculator()->sToolButton1->Hint.empty());
+      EXPECT_FALSE(red.Calculator()->sToolButton3->Hint.empty());
+      EXPECT_NE(red.Calculator()->sToolButton1->Hint, red.Calculator()->sToolButton3->Hint);
+      Key(VK_ESCAPE);
+      Key(VK_ESCAPE);
+      acFadeStop = false;
+    });
+  }
+}
+
 TEST_F(CalcPopup, AResultOutOfRangeIsWrittenClamped) {
   Run([&](TsColorDialogForm& f, TsCurrencyEdit& red) {
     Type(L"+450=");  // 60 + 450
@@ -151,7 +170,7 @@ TEST_F(CalcPopup, DivisionByZeroShowsErrorAndTheFieldKeepsItsValue) {
   });
 }
 
-TEST_F(CalcPopup, EnterEvaluatesThenHandsOverEscClearsThenClosesAClickElsewhereCloses) {
+TEST_F(CalcPopup, EnterHandsOverEscClearsThenClosesAClickElsewhereCloses) {
   Run([&](TsColorDialogForm& f, TsCurrencyEdit& red) {
     Type(L"+5");
     Key(VK_ESCAPE);
@@ -164,11 +183,7 @@ TEST_F(CalcPopup, EnterEvaluatesThenHandsOverEscClearsThenClosesAClickElsewhereC
     EXPECT_EQ(f.ModalResult(), mrNone);
 
     Type(L"+4");
-    Key(VK_RETURN);  // the first Enter evaluates and keeps the calculator open
-    ASSERT_TRUE(red.DroppedDown());
-    EXPECT_EQ(red.Calculator()->Text(), "64");
-    EXPECT_EQ(red.Text(), "60");
-    Key(VK_RETURN);  // the second one hands the result to the field
+    Key(VK_RETURN);  // one Enter evaluates and hands the result to the field
     EXPECT_FALSE(red.DroppedDown());
     EXPECT_EQ(red.Text(), "64");
     EXPECT_EQ(f.Model().FieldText(TColorEditField::R), "64");
