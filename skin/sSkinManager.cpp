@@ -2,6 +2,7 @@
 
 #include "framework/WinUtils.h"
 #include "skin/acSkinColors.h"
+#include "skin/acSkinPack.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -818,6 +819,19 @@ void TsSkinManager::UnlockForms(bool animate) {
   }
   ReleaseCapturedForms();
   AnimSkinChanging = false;
+}
+
+void TsSkinManager::ExtractByIndex(int index, const String& destDir) {
+  try {
+    ExtractStoredSkin(FBuiltInSkins, index, destDir);
+  } catch (const ESkinError& e) {
+    acMessageBox(e.Message(), "Error", MB_OK | MB_ICONERROR);
+  }
+}
+
+void TsSkinManager::ExtractInternalSkin(const String& nameOfSkin, const String& destDir) {
+  for (const String& text : ExtractStoredSkinsByName(FBuiltInSkins, nameOfSkin, destDir))
+    acMessageBox(text, "Error", MB_OK | MB_ICONERROR);
 }
 
 // ---- the preview protocol

@@ -316,6 +316,32 @@ TEST_F(SkinManager, PreviewMessagesAreIgnoredOutsidePreviewMode) {
   EXPECT_FALSE(m->NonAutoUpdate);
 }
 
+TEST_F(SkinManager, ExtractingInternalSkinsWritesThePackageOrShowsOneBox) {
+  TsSkinManager* m = NewManager();
+  const String dir = Dir.string();
+  const String blocked = (Dir / "file").string();
+  WriteFile(Dir / "file", "x");
+  const struct {
+    const char* name;
+    String destDir;
+    std::vector<String> boxes;
+  } cases[] = {
+      {"AlterMetro (internal)", dir, {}},
+      {"No such skin", dir, {"Skin does not exists."}},
+      {"AlterMetro (internal)", (Dir / "missing").string(), {"Directory does not exists."}},
+  };
+  for (const auto& c : cases) {
+    Boxes.clear();
+    m->ExtractInternalSkin(c.name, c.destDir);
+    EXPECT_EQ(Boxes, c.boxes) << c.name;
+  }
+  EXPECT_EQ(ReadFile(Dir / "AlterMetro (internal) extracted.asz"), ReadFile(PackagePath()));
+  Boxes.clear();
+  m->ExtractByIndex(0, blocked + "\\sub");
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].find("creation error."), String::npos);
+}
+
 // An editor on its own thread that takes far longer than the greeting waits.
 TEST_F(SkinManager, AnEditorThatDoesNotAnswerIsGreetedOnce) {
   static std::atomic<int> greetings{0};
