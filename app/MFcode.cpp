@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 TMForm* MForm = nullptr;
@@ -266,7 +267,7 @@ void TMForm::FormCreate(TObject* sender) {
     const String dir = SkinSettingOrDefault(ini.ReadString(SkinSettingsSection, SkinSettingsDir, ""), FormSkinDirectory);
     const String name = SkinSettingOrDefault(ini.ReadString(SkinSettingsSection, SkinSettingsName, ""), FormSkinName);
     if (dir != SM->SkinDirectory()) SM->SetSkinDirectory(dir);
-    if (name != SM->SkinName() || dir != FormSkinDirectory) SM->SetSkinName(name);
+    if (name != SM->SkinName() || dir != FormSkinDirectory) LoadStoredSkin(name, dir);
   }
   FRememberAnimation = ini.ValueExists(SkinSettingsSection, SkinSettingsAnimation);
   SetAnimationTime(ini.ReadInteger(SkinSettingsSection, SkinSettingsAnimation, 0));
@@ -274,6 +275,69 @@ void TMForm::FormCreate(TObject* sender) {
   SM->SetExtendedBorders(ini.ReadBool(SkinSettingsSection, SkinSettingsExtBorders, false));
   // The border window comes with the first showing, as the frame does.
   if (SM->ExtendedBorders()) EnsureProvider();
+}
+
+void TMForm::LoadStoredSkin(const String& name, const String& dir) {
+  // At start a failed skin must not stop the program with a box: its error
+  // becomes the notice.
+  String error;
+  SM->OnLoadError = [&error](const String& text) { error = text; };
+  try {
+    SM->SetSkinName(name);
+  } catch (...) {
+    SM->OnLoadError = nullptr;
+    throw;
+  }
+  SM->OnLoadError = nullptr;
+  if (error.empty() && SameText(SM->SkinName(), DropSkinExtension(name))) return;
+  // Not there today (a drive not mounted): the user's choice stays for the day it is back.
+  FStoredSkinName = name;
+  FStoredSkinDir = dir;
+  FSkinNotice = !error.empty() ? error
+                               : Format("The skin \"%s\" was not found in %s.\nQuarnel uses its built-in skin \"%s\" "
+                                        "until it is back; your choice stays in settings.ini.",
+                                        name.c_str(), SM->GetFullSkinDirectory().c_str(), SM->SkinName().c_str());
+}
+
+void TMForm::ShowSkinNotice() {
+  if (FSkinNotice.empty() || FNoticeShown || !HandleAllocated() || !IsWindowVisible(Handle())) return;
+  FNoticeShown = true;
+  FNoticeWnd = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  if (!FNoticeWnd) return;
+  FNoticeText = ToWide(FSkinNotice);
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+  tool.hwnd = Handle();
+  tool.uId = 1;
+  tool.lpszText = FNoticeText.data();
+  SendMessageW(FNoticeWnd, TTM_ADDTOOLW, 0, LPARAM(&tool));
+  SendMessageW(FNoticeWnd, TTM_SETMAXTIPWIDTH, 0, 320);
+  SendMessageW(FNoticeWnd, TTM_SETTITLEW, TTI_WARNING, LPARAM(L"Skin not loaded"));
+  // Above the window (below it when there is no room), inside the work
+  // area: the code and the swatch stay in sight.
+  RECT wr{};
+  GetWindowRect(Handle(), &wr);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &mi);
+  const LRESULT size = SendMessageW(FNoticeWnd, TTM_GETBUBBLESIZE, 0, LPARAM(&tool));
+  // The bubble size leaves out the balloon's stem.
+  const int w = LOWORD(size), h = HIWORD(size) + GetSystemMetrics(SM_CYSMCAPTION);
+  const int x = std::max(int(mi.rcWork.left), std::min(int(wr.left + wr.right - w) / 2, int(mi.rcWork.right) - w));
+  const int y = wr.top - h >= mi.rcWork.top ? int(wr.top) - h : int(wr.bottom);
+  SendMessageW(FNoticeWnd, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
+  SendMessageW(FNoticeWnd, TTM_TRACKACTIVATE, TRUE, LPARAM(&tool));
+  SetTimer(Handle(), UINT_PTR(WM_QUARNEL_NOTICE), SkinNoticeTime, nullptr);
+}
+
+void TMForm::HideSkinNotice() {
+  FNoticeShown = true;  // once
+  if (HandleAllocated()) KillTimer(Handle(), UINT_PTR(WM_QUARNEL_NOTICE));
+  if (FNoticeWnd) DestroyWindow(FNoticeWnd);
+  FNoticeWnd = nullptr;
 }
 
 void TMForm::SetAnimationTime(int milliseconds) {
@@ -378,8 +442,9 @@ void TMForm::FormCloseQuery(TObject* sender, bool& canClose) {
     if (FRememberFormat) ini.WriteString("SYS", "FORMAT", CssFormatKey(CopyFormat));
     if (CD->Against()) WriteAgainst(ini, *CD->Against());
     if (FRememberSkin) {
-      ini.WriteString(SkinSettingsSection, SkinSettingsName, SM->SkinName());
-      ini.WriteString(SkinSettingsSection, SkinSettingsDir, SM->SkinDirectory());
+      const bool kept = !FStoredSkinName.empty();
+      ini.WriteString(SkinSettingsSection, SkinSettingsName, kept ? FStoredSkinName : SM->SkinName());
+      ini.WriteString(SkinSettingsSection, SkinSettingsDir, kept ? FStoredSkinDir : SM->SkinDirectory());
     }
     if (FRememberAnimation) ini.WriteInteger(SkinSettingsSection, SkinSettingsAnimation, SM->AnimEffects.FormShow.Time);
     if (FRememberExtBorders) ini.WriteBool(SkinSettingsSection, SkinSettingsExtBorders, SM->ExtendedBorders());
@@ -575,8 +640,15 @@ std::vector<String> TMForm::SkinMenuItems() const {
 }
 
 void TMForm::ChooseSkin(const String& name) {
+  HideSkinNotice();
+  const String before = SM->SkinName();
   SM->SetSkinName(name);
   FRememberSkin = true;
+  // A refused skin is no choice: the skin settings.ini names stays stored.
+  if (SM->SkinName() != before || SameText(name, before)) {
+    FStoredSkinName.clear();
+    FStoredSkinDir.clear();
+  }
 }
 
 void TMForm::CreateWnd() {
@@ -592,6 +664,8 @@ void TMForm::CreateWnd() {
 }
 
 void TMForm::DestroyWnd() {
+  // The balloon goes with the window; one not shown yet still comes with the next.
+  if (FNoticeWnd) HideSkinNotice();
   if (FHotKeyRegistered) UnregisterHotKey(Handle(), PickHotKeyId);
   FHotKeyRegistered = false;
   TForm::DestroyWnd();
@@ -605,6 +679,18 @@ void TMForm::WndProc(TMessage& m) {
     case WM_HOTKEY:
       if (m.WParam == PickHotKeyId) HotKeyPick();
       return;
+    case WM_SHOWWINDOW:
+      if (m.WParam && !FSkinNotice.empty() && !FNoticeShown) PostMessageW(Handle(), WM_QUARNEL_NOTICE, 0, 0);
+      break;
+    case WM_QUARNEL_NOTICE:
+      ShowSkinNotice();
+      return;
+    case WM_TIMER:
+      if (m.WParam == UINT_PTR(WM_QUARNEL_NOTICE)) {
+        HideSkinNotice();
+        return;
+      }
+      break;
     case WM_ACPREVIEW_MSG:
       // Only an editor driving a preview may talk to us; otherwise ignored.
       m.Result = SM ? SM->HandlePreviewMessage(this, m.WParam) : 0;

@@ -83,6 +83,12 @@ public:
   void ExportColorsTo(const String& path);
   String ImportColorsFrom(const String& path);
   bool HotKeyRegistered() const { return FHotKeyRegistered; }
+  // What the user is told when the skin settings.ini names cannot be loaded
+  // (empty when it loaded): shown once, in a balloon beside the window, when
+  // the window first shows; the program goes on with the built-in skin.
+  const String& SkinNotice() const { return FSkinNotice; }
+  HWND SkinNoticeWindow() const { return FNoticeWnd; }
+  void HideSkinNotice();
 
   void WndProc(TMessage& message) override;
 
@@ -101,6 +107,15 @@ private:
   TColorHistory FHistory;
   String FStoredCustom;          // the custom colours as settings.ini holds them
   bool FColorWriteReported = false;  // an unwritable settings.ini was reported since the last good write
+  // The skin settings.ini names while it cannot be loaded: written back
+  // unchanged until the user chooses another skin.
+  String FStoredSkinName, FStoredSkinDir;
+  String FSkinNotice;
+  std::wstring FNoticeText;  // the balloon's text, alive as long as the balloon
+  HWND FNoticeWnd = nullptr;
+  bool FNoticeShown = false;
+  void LoadStoredSkin(const String& name, const String& dir);
+  void ShowSkinNotice();
   // A translucent colour shows over the checkerboard.
   void FillSwatch(TCssColor color);
   // Shows a picked colour, copies it in CopyFormat and applies auto-close.
@@ -127,6 +142,10 @@ inline constexpr const char* DefaultPickHotKey = "Ctrl+Alt+C";
 bool ParseHotKey(const String& text, UINT& modifiers, UINT& key);
 // Private message that opens the dialog once the key that asked has been handled.
 inline constexpr UINT WM_QUARNEL_PICK = WM_APP + 0x51;
+// Private message that shows the skin notice once the window is on screen.
+inline constexpr UINT WM_QUARNEL_NOTICE = WM_APP + 0x52;
+// How long the skin notice stays, in ms.
+inline constexpr UINT SkinNoticeTime = 20000;
 
 // The settings file; empty means "settings.ini" beside the program file.
 extern String SettingsFileName;

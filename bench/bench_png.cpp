@@ -1,11 +1,14 @@
 // TPNGGraphic against libpng on the same bytes, both giving 8-bit BGRA
 // (libpng with the transforms that match the reader's output). Pictures:
-// a few from the PNG test suite and two larger ones encoded here.
+// a few from the PNG test suite and two larger ones encoded here. A clone
+// without the outside suite beside it runs the encoded ones and says which
+// suite cases it skipped.
 #include "skin/acPNG.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -52,8 +55,11 @@ TBytes EncodeSynthetic(int w, int h, int channels) {
   return out.Data;
 }
 
+const std::filesystem::path SuiteDir = std::filesystem::path(QN_SHARED_DIR) / "testdata" / "pngsuite";
+
+// Empty when the file is missing or unreadable.
 TBytes ReadSuiteFile(const char* name) {
-  std::ifstream in(std::filesystem::path(QN_SHARED_DIR) / "testdata" / "pngsuite" / name, std::ios::binary);
+  std::ifstream in(SuiteDir / name, std::ios::binary);
   return TBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -132,21 +138,47 @@ void BM_Libpng(benchmark::State& state, const char* name) {
   state.SetItemsProcessed(state.iterations() * int64_t(pixels.size()));
 }
 
-#define QN_PNG_BENCH(name)                                        \
-  BENCHMARK_CAPTURE(BM_TPNGGraphic, name, #name)->Unit(benchmark::kMicrosecond); \
-  BENCHMARK_CAPTURE(BM_Libpng, name, #name)->Unit(benchmark::kMicrosecond)
+struct TPngCase {
+  const char* Label;
+  const char* Name;  // a suite file, or a picture encoded here
+  bool FromSuite;
+};
 
-#define QN_SUITE_BENCH(label, file)                                         \
-  BENCHMARK_CAPTURE(BM_TPNGGraphic, label, file)->Unit(benchmark::kMicrosecond); \
-  BENCHMARK_CAPTURE(BM_Libpng, label, file)->Unit(benchmark::kMicrosecond)
+constexpr TPngCase Cases[] = {
+    {"suite_rgba8", "basn6a08.png", true},
+    {"suite_rgb16_adam7", "basi2c16.png", true},
+    {"suite_palette4", "basn3p04.png", true},
+    {"suite_grey16_gamma", "g25n0g16.png", true},
+    {"rgba512", "rgba512", false},
+    {"rgb1024", "rgb1024", false},
+};
 
-QN_SUITE_BENCH(suite_rgba8, "basn6a08.png");
-QN_SUITE_BENCH(suite_rgb16_adam7, "basi2c16.png");
-QN_SUITE_BENCH(suite_palette4, "basn3p04.png");
-QN_SUITE_BENCH(suite_grey16_gamma, "g25n0g16.png");
-QN_PNG_BENCH(rgba512);
-QN_PNG_BENCH(rgb1024);
+// Registers each case whose picture is at hand; tells on stderr (stdout may
+// be a JSON report) which suite cases are left out.
+void RegisterCases() {
+  std::string skipped;
+  for (const TPngCase& c : Cases) {
+    if (c.FromSuite && Picture(c.Name).empty()) {
+      skipped += skipped.empty() ? c.Label : std::string(", ") + c.Label;
+      continue;
+    }
+    const std::string label(c.Label);
+    benchmark::RegisterBenchmark(("BM_TPNGGraphic/" + label).c_str(), BM_TPNGGraphic, c.Name)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_Libpng/" + label).c_str(), BM_Libpng, c.Name)->Unit(benchmark::kMicrosecond);
+  }
+  if (!skipped.empty())
+    std::fprintf(stderr, "bench_png: skipped %s: the PNG test suite is not at %s\n", skipped.c_str(),
+                 SuiteDir.string().c_str());
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  RegisterCases();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

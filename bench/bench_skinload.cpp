@@ -144,8 +144,8 @@ const bool KeepFreedMemory = [] {
 }();
 
 // The built-in skin scaled for a screen of Arg dots per inch (144: 150 %,
-// 192: 200 %): every picture, band and size of the copy ForDpi keeps,
-// made afresh each time (CheckShadows drops the copies). Beside the load
+// 192: 200 %): every picture, band and size of the copy ForDpi keeps (the
+// pictures that wait to be made stay waiting), made afresh each time (CheckShadows drops the copies). Beside the load
 // above, which it must not exceed.
 void BM_ScaleSkin(benchmark::State& state) {
   const std::string& pkg = Package();
@@ -157,7 +157,8 @@ void BM_ScaleSkin(benchmark::State& state) {
     model.CheckShadows();
     const TacSkinModel& scaled = model.ForDpi(dpi);
     pixels = scaled.MasterBitmap.PixelCount();
-    for (const TsMaskData& md : scaled.ma) pixels += md.Bmp ? int64_t(md.Bmp->PixelCount()) : 0;
+    // Sizes only: pictures that wait are made when a window first shows them.
+    for (const TsMaskData& md : scaled.ma) pixels += int64_t(md.Bmp.Width()) * md.Bmp.Height();
     benchmark::DoNotOptimize(pixels);
   }
   state.counters["pixels"] = double(pixels);

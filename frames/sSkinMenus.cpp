@@ -32,6 +32,27 @@ void BlitPicture(HDC dc, const TRect& dst, TBitmap& bmp, TPoint src) {
   bmp.Canvas()->Unlock();
 }
 
+// An item's text as its section writes it, unless that colour would not
+// show over what lies under the text (a skin that gives none, or the
+// background's own): then in a colour that shows.
+void WriteItemText(TBitmap& work, const String& text, bool enabled, TsSkinManager* sm, int state, int index, UINT flags,
+                   const TRect& r, TFont* font) {
+  if (text.empty() || !sm) return;
+  const bool section = sm->IsValidSkinIndex(index);
+  const TColor wanted = ColorToRGB(
+      section ? sm->gd[size_t(index)].Props[size_t(PropsIndex(std::clamp(state, 0, 1), sm->gd[size_t(index)].States))].FontColor.Color
+              : (font ? font->Color() : clBlack));
+  const TColor shown = ReadableMenuTextColor(wanted, MeanColor(PixelView(work), r), ColorToRGB(clMenuText));
+  if (shown == wanted) {
+    WriteTextByIndex(&work, text, enabled, sm, state, index, flags, r, font);
+    return;
+  }
+  TFont readable;
+  if (font) readable.Assign(font);
+  readable.SetColor(shown);
+  WriteTextByIndex(&work, text, true, sm, state, -1, flags, r, &readable);
+}
+
 }  // namespace
 
 wchar_t SysMenuSymbol(UINT command) {
@@ -293,9 +314,9 @@ void TsSkinableMenus::DrawCaption(TBitmap& work, TMenuItem* item) {
     PaintSectionByIndex(index, "MENUCAPTION", ci, 0, Rect(0, 0, work.Width(), work.Height()), TPoint(),
                         PixelView(work), FOwner);
   }
-  WriteTextByIndex(&work, MenuCaptionText(item->Caption), true, FOwner, 0, index,
-                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, Rect(0, 0, work.Width(), work.Height()),
-                   ItemFont(item));
+  WriteItemText(work, MenuCaptionText(item->Caption), true, FOwner, 0, index,
+                DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, Rect(0, 0, work.Width(), work.Height()),
+                ItemFont(item));
 }
 
 void TsSkinableMenus::DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState state, const TPixelView& bg,
@@ -344,9 +365,9 @@ void TsSkinableMenus::DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState
   if (symbol) {
     ItemFont(nullptr);  // the fonts exist
     const std::wstring text(1, FHaveWebdings ? symbol : SysMenuFallbackSymbol(symbol));
-    WriteTextByIndex(&work, FromWide(text), enabled, FOwner, hot ? 1 : 0, index,
-                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, Rect(4, 0, view.Width, view.Height),
-                     FHaveWebdings ? &FWebdings : &FMenuFont);
+    WriteItemText(work, FromWide(text), enabled, FOwner, hot ? 1 : 0, index,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, Rect(4, 0, view.Width, view.Height),
+                  FHaveWebdings ? &FWebdings : &FMenuFont);
   }
   // Caption (a part after a tab is a right-aligned second column), then the shortcut.
   String caption = item->Caption, column;
@@ -367,11 +388,11 @@ void TsSkinableMenus::DrawNormal(TBitmap& work, TMenuItem* item, TOwnerDrawState
   }
   TFont* font = ItemFont(item);
   const int state01 = hot ? 1 : 0;
-  WriteTextByIndex(&work, caption, enabled, FOwner, state01, index, flags, l.Text, font);
+  WriteItemText(work, caption, enabled, FOwner, state01, index, flags, l.Text, font);
   const String right = !column.empty() ? column : item->ShortCut;
   if (!right.empty())
-    WriteTextByIndex(&work, right, enabled, FOwner, state01, index,
-                     (rtl ? DT_LEFT | DT_RTLREADING : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE, l.ShortCut, font);
+    WriteItemText(work, right, enabled, FOwner, state01, index,
+                  (rtl ? DT_LEFT | DT_RTLREADING : DT_RIGHT) | DT_VCENTER | DT_SINGLELINE, l.ShortCut, font);
 }
 
 void TsSkinableMenus::sAdvancedDrawItem(TObject* sender, TCanvas* canvas, const TRect& rect, TOwnerDrawState state) {

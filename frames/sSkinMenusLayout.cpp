@@ -5,6 +5,7 @@
 #include "paint/sSkinPaint.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 TacMenuItemType MenuItemType(const String& caption) {
   if (caption == "-") return smDivider;
@@ -151,4 +152,36 @@ TacItemLayout LayoutMenuItem(int width, int height, TPoint checkSize, int glyphW
 
 void MirrorHorizontally(const TPixelView& bmp) {
   for (int y = 0; y < bmp.Height; ++y) std::reverse(bmp.Row(y), bmp.Row(y) + bmp.Width);
+}
+
+namespace {
+
+// Luminance 0..255 by the weights of ITU-R BT.601.
+int Luma(TColor c) { return (int(c & 0xFF) * 299 + int((c >> 8) & 0xFF) * 587 + int((c >> 16) & 0xFF) * 114) / 1000; }
+
+// Text shows when its luminance differs from the ground's by this much.
+constexpr int MinTextContrast = 64;
+
+bool Shows(TColor text, TColor under) { return std::abs(Luma(text) - Luma(under)) >= MinTextContrast; }
+
+}  // namespace
+
+TColor ReadableMenuTextColor(TColor wanted, TColor under, TColor systemText) {
+  if (Shows(wanted, under)) return wanted;
+  if (Shows(systemText, under)) return systemText;
+  return Luma(under) >= 128 ? TColor(0) : TColor(0xFFFFFF);
+}
+
+TColor MeanColor(const TPixelView& bmp, const TRect& r) {
+  const TRect c = Rect(std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, bmp.Width), std::min(r.Bottom, bmp.Height));
+  if (c.Left >= c.Right || c.Top >= c.Bottom) return 0;
+  uint64_t sum[3] = {};
+  for (int y = c.Top; y < c.Bottom; ++y) {
+    const uint32_t* row = bmp.Row(y);
+    for (int x = c.Left; x < c.Right; ++x)
+      for (int k = 0; k < 3; ++k) sum[k] += (row[x] >> (8 * k)) & 0xFF;
+  }
+  const uint64_t n = uint64_t(c.Right - c.Left) * uint64_t(c.Bottom - c.Top);
+  // Pixels are blue, green, red from the low byte; a TColor is red first.
+  return TColor(sum[2] / n | (sum[1] / n) << 8 | (sum[0] / n) << 16);
 }

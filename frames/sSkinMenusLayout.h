@@ -70,5 +70,13 @@ struct TacItemLayout {
 TacItemLayout LayoutMenuItem(int width, int height, TPoint checkSize, int glyphWidth, bool rightToLeft,
                              const TacMenuMetrics& metrics);
 
+// The colour an item's text is written in over a background whose mean
+// colour is under: the skin's (wanted) when it shows there, else the
+// system's menu text colour, else black or white, whichever shows. A skin
+// that gives no usable text colour still gets readable menus.
+TColor ReadableMenuTextColor(TColor wanted, TColor under, TColor systemText);
+// The mean colour of a rectangle of the picture (black for an empty one).
+TColor MeanColor(const TPixelView& bmp, const TRect& r);
+
 // Mirrors a picture left to right in place.
 void MirrorHorizontally(const TPixelView& bmp);

@@ -68,9 +68,38 @@ void SplitList(const std::wstring& list, TStrings* strings) {
   strings->EndUpdate();
 }
 
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFullPathNameW(path.c_str(), DWORD(full.size()), full.data(), nullptr);
+    if (n == 0) return path;
+    if (n < full.size()) return full.substr(0, n);
+    full.assign(n, L'\0');
+  }
+}
+
 }  // namespace
 
 TIniFile::~TIniFile() = default;
+
+template <class F>
+void TIniFile::EditCopy(F edit) {
+  const std::wstring full = FullPath(ToWide(FileName()));
+  const size_t slash = full.find_last_of(L"\\/");
+  const std::wstring dir = slash == std::wstring::npos ? L"." : full.substr(0, slash + 1);
+  auto fail = [&] { throw EIniFileException(Format("Unable to write to %s", FileName().c_str())); };
+  // Beside the file, so that the last step is a rename within one volume.
+  wchar_t temp[MAX_PATH] = {};
+  if (!GetTempFileNameW(dir.c_str(), L"ini", 0, temp)) fail();
+  const DWORD attributes = GetFileAttributesW(full.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  bool ok = !exists || (!(attributes & FILE_ATTRIBUTE_DIRECTORY) && CopyFileW(full.c_str(), temp, FALSE));
+  ok = ok && edit(temp);
+  ok = ok && MoveFileExW(temp, full.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (ok) return;
+  DeleteFileW(temp);
+  fail();
+}
 
 String TIniFile::ReadString(const String& section, const String& ident, const String& defaultValue) {
   std::wstring s = ToWide(section), k = ToWide(ident), d = ToWide(defaultValue), f = ToWide(FileName());
@@ -80,9 +109,8 @@ String TIniFile::ReadString(const String& section, const String& ident, const St
 }
 
 void TIniFile::WriteString(const String& section, const String& ident, const String& value) {
-  std::wstring s = ToWide(section), k = ToWide(ident), v = ToWide(value), f = ToWide(FileName());
-  if (!WritePrivateProfileStringW(s.c_str(), k.c_str(), v.c_str(), f.c_str()))
-    throw EIniFileException(Format("Unable to write to %s", FileName().c_str()));
+  std::wstring s = ToWide(section), k = ToWide(ident), v = ToWide(value);
+  EditCopy([&](const wchar_t* copy) { return WritePrivateProfileStringW(s.c_str(), k.c_str(), v.c_str(), copy) != 0; });
 }
 
 void TIniFile::ReadSection(const String& section, TStrings* strings) {
@@ -104,14 +132,21 @@ void TIniFile::ReadSections(TStrings* strings) {
 }
 
 void TIniFile::EraseSection(const String& section) {
-  std::wstring s = ToWide(section), f = ToWide(FileName());
-  if (!WritePrivateProfileStringW(s.c_str(), nullptr, nullptr, f.c_str()))
-    throw EIniFileException(Format("Unable to write to %s", FileName().c_str()));
+  std::wstring s = ToWide(section);
+  EditCopy([&](const wchar_t* copy) { return WritePrivateProfileStringW(s.c_str(), nullptr, nullptr, copy) != 0; });
 }
 
 void TIniFile::DeleteKey(const String& section, const String& ident) {
-  std::wstring s = ToWide(section), k = ToWide(ident), f = ToWide(FileName());
-  WritePrivateProfileStringW(s.c_str(), k.c_str(), nullptr, f.c_str());
+  if (!ValueExists(section, ident)) return;
+  std::wstring s = ToWide(section), k = ToWide(ident);
+  try {
+    EditCopy([&](const wchar_t* copy) {
+      WritePrivateProfileStringW(s.c_str(), k.c_str(), nullptr, copy);
+      return true;
+    });
+  } catch (const EIniFileException&) {
+    // As the profile function itself: a key that cannot be deleted is no error.
+  }
 }
 
 void TIniFile::UpdateFile() {

@@ -34,6 +34,10 @@ private:
 
 // GetPrivateProfileStringW / WritePrivateProfileStringW on FileName, which
 // should be a full path (a bare name would refer to the Windows folder).
+// A change is made in a copy beside the file, which then replaces the file
+// in one step: a crash or a failed write leaves the old file whole. The
+// profile functions edit the copy, so comments, unknown keys and sections
+// and the line ends come through as they always did.
 class TIniFile : public TCustomIniFile {
 public:
   explicit TIniFile(const String& fileName) : TCustomIniFile(fileName) {}
@@ -46,4 +50,9 @@ public:
   void EraseSection(const String& section) override;
   void DeleteKey(const String& section, const String& ident) override;
   void UpdateFile() override;
+
+private:
+  // Runs edit on the copy (false: it failed), then puts the copy in place.
+  template <class F>
+  void EditCopy(F edit);
 };

@@ -56,7 +56,17 @@ void CheckModel(TacSkinModel& model) {
     const TsMaskData& md = model.ma[size_t(i)];
     for (int v : {md.R.Left, md.R.Top, md.R.Right, md.R.Bottom})
       if (v < -MaxMaskCoord || v > MaxMaskCoord) std::abort();
-    if (md.Bmp && !md.R.IsEmpty() && !(md.R == Rect(0, 0, md.Bmp->Width(), md.Bmp->Height()))) std::abort();
+    if (md.Bmp && !md.R.IsEmpty() && !(md.R == Rect(0, 0, md.Bmp.Width(), md.Bmp.Height()))) std::abort();
+    // A picture left waiting is made at the size it told, or fails with
+    // the skin error a load would give and is empty from then on.
+    if (md.Bmp.Waiting()) {
+      const int w = md.Bmp.Width(), h = md.Bmp.Height();
+      try {
+        md.Bmp.get();
+      } catch (const ESkinError&) {
+      }
+      if (!md.Bmp->Empty() && (md.Bmp->Width() != w || md.Bmp->Height() != h)) std::abort();
+    }
     model.MaskWidthLeft(i);
     model.MaskWidthTop(i);
   }

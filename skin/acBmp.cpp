@@ -56,7 +56,7 @@ struct TChannel {
 
 class TBmpDecoder {
 public:
-  TBmpDecoder(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
+  TBmpDecoder(const uint8_t* data, size_t size, TBmpRowHook rowDone) : FData(data), FSize(size), FRowDone(rowDone) {}
   void Run(TBitmap32& bitmap);
 
 private:
@@ -70,6 +70,7 @@ private:
 
   const uint8_t* FData;
   size_t FSize;
+  TBmpRowHook FRowDone;
   int FWidth = 0, FHeight = 0;
   bool FTopDown = false;
   int FBits = 0;
@@ -235,7 +236,7 @@ void TBmpDecoder::DecodeUncompressed(TBitmap32& bitmap) {
   const uint64_t stride = (rowBits + 31) / 32 * 4;
   const uint64_t lastRow = (rowBits + 7) / 8;  // the final row may lack its padding
   if (FSize - FPixelOffset < stride * uint64_t(FHeight - 1) + lastRow) Fail("The file is truncated.");
-  bitmap.SetSize(FWidth, FHeight);
+  bitmap.Allocate(FWidth, FHeight);
   const int w = FWidth;
   for (int r = 0; r < FHeight; ++r) {
     const uint8_t* s = FData + FPixelOffset + size_t(stride) * size_t(r);
@@ -302,6 +303,7 @@ void TBmpDecoder::DecodeUncompressed(TBitmap32& bitmap) {
         }
         break;
     }
+    if (FRowDone && FFormat != TPixelFormat::pf32bit) FRowDone(d, w);
   }
 }
 
@@ -310,7 +312,7 @@ void TBmpDecoder::DecodeUncompressed(TBitmap32& bitmap) {
 // outside the picture are dropped; running past the last row ends decoding.
 void TBmpDecoder::DecodeRle(TBitmap32& bitmap) {
   const bool rle4 = FCompression == biRLE4;
-  bitmap.SetSize(FWidth, FHeight);
+  bitmap.Allocate(FWidth, FHeight);
   const uint32_t background = FPalette[0];
   for (int y = 0; y < FHeight; ++y) std::fill_n(bitmap.ScanLine(y), FWidth, background);
 
@@ -369,18 +371,24 @@ void TBmpDecoder::DecodeRle(TBitmap32& bitmap) {
 
 void TBmpDecoder::Run(TBitmap32& bitmap) {
   ReadHeaders();
-  if (FCompression == biRLE4 || FCompression == biRLE8)
+  if (FCompression == biRLE4 || FCompression == biRLE8) {
     DecodeRle(bitmap);
-  else
+    // Runs reach rows in any order: the rows are done when all are.
+    if (FRowDone && FFormat != TPixelFormat::pf32bit)
+      for (int y = 0; y < FHeight; ++y) FRowDone(bitmap.ScanLine(y), FWidth);
+  } else {
     DecodeUncompressed(bitmap);
+  }
   bitmap.PixelFormat = FFormat;
 }
 
 }  // namespace
 
-void LoadBmp(const uint8_t* data, size_t size, TBitmap32& bitmap) {
+void LoadBmp(const uint8_t* data, size_t size, TBitmap32& bitmap) { LoadBmp(data, size, bitmap, nullptr); }
+
+void LoadBmp(const uint8_t* data, size_t size, TBitmap32& bitmap, TBmpRowHook rowDone) {
   if (data == nullptr) size = 0;
-  TBmpDecoder decoder(data, size);
+  TBmpDecoder decoder(data, size, rowDone);
   TBitmap32 result;
   decoder.Run(result);
   bitmap = std::move(result);

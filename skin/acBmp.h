@@ -26,6 +26,10 @@ QN_DECLARE_EXCEPTION(EBmpError, Exception);
 // Throws EBmpError for anything malformed or over 16384 x 16384 pixels and
 // then leaves `bitmap` untouched.
 void LoadBmp(const uint8_t* data, size_t size, TBitmap32& bitmap);
+// The same, with rowDone run on each row of a picture that is not 32-bit
+// once the row is decoded (while it is still in the cache).
+using TBmpRowHook = void (*)(uint32_t* row, int width);
+void LoadBmp(const uint8_t* data, size_t size, TBitmap32& bitmap, TBmpRowHook rowDone);
 // Reads from the stream's position to its end.
 void LoadBmp(TStream& stream, TBitmap32& bitmap);
 void LoadBmpFile(const String& fileName, TBitmap32& bitmap);

@@ -108,6 +108,8 @@ public:
   TPngDecoder(const uint8_t* data, size_t size) : FData(data), FSize(size) { PaletteAlpha.fill(255); }
 
   void Run(TBitmap32& bitmap);
+  // Every check Run makes before it inflates the image data.
+  void CheckChunks();
 
   uint32_t Width = 0, Height = 0;
   uint8_t BitDepth = 0, ColorType = 0, Interlace = 0;
@@ -594,7 +596,7 @@ void TPngDecoder::Decode(TBitmap32& bitmap) {
   }
   if (rawSize > FIdatBytes * MaxInflateRatio + 1024) FailDetail("The image data is too short.");
 
-  bitmap.SetSize(w, h);
+  bitmap.Allocate(w, h);  // every row is written below
   // Rows are inflated many at a time (one zlib call per block, not per row);
   // a block of about 16 KiB stays in the first-level cache until converted,
   // while a small picture is inflated in one call (zlib then keeps no window).
@@ -639,9 +641,13 @@ void TPngDecoder::Decode(TBitmap32& bitmap) {
   CheckNoExcess();
 }
 
-void TPngDecoder::Run(TBitmap32& bitmap) {
+void TPngDecoder::CheckChunks() {
   ReadChunks();
   if (ColorType == 3 && PaletteCount == 0) FailDetail("The palette (PLTE) is missing.");
+}
+
+void TPngDecoder::Run(TBitmap32& bitmap) {
+  CheckChunks();
   BuildTables();
   BkgdColor = Background();
   Decode(bitmap);
@@ -675,6 +681,14 @@ void TPNGGraphic::LoadFromBytes(const uint8_t* data, size_t size) {
   FHasTransparency = decoder.ColorType == 4 || decoder.ColorType == 6 || decoder.HasTrns;
   FFileGamma = decoder.Gamma;
   FBackgroundColor = decoder.BkgdColor;
+}
+
+void CheckPngChunks(const uint8_t* data, size_t size, int& width, int& height) {
+  if (data == nullptr) size = 0;
+  TPngDecoder decoder(data, size);
+  decoder.CheckChunks();
+  width = int(decoder.Width);
+  height = int(decoder.Height);
 }
 
 void TPNGGraphic::LoadFromStream(TStream& stream) {

@@ -63,3 +63,9 @@ private:
   uint32_t FFileGamma = 0;
   TColor FBackgroundColor = clNone;
 };
+
+// The checks of a load that need no decoding: signature, every chunk's
+// length, type and CRC, the header, the order of the chunks, the palette.
+// Throws the EPNGError LoadFromBytes would throw for the same fault; only a
+// fault inside the compressed image data is left for decoding to find.
+void CheckPngChunks(const uint8_t* data, size_t size, int& width, int& height);

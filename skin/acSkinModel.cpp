@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -182,6 +183,7 @@ void TacSkinModel::LoadCommon(const TacSkinOptions& options, const TacSkinConver
     FPackage = package;
     FLoadedPixels = 0;
     FPictureCache.clear();
+    FPictureMakers.clear();
     FSharedPictures.clear();
     FLookupSections = FLookupMasks = FLookupPatterns = SIZE_MAX;
 
@@ -191,10 +193,12 @@ void TacSkinModel::LoadCommon(const TacSkinOptions& options, const TacSkinConver
     LoadAllPatterns();
     LoadAllGeneralData();
     InitConstantIndexes();
+    CheckLoadedSkin();
   } catch (...) {
     FOptions = nullptr;
     FPackage = nullptr;
     FPictureCache.clear();
+    FPictureMakers.clear();
     FSharedPictures.clear();
     CommonSkinData = std::move(old.CommonSkinData);
     gd = std::move(old.gd);
@@ -213,7 +217,36 @@ void TacSkinModel::LoadCommon(const TacSkinOptions& options, const TacSkinConver
   FOptions = nullptr;
   FPackage = nullptr;
   FPictureCache.clear();
+  FPictureMakers.clear();
   FSharedPictures.clear();
+}
+
+String TacSkinModel::MissingRequiredPart() const {
+  struct TRequired {
+    const char* Section;
+    const char* Image;  // nil: the section itself
+    const char* Use;
+  };
+  static constexpr TRequired Required[] = {
+      {"GLOBALINFO", nullptr, "holds the skin's global values"},
+      {"GLOBALINFO", "BICONCLOSE", "the close button is drawn from"},
+      {"GLOBALINFO", "BICONMIN", "the minimise button is drawn from"},
+      {"GLOBALINFO", "BICONMAX", "the maximise button is drawn from"},
+      {"GLOBALINFO", "BICONNORM", "the restore button is drawn from"},
+      {"FORM", nullptr, "windows are painted from"},
+      {"FORMTITLE", nullptr, "title bars are painted from"},
+      {"DIALOG", nullptr, "dialogs are painted from"},
+      {"BUTTON", nullptr, "buttons are painted from"},
+      {"EDIT", nullptr, "edit boxes are painted from"},
+      {"MENUITEM", nullptr, "menus are painted from"},
+  };
+  for (const TRequired& r : Required) {
+    const int section = GetSkinIndex(r.Section);
+    if (!IsValidSkinIndex(section)) return Format("the section [%s] that %s", r.Section, r.Use);
+    if (r.Image && !IsValidImgIndex(GetMaskIndex(section, r.Section, r.Image)))
+      return Format("the image %s in [%s] that %s", r.Image, r.Section, r.Use);
+  }
+  return String();
 }
 
 void TacSkinModel::RemoveSkin() {
@@ -227,34 +260,76 @@ void TacSkinModel::RemoveSkin() {
 
 // ---- pictures
 
-bool TacSkinModel::LoadPicture(const String& name, TacPicKind kind, bool diskOnly, TBitmap32& picture, bool shared) {
-  const uint8_t* data = nullptr;
-  size_t size = 0;
-  TBytes bytes;
+bool TacSkinModel::PictureBytes(const String& name, bool diskOnly, const uint8_t*& data, size_t& size, TBytes& bytes) {
   if (FPackage && !diskOnly) {
     TMemoryStream* file = FPackage->FindFile(name);
     if (!file) return false;
     data = file->Memory();
     size = size_t(file->Size());
-  } else {
-    const String path = NativeSkinPath(name.find(':') != String::npos ? name : CommonSkinData.SkinPath + name);
-    if (!FileExists(path)) return false;
-    TFileStream file(path, fmOpenRead | fmShareDenyNone);
-    if (file.Size() > MaxSkinFileSize) throw ESkinError("The picture \"" + name + "\" is too large.");
-    bytes.resize(size_t(file.Size()));
-    if (!bytes.empty()) file.ReadBuffer(bytes.data(), int64_t(bytes.size()));
-    data = bytes.data();
-    size = bytes.size();
+    return true;
   }
+  const String path = NativeSkinPath(name.find(':') != String::npos ? name : CommonSkinData.SkinPath + name);
+  if (!FileExists(path)) return false;
+  TFileStream file(path, fmOpenRead | fmShareDenyNone);
+  if (file.Size() > MaxSkinFileSize) throw ESkinError("The picture \"" + name + "\" is too large.");
+  bytes.resize(size_t(file.Size()));
+  if (!bytes.empty()) file.ReadBuffer(bytes.data(), int64_t(bytes.size()));
+  data = bytes.data();
+  size = bytes.size();
+  return true;
+}
 
-  auto budget = [&](int64_t w, int64_t h) {
-    // Each side is checked first, so that the product cannot overflow.
-    if (w > TBitmap32::MaxDimension || h > TBitmap32::MaxDimension || w * h > MaxSkinImagePixels)
-      throw ESkinError(Format("The picture \"%s\" is too large (%lld x %lld pixels).", name.c_str(), (long long)w, (long long)h));
-    if (FLoadedPixels + w * h > MaxSkinTotalPixels)
-      throw ESkinError("The pictures of the skin are too large in all (at \"" + name + "\").");
-    FLoadedPixels += w * h;
-  };
+void TacSkinModel::CountPicture(const String& name, int64_t w, int64_t h) {
+  // Each side is checked first, so that the product cannot overflow.
+  if (w > TBitmap32::MaxDimension || h > TBitmap32::MaxDimension || w * h > MaxSkinImagePixels)
+    throw ESkinError(Format("The picture \"%s\" is too large (%lld x %lld pixels).", name.c_str(), (long long)w, (long long)h));
+  if (FLoadedPixels + w * h > MaxSkinTotalPixels)
+    throw ESkinError("The pictures of the skin are too large in all (at \"" + name + "\").");
+  FLoadedPixels += w * h;
+}
+
+bool TacSkinModel::LoadWaitingPng(const String& name, TacSkinPicture& picture) {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  TBytes bytes;
+  if (!PictureBytes(name, false, data, size, bytes)) return false;
+  int64_t w = 0, h = 0;
+  if (PeekPictureSize(data, size, w, h)) CountPicture(name, w, h);
+  auto& maker = FPictureMakers[name];
+  if (!maker) {
+    // Whatever can be checked without decoding fails the load now, with the
+    // decoder's own text.
+    int cw = 0, ch = 0;
+    try {
+      CheckPngChunks(data, size, cw, ch);
+    } catch (const Exception& e) {
+      throw ESkinError(e.Message() + " (file \"" + name + "\")");
+    }
+    auto file = std::make_shared<const TBytes>(data, data + size);
+    maker = std::make_shared<const TacSkinPicture::TMaker>([file, name, version = CommonSkinData.Version] {
+      TPNGGraphic png;
+      try {
+        png.LoadFromBytes(file->data(), file->size());
+      } catch (const Exception& e) {
+        throw ESkinError(e.Message() + " (file \"" + name + "\")");
+      }
+      TBitmap32 pic = std::move(png.Bitmap());
+      PrepareSkinPng(pic, version);
+      return pic;
+    });
+  }
+  // Sound chunks begin with the header the size was peeked from.
+  picture = TacSkinPicture::Pending(int(w), int(h), maker);
+  return true;
+}
+
+bool TacSkinModel::LoadPicture(const String& name, TacPicKind kind, bool diskOnly, TBitmap32& picture, bool shared) {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  TBytes bytes;
+  if (!PictureBytes(name, diskOnly, data, size, bytes)) return false;
+
+  auto budget = [&](int64_t w, int64_t h) { CountPicture(name, w, h); };
   int64_t w = 0, h = 0;
   const bool peeked = PeekPictureSize(data, size, w, h);
   if (peeked) budget(w, h);
@@ -276,7 +351,9 @@ bool TacSkinModel::LoadPicture(const String& name, TacPicKind kind, bool diskOnl
     try {
       switch (kind) {
         case TacPicKind::pkBmp:
-          LoadBmp(data, size, result);
+          // Every BMP of a skin is made 32-bit: each row while it is in the cache.
+          LoadBmp(data, size, result, MakeSkinRow32);
+          result.PixelFormat = TPixelFormat::pf32bit;
           break;
         case TacPicKind::pkPng: {
           TPNGGraphic png;
@@ -378,21 +455,29 @@ void TacSkinModel::LoadAllMasks() {
           case TacRefForm::rfFile: {
             TacFileRef ref;
             if (!ParseFileReference(value, ref)) break;
+            // A border's corners are read from its pixels now; other PNG
+            // pictures wait until first used.
+            const bool waits = !ref.IsBmp && ref.ImgType != itisaBorder;
             TBitmap32 pic;
-            if (!LoadPicture(ref.FileName, ref.IsBmp ? TacPicKind::pkBmp : TacPicKind::pkPng, false, pic,
-                             shared(ref.FileName)) ||
-                pic.Width() <= 0)
-              break;
-            if (ref.IsBmp)
-              MakeSkinBitmap32(pic);
-            else
-              PrepareSkinPng(pic, version);
+            if (waits) {
+              if (!LoadWaitingPng(ref.FileName, md.Bmp)) break;
+            } else {
+              if (!LoadPicture(ref.FileName, ref.IsBmp ? TacPicKind::pkBmp : TacPicKind::pkPng, false, pic,
+                               shared(ref.FileName)) ||
+                  pic.Width() <= 0)
+                break;
+              if (ref.IsBmp)
+                MakeSkinBitmap32(pic);
+              else
+                PrepareSkinPng(pic, version);
+            }
+            const int w = waits ? md.Bmp.Width() : pic.Width(), h = waits ? md.Bmp.Height() : pic.Height();
             md.ImgType = ref.ImgType;
             md.ImageCount = ToInt16(ref.ImageCount);
             md.MaskType = ToInt16(ref.MaskType);
-            md.R = Rect(0, 0, pic.Width(), pic.Height());
+            md.R = Rect(0, 0, w, h);
             if (ref.WordCount < 5) {
-              DeriveThirdWidths(md, pic.Width(), pic.Height());
+              DeriveThirdWidths(md, w, h);
             } else {
               md.WL = ToInt16(ref.WL);
               md.WT = ToInt16(ref.WT);
@@ -400,7 +485,7 @@ void TacSkinModel::LoadAllMasks() {
               md.WB = ToInt16(ref.WB);
             }
             md.DrawMode = ToInt16(ref.DrawMode);
-            md.Bmp = std::make_unique<TBitmap32>(std::move(pic));
+            if (!waits) md.Bmp = std::make_unique<TBitmap32>(std::move(pic));
             if (md.ImgType == itisaBorder) md.CornerType = DetectCornerType(md, *md.Bmp);
             AddMask(std::move(md));
             break;
@@ -642,51 +727,77 @@ void FillStates(TsGeneralData& g) {
 
 }  // namespace
 
+namespace {
+
+// The keys a section is read for, numbered once for all sections.
+enum TacSectionKey {
+  skColor, skReservedBoolean, skGiveOwnFont, skGlow, skGlowMargin, skFontColor, skTcLeft, skTcTop, skTcRight,
+  skTcBottom, skTransparency, skGradientPercent, skImagePercent, skGradientData, skFadingEnabled,
+  skFadingIterations, skGCol, skGSize, skStates, skHotColor, skHotTransparency, skHotGradientPercent,
+  skHotGradientData, skHotImagePercent, skHotFontColor, skHotTcLeft, skHotTcTop, skHotTcRight, skHotTcBottom,
+  skHGCol, skHGSize, skCount
+};
+constexpr std::string_view SectionKeyNames[] = {
+    "COLOR", "RESERVEDBOOLEAN", "GIVEOWNFONT", "GLOW", "GLOWMARGIN", "FONTCOLOR", "TCLEFT", "TCTOP", "TCRIGHT",
+    "TCBOTTOM", "TRANSPARENCY", "GRADIENTPERCENT", "IMAGEPERCENT", "GRADIENTDATA", "FADINGENABLED",
+    "FADINGITERATIONS", "GCOL", "GSIZE", "STATES", "HOTCOLOR", "HOTTRANSPARENCY", "HOTGRADIENTPERCENT",
+    "HOTGRADIENTDATA", "HOTIMAGEPERCENT", "HOTFONTCOLOR", "HOTTCLEFT", "HOTTCTOP", "HOTTCRIGHT", "HOTTCBOTTOM",
+    "HGCOL", "HGSIZE"};
+static_assert(std::size(SectionKeyNames) == skCount);
+
+const TacKeyIndex& SectionKeys() {
+  static const TacKeyIndex keys{SectionKeyNames};
+  return keys;
+}
+
+}  // namespace
+
 void TacSkinModel::ReadSection(const String& name, TsGeneralData& g) {
   const TacSkinOptions& o = *FOptions;
-  // Every key below walks the same parent chain: find it once.
-  const TacSkinOptions::TacChain chain = o.InheritanceChain(name);
-  auto num = [&](const char* key, int def) { return TacSkinOptions::ReadInheritedInteger(chain, key, def); };
-  auto color = [&](const char* key, int def) { return TColor(num(key, def)); };
-  auto flag = [&](const char* key) { return TacSkinOptions::ReadInheritedBool(chain, key, "0"); };
-  auto text = [&](const char* key, const char* def) { return TacSkinOptions::ReadInheritedString(chain, key, def); };
+  // Every key below walks the same parent chain: gather its values once.
+  const TacChainValues values(o.InheritanceChain(name), SectionKeys());
+  auto num = [&](TacSectionKey key, int def) { return values.ReadInteger(key, def); };
+  auto color = [&](TacSectionKey key, int def) { return TColor(num(key, def)); };
+  auto flag = [&](TacSectionKey key) { return values.ReadBool(key, "0"); };
+  auto text = [&](TacSectionKey key, const char* def) { return values.ReadString(key, def); };
   g.ClassName = name;
   g.ParentClass = o.ReadString(name, "PARENTCLASS", "");
-  g.Color = ColorToRGB(color("COLOR", 0xFFFFFF));
-  g.ReservedBoolean = flag("RESERVEDBOOLEAN");
-  g.GiveOwnFont = flag("GIVEOWNFONT");
-  g.GlowCount = num("GLOW", 0);
-  g.GlowMargin = num("GLOWMARGIN", 0);
+  g.Color = ColorToRGB(color(skColor, 0xFFFFFF));
+  g.ReservedBoolean = flag(skReservedBoolean);
+  g.GiveOwnFont = flag(skGiveOwnFont);
+  g.GlowCount = num(skGlow, 0);
+  g.GlowMargin = num(skGlowMargin, 0);
   g.ImgTL = g.ImgTR = g.ImgBL = g.ImgBR = -1;
-  g.FontColor = {color("FONTCOLOR", 0), color("TCLEFT", -1), color("TCTOP", -1), color("TCRIGHT", -1), color("TCBOTTOM", -1)};
-  g.Transparency = num("TRANSPARENCY", 0);
-  g.GradientPercent = num("GRADIENTPERCENT", 0);
-  g.ImagePercent = num("IMAGEPERCENT", 0);
-  g.GradientData = text("GRADIENTDATA", " ");
+  g.FontColor = {color(skFontColor, 0), color(skTcLeft, -1), color(skTcTop, -1), color(skTcRight, -1),
+                 color(skTcBottom, -1)};
+  g.Transparency = num(skTransparency, 0);
+  g.GradientPercent = num(skGradientPercent, 0);
+  g.ImagePercent = num(skImagePercent, 0);
+  g.GradientData = text(skGradientData, " ");
   if (g.GradientData.size() >= 2)
     ParseGradient(name, "GRADIENTDATA", g.GradientData, g.GradientArray);
   else
     g.GradientPercent = 0;
   g.ShowFocus = true;
-  g.FadingEnabled = flag("FADINGENABLED");
-  g.FadingIterations = num("FADINGITERATIONS", 5);
-  g.GlowColor = ColorToRGB(color("GCOL", 0xFFFFFF));
-  g.GlowSize = uint8_t(num("GSIZE", 0));
-  g.States = num("STATES", 3);
+  g.FadingEnabled = flag(skFadingEnabled);
+  g.FadingIterations = num(skFadingIterations, 5);
+  g.GlowColor = ColorToRGB(color(skGCol, 0xFFFFFF));
+  g.GlowSize = uint8_t(num(skGSize, 0));
+  g.States = num(skStates, 3);
   if (g.States >= 2) {
-    g.HotColor = color("HOTCOLOR", 0xFFFFFF);
-    g.HotTransparency = num("HOTTRANSPARENCY", 0);
-    g.HotGradientPercent = num("HOTGRADIENTPERCENT", 0);
-    g.HotGradientData = text("HOTGRADIENTDATA", "");
+    g.HotColor = color(skHotColor, 0xFFFFFF);
+    g.HotTransparency = num(skHotTransparency, 0);
+    g.HotGradientPercent = num(skHotGradientPercent, 0);
+    g.HotGradientData = text(skHotGradientData, "");
     if (g.HotGradientData.size() >= 2)
       ParseGradient(name, "HOTGRADIENTDATA", g.HotGradientData, g.HotGradientArray);
     else
       g.HotGradientPercent = 0;
-    g.HotImagePercent = num("HOTIMAGEPERCENT", 0);
-    g.HotFontColor = {color("HOTFONTCOLOR", 0), color("HOTTCLEFT", -1), color("HOTTCTOP", -1), color("HOTTCRIGHT", -1),
-                      color("HOTTCBOTTOM", -1)};
-    g.HotGlowColor = ColorToRGB(color("HGCOL", 0xFFFFFF));
-    g.HotGlowSize = uint8_t(num("HGSIZE", 0));
+    g.HotImagePercent = num(skHotImagePercent, 0);
+    g.HotFontColor = {color(skHotFontColor, 0), color(skHotTcLeft, -1), color(skHotTcTop, -1),
+                      color(skHotTcRight, -1), color(skHotTcBottom, -1)};
+    g.HotGlowColor = ColorToRGB(color(skHGCol, 0xFFFFFF));
+    g.HotGlowSize = uint8_t(num(skHGSize, 0));
   }
   FillStates(g);
 }
@@ -915,14 +1026,38 @@ void TacSkinModel::AdjustColors() {
   for (int slot : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 27}) adjust(Palette[size_t(slot)]);
 }
 
+namespace {
+
+// Runs step on a record's picture: now when it is made, else when it is
+// (pictures sharing a maker before share the new one: makers holds them).
+using TacMakerMap = std::unordered_map<const TacSkinPicture::TMaker*, std::shared_ptr<const TacSkinPicture::TMaker>>;
+template <typename Step>
+void AdjustPicture(TacSkinPicture& pic, TacMakerMap& makers, const Step& step) {
+  if (!pic.Waiting()) {
+    if (pic) step(*pic);
+    return;
+  }
+  auto& maker = makers[pic.Maker().get()];
+  if (!maker)
+    maker = std::make_shared<const TacSkinPicture::TMaker>([inner = pic.Maker(), step] {
+      TBitmap32 b = (*inner)();
+      step(b);
+      return b;
+    });
+  pic = TacSkinPicture::Pending(pic.Width(), pic.Height(), maker);
+}
+
+}  // namespace
+
 void TacSkinModel::AdjustImages() {
   const int hue = FHueOffset, sat = NormalizeSaturation(FSaturation);
   if (hue != 0) {
+    TacMakerMap makers;
+    auto shift = [hue](TBitmap32& b) { ChangeBitmapHue(b, hue); };
     const int keep = CommonSkinData.BIKeepHUE;
     if (keep < 1) {
       ChangeBitmapHue(MasterBitmap, hue);
-      for (TsMaskData& md : ma)
-        if (md.Bmp) ChangeBitmapHue(*md.Bmp, hue);
+      for (TsMaskData& md : ma) AdjustPicture(md.Bmp, makers, shift);
     } else {
       // Caption-button images keep their hue.
       std::vector<String> kept = {"BICONCLOSE", "BICLOSEALONE", "SICONCLOSE"};
@@ -940,13 +1075,13 @@ void TacSkinModel::AdjustImages() {
         if (!md.Bmp && isKept(md)) shifted.CopyRect(md.R.Left, md.R.Top, MasterBitmap, md.R);
       MasterBitmap = std::move(shifted);
       for (TsMaskData& md : ma)
-        if (md.Bmp && !isKept(md)) ChangeBitmapHue(*md.Bmp, hue);
+        if (!isKept(md)) AdjustPicture(md.Bmp, makers, shift);
     }
   }
   if (sat != 0) {
+    TacMakerMap makers;
     ChangeBitmapSaturation(MasterBitmap, sat);
-    for (TsMaskData& md : ma)
-      if (md.Bmp) ChangeBitmapSaturation(*md.Bmp, sat);
+    for (TsMaskData& md : ma) AdjustPicture(md.Bmp, makers, [sat](TBitmap32& b) { ChangeBitmapSaturation(b, sat); });
   }
 }
 

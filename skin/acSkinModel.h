@@ -138,10 +138,21 @@ public:
   // Shadow templates and FormShadowSize from "EXBORDER" or the built-in pictures.
   void CheckShadows();
 
+  // What the program's windows are painted from, as the built-in skin
+  // carries it: the global section with the caption buttons' images and the
+  // sections of forms, title bars, dialogs, buttons, edits and menus.
+  // Empty when the loaded model has all of it, else the first part missing,
+  // worded for the user ("the section [BUTTON] that buttons are painted
+  // from").
+  String MissingRequiredPart() const;
+
 protected:
   // Called with CommonSkinData.Version read, twice per load (before the
   // images and again with the global values). The manager warns here.
   virtual void CheckVersion() {}
+  // Called at the end of a load, before the new model is kept: an exception
+  // refuses the skin and puts the previous model back.
+  virtual void CheckLoadedSkin() {}
 
   // The options file of the load in progress (nil outside a load).
   const TacSkinOptions* FOptions = nullptr;
@@ -166,8 +177,16 @@ private:
   void AddMask(TsMaskData&& md);
   // Reads a picture named by a reference; false when the file is missing.
   // Shared pictures are decoded once per load and copied for each use.
+  // BMP pictures come out as MakeSkinBitmap32 makes them.
   enum class TacPicKind { pkBmp, pkPng, pkJpeg };
   bool LoadPicture(const String& name, TacPicKind kind, bool diskOnly, TBitmap32& picture, bool shared = false);
+  // A record's PNG from the package or folder, prepared for the skin when
+  // first used; its chunks are checked now. False when the file is missing.
+  bool LoadWaitingPng(const String& name, TacSkinPicture& picture);
+  // The bytes of a picture file (in data, or read into bytes); false when missing.
+  bool PictureBytes(const String& name, bool diskOnly, const uint8_t*& data, size_t& size, TBytes& bytes);
+  // Adds a picture to the load's pixel budget; ESkinError when it is over.
+  void CountPicture(const String& name, int64_t w, int64_t h);
   void RebuildLookups() const;
   int FindMask(const String& section, const String& mask, bool texturesOnly) const;
   int FindPattern(const String& section, const String& pattern) const;
@@ -188,5 +207,7 @@ private:
   mutable size_t FLookupSections = SIZE_MAX, FLookupMasks = SIZE_MAX, FLookupPatterns = SIZE_MAX;
   mutable String FKeyBuffer;  // scratch of the mask and pattern lookups
   std::unordered_map<String, TBitmap32> FPictureCache;  // shared pictures of the load in progress
+  // Makers of the waiting pictures of the load in progress, one per file.
+  std::unordered_map<String, std::shared_ptr<const TacSkinPicture::TMaker>> FPictureMakers;
   std::unordered_map<String, int> FSharedPictures;      // uses of each picture name in the options
 };

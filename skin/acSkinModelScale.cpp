@@ -78,6 +78,14 @@ private:
     TacScaleStyle Style;
     const TBitmap32* Scaled;  // the first record's copy
   };
+  // One waiting picture of a record, to be scaled when it is made.
+  struct TWaiting {
+    const TacSkinPicture::TMaker* From;
+    TRect R;
+    TacCellCut Cut;
+    TacScaleStyle Style;
+    std::shared_ptr<const TacSkinPicture::TMaker> Scaled;
+  };
 
   bool WithinPixelLimit() const;
   void ScaleGlobals(TacSkinModel& m) const;
@@ -86,18 +94,21 @@ private:
   TBitmap32 PackMaster(std::vector<TSlot>& slots) const;
   std::unique_ptr<TBitmap32> OwnPicture(const TBitmap32& from, const TRect& r, const TacCellCut& cut,
                                         const TacScaleStyle& style);
+  TacSkinPicture WaitingPicture(const TacSkinPicture& from, const TRect& r, const TacCellCut& cut,
+                                const TacScaleStyle& style);
   void ScaleShadows(TacSkinModel& m) const;
 
   const TacSkinModel& FBase;
   const int FDpi;
   std::vector<TOwn> FOwn;
+  std::vector<TWaiting> FWaiting;
 };
 
 bool TacSkinScaler::WithinPixelLimit() const {
   int64_t total = Area(ScaleCut(TacCellCut{1, 1, FBase.ShdaTemplate.Width(), FBase.ShdaTemplate.Height()}, FDpi)) +
                   Area(ScaleCut(TacCellCut{1, 1, FBase.ShdiTemplate.Width(), FBase.ShdiTemplate.Height()}, FDpi));
   for (const TsMaskData& md : FBase.ma) {
-    const TRect r = WholePicture(md) ? Rect(0, 0, md.Bmp->Width(), md.Bmp->Height()) : md.R;
+    const TRect r = WholePicture(md) ? Rect(0, 0, md.Bmp.Width(), md.Bmp.Height()) : md.R;
     total += Area(ScaleCut(RecordCut(md, r), FDpi));
   }
   for (const TsPatternData& p : FBase.pa)
@@ -141,6 +152,21 @@ std::unique_ptr<TBitmap32> TacSkinScaler::OwnPicture(const TBitmap32& from, cons
   auto scaled = std::make_unique<TBitmap32>(ScaleCells(from, Point(r.Left, r.Top), cut, FDpi, style));
   FOwn.push_back(TOwn{&from, r, cut, style, scaled.get()});
   return scaled;
+}
+
+TacSkinPicture TacSkinScaler::WaitingPicture(const TacSkinPicture& from, const TRect& r, const TacCellCut& cut,
+                                             const TacScaleStyle& style) {
+  // Scaled when made, so that a copy makes no picture the base has not made.
+  const TacCellCut to = ScaleCut(cut, FDpi);
+  for (const TWaiting& w : FWaiting)
+    if (w.From == from.Maker().get() && w.R == r && w.Cut == cut && SameStyle(w.Style, style))
+      return TacSkinPicture::Pending(to.Width(), to.Height(), w.Scaled);
+  auto scaled = std::make_shared<const TacSkinPicture::TMaker>(
+      [inner = from.Maker(), at = Point(r.Left, r.Top), cut, dpi = FDpi, style] {
+        return ScaleCells((*inner)(), at, cut, dpi, style);
+      });
+  FWaiting.push_back(TWaiting{from.Maker().get(), r, cut, style, scaled});
+  return TacSkinPicture::Pending(to.Width(), to.Height(), scaled);
 }
 
 TBitmap32 TacSkinScaler::PackMaster(std::vector<TSlot>& slots) const {
@@ -194,10 +220,15 @@ void TacSkinScaler::ScaleRecords(TacSkinModel& m) {
     const TacScaleStyle style = RecordStyle(from);
     if (from.Bmp) {
       const bool whole = WholePicture(from);
-      const TRect r = whole ? Rect(0, 0, from.Bmp->Width(), from.Bmp->Height()) : from.R;
+      const TRect r = whole ? Rect(0, 0, from.Bmp.Width(), from.Bmp.Height()) : from.R;
       const TacCellCut cut = RecordCut(from, r);
       const TacCellCut to = ScaleCut(cut, FDpi);
-      md.Bmp = Fits(to) ? OwnPicture(*from.Bmp, r, cut, style) : std::make_unique<TBitmap32>();
+      if (!Fits(to))
+        md.Bmp = std::make_unique<TBitmap32>();
+      else if (from.Bmp.Waiting())
+        md.Bmp = WaitingPicture(from.Bmp, r, cut, style);
+      else
+        md.Bmp = OwnPicture(*from.Bmp, r, cut, style);
       md.R = whole ? TRect() : Rect(0, 0, to.Width(), to.Height());
       continue;
     }

@@ -283,3 +283,44 @@ int TacSkinOptions::ReadInheritedInteger(std::string_view section, std::string_v
 bool TacSkinOptions::ReadInheritedBool(std::string_view section, std::string_view key, const String& defaultValue) const {
   return ReadInheritedBool(InheritanceChain(section), key, defaultValue);
 }
+
+TacKeyIndex::TacKeyIndex(std::span<const std::string_view> names) {
+  for (std::string_view name : names) FNumbers.emplace(name, int(FCount++));
+}
+
+int TacKeyIndex::Find(std::string_view name) const {
+  auto it = FNumbers.find(name);
+  return it == FNumbers.end() ? -1 : it->second;
+}
+
+TacChainValues::TacChainValues(const TacSkinOptions::TacChain& chain, const TacKeyIndex& keys)
+    : FLevels(chain.size()), FKeys(keys.Count()), FValues(chain.size() * keys.Count(), nullptr) {
+  for (size_t level = 0; level < FLevels; ++level) {
+    if (!chain[level]) continue;
+    // The first line with a value is the one a search finds.
+    for (const TacOptionsKey& k : chain[level]->Keys)
+      if (k.First)
+        if (const int key = keys.Find(k.Name); key >= 0) FValues[level * FKeys + size_t(key)] = &k.Value;
+  }
+}
+
+String TacChainValues::ReadString(int key, const String& defaultValue) const {
+  // A value of "?" counts as absent.
+  for (size_t level = 0; level < FLevels; ++level)
+    if (const std::string_view* v = FValues[level * FKeys + size_t(key)]; v && *v != "?") return String(*v);
+  return defaultValue;
+}
+
+int TacChainValues::ReadInteger(int key, int defaultValue) const {
+  // -1 (or text that is no number) counts as absent at every level.
+  for (size_t level = 0; level < FLevels; ++level) {
+    const std::string_view* v = FValues[level * FKeys + size_t(key)];
+    int value;
+    if (v && TryReadSkinInt(*v, value) && value != -1) return level == 0 ? value : int(ColorToRGB(TColor(value)));
+  }
+  return defaultValue;
+}
+
+bool TacChainValues::ReadBool(int key, const String& defaultValue) const {
+  return SkinBool(ReadString(key, defaultValue));
+}

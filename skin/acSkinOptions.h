@@ -4,6 +4,7 @@
 #include "framework/core/SysUtils.h"
 
 #include <cstdint>
+#include <span>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -98,6 +99,34 @@ private:
   std::unordered_map<std::string_view, size_t> FFirstSection;
   std::vector<String> FSectionNames;
   size_t FCurrent = SIZE_MAX;  // section receiving lines, SIZE_MAX before the first
+};
+
+// Numbered key names, for readers that ask many known keys of a section.
+class TacKeyIndex {
+public:
+  explicit TacKeyIndex(std::span<const std::string_view> names);
+  size_t Count() const { return FCount; }
+  // The name's number, -1 for a name not in the list.
+  int Find(std::string_view name) const;
+
+private:
+  size_t FCount = 0;
+  std::unordered_map<std::string_view, int> FNumbers;
+};
+
+// The values of an index's keys along an inheritance chain, gathered in one
+// pass over the chain's lines: reading a key then costs no search. Reads
+// give what TacSkinOptions' inherited reads of the same chain give.
+class TacChainValues {
+public:
+  TacChainValues(const TacSkinOptions::TacChain& chain, const TacKeyIndex& keys);
+  String ReadString(int key, const String& defaultValue) const;
+  int ReadInteger(int key, int defaultValue) const;
+  bool ReadBool(int key, const String& defaultValue) const;
+
+private:
+  size_t FLevels, FKeys;
+  std::vector<const std::string_view*> FValues;  // level by level, nil where a level has no line
 };
 
 // Longest "PARENTCLASS" chain followed (real skins use two or three levels).

@@ -121,7 +121,7 @@ void ReadPackage(TacSkinConvertor& conv) {
                               name.c_str(), unpacked, (long long)(size - src.Position())));
 
     auto out = std::make_unique<TMemoryStream>();
-    out->SetSize(unpacked);
+    out->Allocate(unpacked);  // filled by the inflater, or the entry is refused
     TacInflateReader reader(src);
     const int64_t got = unpacked > 0 ? reader.Read(out->Memory(), unpacked, name) : 0;
     if (got < unpacked) {

@@ -197,10 +197,8 @@ void DeriveThirdWidths(TsMaskData& md, int width, int height) {
 
 // ---- pixel preparation
 
-void MakeSkinBitmap32(TBitmap32& bmp) {
-  if (bmp.PixelFormat == TPixelFormat::pf32bit) return;
-  uint32_t* p = bmp.Bits();
-  const size_t n = bmp.PixelCount();
+void MakeSkinRow32(uint32_t* p, int count) {
+  const size_t n = size_t(std::max(count, 0));
   size_t i = 0;
 #if defined(__SSE2__)
   // Four pixels at a time: rgb | (rgb == key ? 0 : 0xFF000000).
@@ -216,6 +214,11 @@ void MakeSkinBitmap32(TBitmap32& bmp) {
     const uint32_t rgb = p[i] & 0x00FFFFFF;
     p[i] = rgb == 0x00FF00FF ? rgb : 0xFF000000 | rgb;
   }
+}
+
+void MakeSkinBitmap32(TBitmap32& bmp) {
+  if (bmp.PixelFormat == TPixelFormat::pf32bit) return;
+  for (int y = 0; y < bmp.Height(); ++y) MakeSkinRow32(bmp.ScanLine(y), bmp.Width());
   bmp.PixelFormat = TPixelFormat::pf32bit;
 }
 

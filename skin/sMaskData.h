@@ -4,6 +4,7 @@
 #include "framework/core/Bitmap32.h"
 #include "framework/core/SysUtils.h"
 #include "framework/core/Types.h"
+#include "skin/acSkinPicture.h"
 #include "skin/sSkinData.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ class TacSkinModel;
 enum TacImgType : int16_t { itisaBorder = 0, itisaTexture = 1, itisaGlyph = 2, itisaGlow = 3, itisaPngGlyph = 4 };
 
 // One image record. Without Bmp the rectangle R lies in the master bitmap.
+// Bmp may wait to be made until first used (acSkinPicture.h).
 // R is kept as the skin writes it: it may reach past its picture, be inverted,
 // or refer to a master bitmap that is missing (an empty picture), so whatever
 // reads pixels for a record clips R to the picture itself. Coordinates stay
@@ -23,7 +25,7 @@ enum TacImgType : int16_t { itisaBorder = 0, itisaTexture = 1, itisaGlyph = 2, i
 constexpr int MaxMaskCoord = 1 << 24;
 
 struct TsMaskData {
-  std::unique_ptr<TBitmap32> Bmp;
+  TacSkinPicture Bmp;
   String ClassName;
   String PropertyName;
   TRect R;
@@ -105,6 +107,8 @@ void DeriveThirdWidths(TsMaskData& md, int width, int height);
 
 // A picture that is not 32-bit becomes 32-bit: alpha 255, fuchsia alpha 0.
 void MakeSkinBitmap32(TBitmap32& bmp);
+// The same for count pixels of a row, whatever their alpha.
+void MakeSkinRow32(uint32_t* row, int count);
 // PNG pixels after decoding: 0x00FFFFFF becomes 0; for versions above 7.45
 // every other 32-bit pixel is premultiplied (channel * alpha / 256). Then
 // MakeSkinBitmap32.

@@ -261,24 +261,36 @@ void TsSkinManager::SetSkinName(const String& value) {
     {
       TFlagScope loading(SkinLoading, true);
       const bool wasActive = CommonSkinData.Active;
+      const bool oldBuiltIn = FLoadedBuiltIn;
       CommonSkinData.Active = false;
       FSkinName = DropSkinExtension(FSkinName);
+      String source;  // where the skin is read from, for an error
       try {
+        const String dir = NormalizeSkinDir(GetFullSkinDirectory());
         const TacSkinLocation location =
             LocateSkin(GetFullSkinDirectory(), FSkinName, PreviewMode,
                        [](const String& p) { return FileExists(NativeSkinPath(p)); },
                        [](const String& p) { return DirectoryExists(NativeSkinPath(p)); });
         if (location.Packed)
+          source = dir + FSkinName + ".asz";
+        else if (FileExists(NativeSkinPath(dir + FSkinName + "\\Options.dat")))
+          source = dir + FSkinName + "\\";
+        if (location.Packed)
           ReloadPackedSkin();
         else
           ReloadSkin();
       } catch (const std::exception& e) {
+        const String failed = FSkinName;
         // The model is untouched by a failed load: the previous skin stays, with its name.
         FSkinName = oldName;
         CommonSkinData.Active = wasActive;
         // With no working skin before, there is nothing to keep: the manager goes inactive.
         if (gd.empty()) FActive = false;
-        acMessageBox(e.what(), "Error", MB_OK | MB_ICONERROR);
+        const String text = SkinLoadErrorText(failed, source, e.what(), FActive ? oldName : String(), oldBuiltIn);
+        if (OnLoadError)
+          OnLoadError(text);
+        else
+          acMessageBox(text, "Error", MB_OK | MB_ICONERROR);
       }
       if (FActive) {
         if (!NonAutoUpdate) SendNewSkin(true);
@@ -300,8 +312,10 @@ void TsSkinManager::ReloadSkin() {
   const String skinPath = NormalizeSkinDir(GetFullSkinDirectory()) + FSkinName + "\\";
   if (FPreviewOptions) {
     LoadFromOptionsText(*FPreviewOptions, skinPath);
+    FLoadedBuiltIn = false;
   } else if (FileExists(NativeSkinPath(skinPath + "Options.dat"))) {
     LoadFromFolder(skinPath);
+    FLoadedBuiltIn = false;
   } else {
     int index = FBuiltInSkins.IndexOf(FSkinName);
     if (index < 0) {
@@ -313,6 +327,7 @@ void TsSkinManager::ReloadSkin() {
     }
     TsStoredSkin& skin = *FBuiltInSkins.Items(index);
     LoadFromStoredSkin(skin);
+    FLoadedBuiltIn = true;
     FSkinName = skin.Name();
   }
   RaiseEvent(OnSkinLoading, this);
@@ -324,6 +339,7 @@ void TsSkinManager::ReloadPackedSkin() {
   FVersionChecked = false;
   const String dir = NormalizeSkinDir(GetFullSkinDirectory());
   LoadFromPackageFile(dir + FSkinName + ".asz", dir);
+  FLoadedBuiltIn = false;
   RaiseEvent(OnSkinLoading, this);
 }
 
@@ -345,6 +361,11 @@ void TsSkinManager::CheckVersion() {
         acMessageBox(SkinTooOldText(FSkinName), "Information", MB_OK | MB_ICONINFORMATION);
       break;
   }
+}
+
+void TsSkinManager::CheckLoadedSkin() {
+  const String missing = MissingRequiredPart();
+  if (!missing.empty()) throw ESkinError("Its options lack " + missing + ".");
 }
 
 // ---- announcing

@@ -223,6 +223,9 @@ public:
   void SetVersion(const String&) {}
 
   TNotifyEvent OnActivate, OnAfterChange, OnBeforeChange, OnDeactivate, OnSkinListChanged, OnSkinLoading;
+  // The message of a skin that could not be loaded by a SkinName
+  // assignment; when unset, an error box shows it.
+  std::function<void(const String& message)> OnLoadError;
 
   // ---- fields other parts use
   std::array<TStringList, acThirdPartyCount> ThirdLists;
@@ -272,6 +275,8 @@ protected:
   void Loaded() override;
   void Notification(TComponent* component, TOperation operation) override;
   void CheckVersion() override;
+  // A skin that lacks what the program's windows are painted from is refused.
+  void CheckLoadedSkin() override;
 
 private:
   void SendNewSkin(bool repaint);
@@ -303,5 +308,6 @@ private:
   std::vector<HWND> FAdaptedDialogs;       // windows adapted through the hook
   std::vector<HWND> FFrozenForms;
   std::vector<HWND> FCapturedForms;  // forms whose extended border keeps the old look
+  bool FLoadedBuiltIn = false;  // the model holds a skin from InternalSkins
   bool FVersionChecked = false;  // the loaded skin's version was checked (both load steps ask)
 };

@@ -115,6 +115,14 @@ String SkinEngineInfoText() {
   return String("Quarnel " QN_VERSION "\nSkin components, version ") + SkinEngineVersion;
 }
 
+String SkinLoadErrorText(const String& name, const String& source, const String& error, const String& keptSkin,
+                         bool keptBuiltIn) {
+  String text = "The skin \"" + name + "\" could not be loaded" + (source.empty() ? String() : " from " + source) + ":\n";
+  text += error.empty() ? String("Unknown error.") : error;
+  if (keptSkin.empty()) return text + "\nNo skin is used now.";
+  return text + (keptBuiltIn ? "\nThe built-in skin \"" : "\nThe previous skin \"") + keptSkin + "\" stays.";
+}
+
 String SkinInfoText(bool active, double version) {
   if (!active) return "N/A";
   String s = Format("%.15g", version);

@@ -73,6 +73,13 @@ String SkinEngineInfoText();
 // "N/A" while no skin is active, else the version with "." as separator.
 String SkinInfoText(bool active, double version);
 
+// The message of a skin that could not be loaded: its name, where it was
+// read from (source; empty for a skin inside the program), the error, then
+// the skin that stays (keptSkin; empty when none is left, keptBuiltIn when
+// it is the program's own).
+String SkinLoadErrorText(const String& name, const String& source, const String& error, const String& keptSkin,
+                         bool keptBuiltIn);
+
 // ---- the skin-change fade
 
 // Number of steps for a fade of timeMs milliseconds (12 ms per step).

@@ -5,12 +5,17 @@
 #include <cstring>
 
 void TBitmap32::SetSize(int width, int height) {
+  Allocate(width, height);
+  std::fill(FPixels.begin(), FPixels.end(), 0u);
+}
+
+void TBitmap32::Allocate(int width, int height) {
   if (width < 0 || height < 0 || width > MaxDimension || height > MaxDimension)
     throw EInvalidArgument(Format("Invalid bitmap size %d x %d", width, height));
   if (width == 0 || height == 0) width = height = 0;
   FWidth = width;
   FHeight = height;
-  FPixels.assign(size_t(width) * size_t(height), 0);
+  FPixels.resize(size_t(width) * size_t(height));
 }
 
 void TBitmap32::Fill(uint32_t value) { std::fill(FPixels.begin(), FPixels.end(), value); }

@@ -1,5 +1,6 @@
 // A window-free 32-bit bitmap: decoders write it, painting reads it.
 #pragma once
+#include "framework/core/NoFill.h"
 #include "framework/core/Types.h"
 
 #include <cstddef>
@@ -19,6 +20,8 @@ public:
 
   // Zero-filled; EInvalidArgument for negative or oversized dimensions.
   void SetSize(int width, int height);
+  // As SetSize, the pixels left undefined: for writers that set every one.
+  void Allocate(int width, int height);
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
   bool Empty() const { return FWidth == 0 || FHeight == 0; }
@@ -44,7 +47,7 @@ public:
 private:
   int FWidth = 0;
   int FHeight = 0;
-  std::vector<uint32_t> FPixels;
+  TNoFillVector<uint32_t> FPixels;
 };
 
 // TColor (red low) to and from a pixel value (red in bits 16-23).

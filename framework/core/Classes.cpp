@@ -636,6 +636,8 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   int64_t end = FPosition + count;
   Reserve(end);
+  // A write past the end leaves zeros between, as SetSize would.
+  if (FPosition > FSize) std::memset(FData.data() + FSize, 0, size_t(FPosition - FSize));
   std::memcpy(FData.data() + FPosition, buffer, size_t(count));
   FPosition = end;
   if (end > FSize) FSize = end;
@@ -643,9 +645,14 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 void TMemoryStream::SetSize(int64_t newSize) {
+  const int64_t oldSize = FSize;
+  Allocate(newSize);
+  if (newSize > oldSize) std::memset(FData.data() + oldSize, 0, size_t(newSize - oldSize));
+}
+
+void TMemoryStream::Allocate(int64_t newSize) {
   if (newSize < 0) throw EStreamError("Invalid stream size");
   Reserve(newSize);
-  if (newSize > FSize) std::memset(FData.data() + FSize, 0, size_t(newSize - FSize));
   FSize = newSize;
   if (FPosition > newSize) FPosition = newSize;
 }
@@ -671,7 +678,7 @@ void TMemoryStream::LoadFromFile(const String& fileName) {
 }
 
 void TMemoryStream::LoadFromBytes(const void* data, size_t size) {
-  SetSize(int64_t(size));
+  Allocate(int64_t(size));
   if (size) std::memcpy(FData.data(), data, size);
   FPosition = 0;
 }

@@ -1,5 +1,6 @@
 // Objects with owners, collections, string lists and streams. Portable.
 #pragma once
+#include "framework/core/NoFill.h"
 #include "framework/core/SysUtils.h"
 
 #include <cstdint>
@@ -311,6 +312,8 @@ public:
   ~TMemoryStream() override = default;
   int64_t Write(const void* buffer, int64_t count) override;
   void SetSize(int64_t newSize) override;
+  // As SetSize, new bytes left undefined: for writers that set every one.
+  void Allocate(int64_t newSize);
   void Clear();
   void LoadFromStream(TStream& stream);
   void LoadFromFile(const String& fileName);
@@ -319,7 +322,7 @@ public:
 
 private:
   void Reserve(int64_t capacity);
-  std::vector<uint8_t> FData;
+  TNoFillVector<uint8_t> FData;
 };
 
 // Read-only view of memory owned by someone else.

@@ -12,6 +12,13 @@ TEST(Bitmap32, SizeIsCheckedAndZeroFilled) {
   b.SetSize(0, 7);
   EXPECT_TRUE(b.Empty());
   EXPECT_EQ(0, b.Height());
+  // Pixels written before are cleared too, also after Allocate kept them.
+  b.SetSize(4, 4);
+  b.Fill(0xFFFFFFFF);
+  b.Allocate(2, 2);
+  EXPECT_THROW(b.Allocate(1, 16385), EInvalidArgument);
+  b.SetSize(4, 4);
+  for (size_t i = 0; i < b.PixelCount(); ++i) ASSERT_EQ(0u, b.Bits()[i]) << i;
 }
 
 TEST(Bitmap32, CopyRectClipsOnBothSides) {

@@ -47,6 +47,19 @@ TEST(MemoryStream, SetSizeTruncatesAndClampsPosition) {
   EXPECT_EQ(0, m.Position());
 }
 
+TEST(MemoryStream, BytesBeyondTheSizeReadAsZeroWhenItGrowsAgain) {
+  TMemoryStream m;
+  m.WriteBuffer("abcdef", 6);
+  m.SetSize(2);
+  m.SetSize(4);
+  m.SetPosition(5);
+  m.WriteBuffer("!", 1);
+  EXPECT_EQ(String("ab\0\0\0!", 6), String(reinterpret_cast<const char*>(m.Memory()), 6));
+  m.Allocate(1);
+  EXPECT_EQ(1, m.Size());
+  EXPECT_EQ(1, m.Position());
+}
+
 TEST(MemoryStream, CopyFromZeroCopiesTheWholeSource) {
   TMemoryStream src, dst;
   src.WriteBuffer("0123456789", 10);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <filesystem>
@@ -688,6 +689,7 @@ struct TFoundBox {
   DWORD Pid = 0;
   HWND Box = nullptr;
   HWND Main = nullptr;
+  HWND Notice = nullptr;  // the balloon of a skin that could not be loaded
 };
 
 BOOL CALLBACK FindProgramWindows(HWND w, LPARAM p) {
@@ -699,6 +701,7 @@ BOOL CALLBACK FindProgramWindows(HWND w, LPARAM p) {
   GetClassNameW(w, cls, 32);
   if (wcscmp(cls, L"#32770") == 0) f->Box = w;
   else if (wcscmp(cls, L"TMForm") == 0) f->Main = w;
+  else if (_wcsicmp(cls, L"tooltips_class32") == 0 && (GetWindowLongPtrW(w, GWL_STYLE) & TTS_BALLOON)) f->Notice = w;
   return TRUE;
 }
 
@@ -744,6 +747,13 @@ public:
     }, 20000);
     return Found.Main;
   }
+  HWND WaitForNotice() {
+    WaitUntil([&] {
+      EnumWindows(FindProgramWindows, LPARAM(&Found));
+      return Found.Notice != nullptr;
+    }, 20000);
+    return Found.Notice;
+  }
   bool Running() const { return WaitForSingleObject(Pi.hProcess, 0) == WAIT_TIMEOUT; }
 
   fs::path Dir;
@@ -767,13 +777,21 @@ void ExpectSkinnedBoxAndClickOk(HWND box, const wchar_t* title) {
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(box); }, 5000));
 }
 
-TEST_F(Dialogs, ProgramWithADamagedSkinShowsASkinnedErrorAndGoesOnWithTheBuiltInSkin) {
+// A damaged skin named in settings.ini stops nothing: the program goes on
+// skinned with the built-in skin and says why in a balloon, not a box.
+TEST_F(Dialogs, ProgramWithADamagedSkinGoesOnWithTheBuiltInSkinAndSaysSoInABalloon) {
   TProgram p("[SKIN]\r\nNAME=Broken\r\nDIR=Skins\r\n", L"");
   ASSERT_TRUE(p.Started);
-  ExpectSkinnedBoxAndClickOk(p.WaitForBox(), L"Error");
-  // The program goes on: its tool window comes up skinned.
   HWND main = p.WaitForMain();
   ASSERT_NE(main, nullptr);
+  HWND notice = p.WaitForNotice();
+  ASSERT_NE(notice, nullptr);
+  wchar_t text[512] = {};
+  SendMessageW(notice, WM_GETTEXT, 512, LPARAM(text));
+  EXPECT_EQ(std::wstring(text).find(L"The skin \"Broken\" could not be loaded from "), 0u) << text;
+  EXPECT_NE(std::wstring(text).find(L"\nPacked skin is damaged: "), std::wstring::npos) << text;
+  EXPECT_NE(std::wstring(text).find(L"\nThe built-in skin \"AlterMetro (internal)\" stays."), std::wstring::npos) << text;
+  EXPECT_EQ(p.Found.Box, nullptr);
   EXPECT_TRUE(p.Running());
   EXPECT_EQ(SendSkinCommand(main, SKC_ISSKINNED), 1);
 }

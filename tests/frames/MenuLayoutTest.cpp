@@ -125,3 +125,29 @@ TEST(MenuLayout, BackgroundHasIconColumnUnlessRightAligned) {
 }
 
 }  // namespace
+
+TEST(MenuLayout, TextColourShowsOverItsGround) {
+  constexpr TColor Black = 0, White = 0xFFFFFF, Navy = 0x800000, Light = 0xFFECC8, Dark = 0x202020;
+  const struct {
+    TColor Wanted, Under, System, Shown;
+  } cases[] = {
+      {Black, Light, Black, Black},  // the skin's colour shows: kept
+      {Navy, White, Black, Navy},
+      {Light, Light, Black, Black},  // the ground's own colour: the system's
+      {Black, Dark, Black, White},   // neither shows on a dark ground: white
+      {Dark, Black, Dark, White},
+      {White, 0xF0F0F0, White, Black},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadableMenuTextColor(c.Wanted, c.Under, c.System), c.Shown) << std::hex << c.Wanted << " on " << c.Under;
+}
+
+TEST(MenuLayout, MeanColourOfARectangleClipsToThePicture) {
+  std::vector<uint32_t> px(4 * 2, 0xFF000000);
+  const TPixelView v(px.data(), 4, 2, 4);
+  v.At(0, 0) = 0xFF0000FF;  // blue 255 in the low byte
+  v.At(1, 0) = 0xFF000001;
+  EXPECT_EQ(MeanColor(v, Rect(0, 0, 2, 1)), TColor(0x800000));  // blue 128, red first in a TColor
+  EXPECT_EQ(MeanColor(v, Rect(-5, -5, 1, 1)), TColor(0xFF0000));
+  EXPECT_EQ(MeanColor(v, Rect(4, 0, 9, 2)), TColor(0));
+}

@@ -419,4 +419,30 @@ TEST(BmpLoading, StreamIsReadFromItsPosition) {
   EXPECT_EQ(bmp.Pixel(0, 0), 0xFF131211u);
 }
 
+// --- Row hook -------------------------------------------------------------------
+
+int HookedRows = 0;
+void InvertRow(uint32_t* row, int width) {
+  ++HookedRows;
+  for (int x = 0; x < width; ++x) row[x] = ~row[x];
+}
+
+// Each row of a picture below 32 bits passes the hook once, decoded; a
+// 32-bit picture (whose alpha is its own) none.
+TEST(BmpRowHook, SeesEachDecodedRowOfPicturesBelow32Bits) {
+  const TBytes files[] = {Small24(), MakeBmp(2, 1, 32, 0, {}, {1, 2, 3, 0, 4, 5, 6, 0x80}),
+                          Rle8(4, 3, {0, 2, 1, 1, 1, 2, 0, 1}), MakeBmp(3, 1, 16, 0, {}, {0, 0, 0x1F, 0, 1, 4})};
+  for (const TBytes& file : files) {
+    const TBitmap32 plain = Decode(file);
+    const bool hooked = plain.PixelFormat != TPixelFormat::pf32bit;
+    HookedRows = 0;
+    TBitmap32 bmp;
+    LoadBmp(file.data(), file.size(), bmp, InvertRow);
+    EXPECT_EQ(HookedRows, hooked ? plain.Height() : 0);
+    EXPECT_EQ(bmp.PixelFormat, plain.PixelFormat);
+    for (size_t i = 0; i < bmp.PixelCount(); ++i)
+      ASSERT_EQ(bmp.Bits()[i], hooked ? ~plain.Bits()[i] : plain.Bits()[i]) << i;
+  }
+}
+
 }  // namespace

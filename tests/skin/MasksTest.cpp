@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <functional>
 #include <random>
 
 namespace {
@@ -281,6 +284,68 @@ TEST_F(Masks, UndecodablePictureAbortsWithTheDecodersText) {
   }
   FDir.Write("BAD.BMP", "BMxxxx");
   EXPECT_THROW(Load("[A]\nX=bad.bmp\n"), ESkinError);
+}
+
+// The PNG with its IDAT chunk changed by damage (the chunk's CRC made to fit).
+TBlob WithDamagedImageData(TBlob png, const std::function<void(TBlob& data)>& damage) {
+  const size_t at = png.find("IDAT");
+  const uint32_t len = uint32_t(uint8_t(png[at - 4])) << 24 | uint32_t(uint8_t(png[at - 3])) << 16 |
+                       uint32_t(uint8_t(png[at - 2])) << 8 | uint8_t(png[at - 1]);
+  TBlob data = png.substr(at + 4, len);
+  damage(data);
+  const uint32_t crc = uint32_t(crc32(crc32(0, reinterpret_cast<const Bytef*>("IDAT"), 4),
+                                      reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+  TBlob chunk = png.substr(at - 4, 4) + "IDAT" + data;
+  for (int shift = 24; shift >= 0; shift -= 8) chunk += char(crc >> shift);
+  return png.substr(0, at - 4) + chunk + png.substr(at + 8 + len);
+}
+
+TEST_F(Masks, PicturesOtherThanBordersWaitUntilFirstUsed) {
+  FDir.Write("G.PNG", MakePngRgba(6, 3, SolidFn(0xFF0000FF)));
+  Load("[A]\nGLOW=!G.PNG!2!0!3!0001!0001!0001!0001!1\nB=!G.PNG!2!0!0!0001!0001!0001!0001!1\n");
+  const TsMaskData *glow = M("A", "GLOW"), *border = M("A", "B");
+  ASSERT_NE(glow, nullptr);
+  ASSERT_NE(border, nullptr);
+  EXPECT_TRUE(glow->Bmp.Waiting());
+  EXPECT_FALSE(border->Bmp.Waiting());  // its corners were read from its pixels
+  EXPECT_EQ(glow->Bmp.Width(), 6);
+  EXPECT_EQ(glow->Bmp.Height(), 3);
+  EXPECT_EQ(glow->R, Rect(0, 0, 6, 3));
+  EXPECT_EQ(*glow->Bmp, *border->Bmp);
+  EXPECT_FALSE(glow->Bmp.Waiting());
+  EXPECT_NE(glow->Bmp.get(), border->Bmp.get());
+}
+
+TEST_F(Masks, DamagedChunksOfAWaitingPictureStillFailTheLoad) {
+  TBlob png = MakePngRgba(2, 2, SolidFn(0xFF0000FF));
+  png[png.find("IDAT") + 5] ^= 1;  // the CRC no longer fits
+  FDir.Write("BAD.PNG", png);
+  try {
+    Load("[A]\nX=!BAD.PNG!1!0!3!0!0!0!0!1\n");
+    FAIL();
+  } catch (const ESkinError& e) {
+    EXPECT_EQ(e.Message(), "Cannot load PNG image. CRC error in chunk IDAT. (file \"BAD.PNG\")");
+  }
+}
+
+TEST_F(Masks, DamagedImageDataBehindSoundChunksIsReportedWhenFirstUsed) {
+  // The zlib checksum at the end of the image data no longer fits.
+  FDir.Write("BAD.PNG", WithDamagedImageData(MakePngRgba(2, 2, SolidFn(0xFF0000FF)),
+                                             [](TBlob& data) { data[data.size() - 1] ^= 1; }));
+  Load("[A]\nX=!BAD.PNG!1!0!3!0!0!0!0!1\n");
+  const TsMaskData* x = M("A", "X");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->R, Rect(0, 0, 2, 2));
+  try {
+    x->Bmp.get();
+    FAIL();
+  } catch (const ESkinError& e) {
+    EXPECT_EQ(e.Message(), "Cannot load PNG image. Corrupt compressed image data (incorrect data check). (file \"BAD.PNG\")");
+  }
+  // Once: from then on the picture is empty and draws nothing.
+  ASSERT_NE(x->Bmp.get(), nullptr);
+  EXPECT_TRUE(x->Bmp->Empty());
+  EXPECT_FALSE(x->Bmp.Waiting());
 }
 
 TEST_F(Masks, OversizedPicturesAreRefusedBeforeDecoding) {

@@ -278,6 +278,16 @@ TEST_F(ScaledModel, SizesRecordsAndPicturesAreScaled) {
   }
 }
 
+TEST_F(ScaledModel, ACopyMakesNoPictureItsModelHasNotMade) {
+  const TacSkinModel& s = FModel.ForDpi(192);
+  int waiting = 0;
+  for (size_t i = 0; i < s.ma.size(); ++i) {
+    EXPECT_EQ(s.ma[i].Bmp.Waiting(), FModel.ma[i].Bmp.Waiting()) << FModel.ma[i].PropertyName;
+    waiting += s.ma[i].Bmp.Waiting();
+  }
+  EXPECT_GT(waiting, 0);
+}
+
 TEST(ScaledModelLimits, WhatNoBitmapCanHoldIsNotMade) {
   TacSkinModel big;
   big.gd.resize(1);

@@ -152,6 +152,60 @@ TEST_F(SkinManager, FailedLoadsKeepThePreviousSkinAndName) {
   EXPECT_GT(Receiver->Count(SKC_SKINLOADED, m), loaded);
 }
 
+// The error names the skin, the file or folder it was read from and the
+// skin that stays: the built-in one, or the one chosen before.
+TEST_F(SkinManager, ALoadErrorNamesTheFileAndTheSkinThatStays) {
+  CopyPackage(Dir / "Good.asz");
+  WriteFile(Dir / "Junk.asz", "this is no skin");
+  TsSkinManager* m = NewManager();
+  const String dir = NormalizeSkinDir(Dir.string());
+  for (const char* before : {"AlterMetro (internal)", "Good"}) {
+    m->SetSkinName(before);
+    Boxes.clear();
+    m->SetSkinName("Junk");
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0], "The skin \"Junk\" could not be loaded from " + dir + "Junk.asz:\n" + SNotPackedSkin +
+                            (before == String("Good") ? "\nThe previous skin \"Good\" stays."
+                                                      : "\nThe built-in skin \"AlterMetro (internal)\" stays."));
+    EXPECT_EQ(m->SkinName(), before);
+  }
+}
+
+// A folder skin whose options broke off or lack a part the windows are
+// painted from is refused whole; the skin before stays, model and all.
+TEST_F(SkinManager, AnIncompleteFolderSkinIsRefusedWhole) {
+  UnpackPackage(Dir / "Cut");
+  const String options = ReadFile(Dir / "Cut" / "Options.dat");
+  WriteFile(Dir / "Cut" / "Options.dat", options.substr(0, options.find("[FORMTITLE]") + 3));
+  UnpackPackage(Dir / "NoButton", "[BUTTON]", "[BUTTONS]");
+  UnpackPackage(Dir / "NoClose", "BICONCLOSE=", "BICONCLOSED=");
+  struct Case {
+    const char* Skin;
+    const char* Missing;
+  };
+  const Case cases[] = {
+      {"Cut", "the section [FORM] that windows are painted from"},
+      {"NoButton", "the section [BUTTON] that buttons are painted from"},
+      {"NoClose", "the image BICONCLOSE in [GLOBALINFO] that the close button is drawn from"},
+  };
+  TsSkinManager* m = NewManager();
+  m->SetSkinName("AlterMetro (internal)");
+  const size_t sections = m->gd.size(), masks = m->ma.size();
+  const String dir = NormalizeSkinDir(Dir.string());
+  for (const Case& c : cases) {
+    Boxes.clear();
+    m->SetSkinName(c.Skin);
+    ASSERT_EQ(Boxes.size(), 1u) << c.Skin;
+    EXPECT_EQ(Boxes[0], "The skin \"" + String(c.Skin) + "\" could not be loaded from " + dir + c.Skin +
+                            "\\:\nIts options lack " + c.Missing +
+                            ".\nThe built-in skin \"AlterMetro (internal)\" stays.");
+    EXPECT_EQ(m->SkinName(), "AlterMetro (internal)");
+    EXPECT_EQ(m->gd.size(), sections);
+    EXPECT_EQ(m->ma.size(), masks);
+    EXPECT_TRUE(m->CommonSkinData.Active);
+  }
+}
+
 TEST_F(SkinManager, AFailedFirstLoadLeavesTheManagerInactive) {
   Manager = new TsSkinManager(nullptr);
   Manager->SetSkinDirectory(Dir.string());

@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include <commctrl.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -96,6 +102,201 @@ TEST_F(ToolWindowSkin, MenuChoiceSwitchesLiveAndIsRememberedOnClose) {
   f->Close();
   EXPECT_EQ(Setting("SKIN", "NAME"), "Metro");
   EXPECT_EQ(Setting("SKIN", "DIR"), Dir.string());
+}
+
+// The text of a tooltip window's tool (the skin notice's balloon).
+String TipText(HWND tip, HWND owner) {
+  wchar_t buf[1024] = {};
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.hwnd = owner;
+  tool.uId = 1;
+  tool.lpszText = buf;
+  SendMessageW(tip, TTM_GETTEXTW, 1024, LPARAM(&tool));
+  return FromWide(buf);
+}
+
+void PumpFor(int ms) {
+  for (int t = 0; t < ms; t += 10) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+// settings.ini naming a skin that cannot be loaded today (its drive is not
+// mounted, its options are damaged): the program starts with the built-in
+// skin, says so once in a balloon beside the shown window without stopping
+// anything, and closing keeps the user's NAME and DIR.
+TEST_F(ToolWindowSkin, AStoredSkinThatCannotLoadIsNoticedOnceAndKept) {
+  UnpackPackage(Dir / "Cut");
+  const String options = ReadFile(Dir / "Cut" / "Options.dat");
+  WriteFile(Dir / "Cut" / "Options.dat", options.substr(0, options.find("[FORMTITLE]") + 3));
+  const String gone = (Dir / "gone").string(), here = Dir.string();
+  struct Case {
+    String Name, Dir, Notice;
+  };
+  const Case cases[] = {
+      {"Metro", gone,
+       "The skin \"Metro\" was not found in " + gone +
+           ".\nQuarnel uses its built-in skin \"AlterMetro (internal)\" until it is back; your choice stays in "
+           "settings.ini."},
+      {"Cut", here,
+       "The skin \"Cut\" could not be loaded from " + NormalizeSkinDir(here) +
+           "Cut\\:\nIts options lack the section [FORM] that windows are painted from.\nThe built-in skin "
+           "\"AlterMetro (internal)\" stays."},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Dir / "settings.ini", "; mine\r\n[SKIN]\r\nNAME=" + c.Name + "\r\nDIR=" + c.Dir + "\r\n");
+    TMForm* f = CreateForm();
+    EXPECT_EQ(f->SM->SkinName(), "AlterMetro (internal)") << c.Name;
+    EXPECT_EQ(f->SkinNotice(), c.Notice);
+    EXPECT_EQ(f->SkinNoticeWindow(), nullptr);  // not before the window shows
+    f->OnShow = nullptr;                        // no colour dialog at the first showing here
+    f->Show();
+    PumpFor(100);
+    const HWND tip = f->SkinNoticeWindow();
+    ASSERT_NE(tip, nullptr) << c.Name;
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(TipText(tip, f->Handle()), c.Notice);
+    f->HideSkinNotice();
+    EXPECT_FALSE(IsWindow(tip));
+    ShowWindow(f->Handle(), SW_HIDE);
+    ShowWindow(f->Handle(), SW_SHOWNOACTIVATE);
+    PumpFor(50);
+    EXPECT_EQ(f->SkinNoticeWindow(), nullptr);  // once
+    f->Close();
+    EXPECT_EQ(Setting("SKIN", "NAME"), c.Name);
+    EXPECT_EQ(Setting("SKIN", "DIR"), c.Dir);
+    EXPECT_EQ(ReadFile(Dir / "settings.ini").substr(0, 8), "; mine\r\n");
+    delete Form;
+    Form = nullptr;
+    if (Application->Terminated()) {
+      delete Application;
+      Application = new TApplication(nullptr);
+      Application->Initialize();
+    }
+  }
+}
+
+void Key(WORD vk) {
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = vk;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+// The visible popup menu window, waited for up to 3 s.
+HWND WaitMenuWindow() {
+  for (int t = 0; t < 3000; t += 10) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, MAKEINTATOM(0x8000), nullptr); w;
+         w = FindWindowExW(nullptr, w, MAKEINTATOM(0x8000), nullptr))
+      if (IsWindowVisible(w)) return w;
+    Sleep(10);
+  }
+  return nullptr;
+}
+
+// A right click on the swatch opens its menu (modal, here); meanwhile
+// another thread runs inspect on the menu window, which presses the keys
+// that leave it.
+bool WithSwatchMenu(TMForm* f, const std::function<void(HWND)>& inspect) {
+  std::atomic<bool> found{false};
+  std::thread watcher([&] {
+    if (HWND w = WaitMenuWindow()) {
+      found = true;
+      Sleep(150);  // painted
+      inspect(w);
+    }
+  });
+  POINT p{f->I->Left() + 20, f->I->Top() + 20};
+  ClientToScreen(f->Handle(), &p);
+  SetCursorPos(p.x, p.y);
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
+  SendInput(2, in, sizeof(INPUT));
+  PumpFor(3500);
+  watcher.join();
+  PumpFor(50);
+  return found;
+}
+
+// The screen rectangle of the menu window's item.
+RECT ItemRect(HWND menuWnd, int pos) {
+  HMENU menu = HMENU(SendMessageW(menuWnd, 0x01E1, 0, 0));  // MN_GETHMENU
+  RECT r{};
+  if (!menu || !GetMenuItemRect(nullptr, menu, UINT(pos), &r)) return RECT{};
+  return r;
+}
+
+void ClickItem(HWND menuWnd, int pos) {
+  const RECT r = ItemRect(menuWnd, pos);
+  SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  Sleep(50);
+  INPUT in[2] = {};
+  in[0].type = in[1].type = INPUT_MOUSE;
+  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, in, sizeof(INPUT));
+}
+
+// Dark pixels (text of a light skin) in an item's screen rectangle.
+int DarkPixels(HWND menuWnd, int pos) {
+  const RECT r = ItemRect(menuWnd, pos);
+  HDC dc = GetDC(nullptr);
+  int dark = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 0x60) ++dark;
+    }
+  ReleaseDC(nullptr, dc);
+  return dark;
+}
+
+// A skin folder whose options broke off, chosen from the swatch menu, is
+// refused with an error naming it and what it lacks; the skin before stays
+// and the menu, opened again, still shows its items' text.
+TEST_F(ToolWindowSkin, ADamagedSkinFromTheMenuIsRefusedAndTheMenuStillReads) {
+  UnpackPackage(Dir / "Cut");
+  const String options = ReadFile(Dir / "Cut" / "Options.dat");
+  WriteFile(Dir / "Cut" / "Options.dat", options.substr(0, options.find("[FORMTITLE]") + 3));
+  static std::vector<String> boxes;
+  boxes.clear();
+  const TacMessageBoxFunc savedBox = acHooks.ShowMessage;
+  acHooks.ShowMessage = [](const String& text, const String&, UINT) {
+    boxes.push_back(text);
+    return IDOK;
+  };
+  TMForm* f = CreateForm();
+  f->SM->SetSkinDirectory(Dir.string());
+  ASSERT_EQ(f->SkinMenuItems(), (std::vector<String>{"AlterMetro (internal)", "Cut"}));
+  f->EnsureProvider();  // as its first activation in the program does
+  f->OnShow = nullptr;
+  f->Show();
+  SetForegroundWindow(f->Handle());
+  PumpFor(100);
+  // A click on the second skin.
+  EXPECT_TRUE(WithSwatchMenu(f, [](HWND w) { ClickItem(w, 1); }));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].find("The skin \"Cut\" could not be loaded from "), 0u);
+  EXPECT_NE(boxes[0].find("lack the section [FORM]"), String::npos);
+  EXPECT_EQ(f->SM->SkinName(), "AlterMetro (internal)");
+  int dark = -1;
+  EXPECT_TRUE(WithSwatchMenu(f, [&](HWND w) {
+    dark = DarkPixels(w, 0);
+    Key(VK_ESCAPE);
+  }));
+  EXPECT_GT(dark, 20);  // "AlterMetro (internal)" is written
+  f->Close();
+  EXPECT_EQ(Setting("SKIN", "NAME"), "AlterMetro (internal)");
+  acHooks.ShowMessage = savedBox;
 }
 
 TEST_F(ToolWindowSkin, StrayPreviewMessagesAreIgnored) {
