@@ -134,8 +134,7 @@ unsigned TacCalcLogic::OperatorStep(char32_t k) {
   FOperator = k;
   FOperand = GetDisplay();
   if ((k == CalcKeyEnter || k == '%' || k == '=') && FOnResult) FOnResult();
-  // Enter hands the result over at once, as "=" does: one key, not two.
-  if ((k == '=' || k == CalcKeyEnter) && HasEditor && FStatus != TsCalcState::csError) effects |= ceCommit;
+  if (k == '=' && HasEditor && FStatus != TsCalcState::csError) effects |= ceCommit;
   return effects;
 }
 

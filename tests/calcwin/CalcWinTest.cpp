@@ -121,7 +121,6 @@ TEST_F(CalcPopup, PlusFourEqualsPutsTheResultIntoTheFieldAsIfTyped) {
   EXPECT_TRUE(calculated == typed);
 }
 
-// A result out of the field's range goes in clamped, as a typed one does.
 // The tool buttons carry the system's words; a stop of fades set by a session
 // end outlives the calculator's own hold while it is made.
 TEST_F(CalcPopup, ToolButtonsHaveHintsAndTheFadeStopIsGivenBack) {
@@ -141,6 +140,7 @@ TEST_F(CalcPopup, ToolButtonsHaveHintsAndTheFadeStopIsGivenBack) {
   }
 }
 
+// A result out of the field's range goes in clamped, as a typed one does.
 TEST_F(CalcPopup, AResultOutOfRangeIsWrittenClamped) {
   Run([&](TsColorDialogForm& f, TsCurrencyEdit& red) {
     Type(L"+450=");  // 60 + 450
@@ -170,7 +170,7 @@ TEST_F(CalcPopup, DivisionByZeroShowsErrorAndTheFieldKeepsItsValue) {
   });
 }
 
-TEST_F(CalcPopup, EnterHandsOverEscClearsThenClosesAClickElsewhereCloses) {
+TEST_F(CalcPopup, EnterEvaluatesThenHandsOverEscClearsThenClosesAClickElsewhereCloses) {
   Run([&](TsColorDialogForm& f, TsCurrencyEdit& red) {
     Type(L"+5");
     Key(VK_ESCAPE);
@@ -183,7 +183,11 @@ TEST_F(CalcPopup, EnterHandsOverEscClearsThenClosesAClickElsewhereCloses) {
     EXPECT_EQ(f.ModalResult(), mrNone);
 
     Type(L"+4");
-    Key(VK_RETURN);  // one Enter evaluates and hands the result to the field
+    Key(VK_RETURN);  // the first Enter evaluates and keeps the calculator open
+    ASSERT_TRUE(red.DroppedDown());
+    EXPECT_EQ(red.Calculator()->Text(), "64");
+    EXPECT_EQ(red.Text(), "60");
+    Key(VK_RETURN);  // the second one hands the result to the field
     EXPECT_FALSE(red.DroppedDown());
     EXPECT_EQ(red.Text(), "64");
     EXPECT_EQ(f.Model().FieldText(TColorEditField::R), "64");

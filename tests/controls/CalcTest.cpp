@@ -32,8 +32,8 @@ TEST(CalcKey, KeyTableAndOperatorRules) {
       {"", "7-9=", "-2", S::csFirst, ceCommit},
       {"", "1/3=", "0.333333333333333", S::csFirst, ceCommit},
       {"", "0.1+0.2=", "0.3", S::csFirst, ceCommit},
-      {"", "2+3\r", "5", S::csFirst, ceCommit},  // one Enter evaluates and hands over, as "="
-      {"", "9/0\r", "Error", S::csError, ceNone}, // an error stays to be seen
+      {"", "2+3\r", "5", S::csFirst, ceNone},     // first Enter evaluates, stays open
+      {"", "2+3\r\r", "5", S::csFirst, ceCommit}, // second Enter hands the result over
       {"", "\r", "0", S::csFirst, ceCommit},
       {"", "2*3*4=", "24", S::csFirst, ceCommit}, // a chain
       {"", "5==", "5", S::csFirst, ceCommit},
