@@ -50,16 +50,27 @@ bool SystemChooserRequested() {
   return n == 1 && value[0] == L'1';
 }
 
-void SetClipboardText(HWND owner, const String& text) {
+// False when the text did not reach the clipboard; the memory is freed then.
+bool SetClipboardText(HWND owner, const String& text) {
   const std::wstring w = ToWide(text);
-  if (!OpenClipboard(owner)) return;
-  EmptyClipboard();
-  if (HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t))) {
-    memcpy(GlobalLock(mem), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
-    GlobalUnlock(mem);
-    if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+  const size_t bytes = (w.size() + 1) * sizeof(wchar_t);
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (!mem) return false;
+  void* bits = GlobalLock(mem);
+  if (!bits) {
+    GlobalFree(mem);
+    return false;
   }
-  CloseClipboard();
+  memcpy(bits, w.c_str(), bytes);
+  GlobalUnlock(mem);
+  bool done = false;
+  if (OpenClipboard(owner)) {
+    EmptyClipboard();
+    done = SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+    CloseClipboard();
+  }
+  if (!done) GlobalFree(mem);
+  return done;
 }
 
 constexpr int PickHotKeyId = 1;
@@ -102,6 +113,8 @@ std::optional<String> RunFileDialog(HWND owner, bool save, const char* title, co
   filterIndex = ofn.nFilterIndex;
   return FromWide(file.c_str());
 }
+
+constexpr const char* ClipboardFailedText = "The colour could not be copied to the clipboard.";
 
 // The program's message box over the tool window.
 void ShowColorMessage(HWND owner, const String& text, bool error) {
@@ -378,8 +391,8 @@ void TMForm::TakeColor(TCssColor color) {
   E->SelectAll();
   if (CopyFormat == TCssFormat::Hex)
     E->CopyToClipboard();
-  else
-    SetClipboardText(Handle(), ColorToCss(color, CopyFormat));
+  else if (!SetClipboardText(Handle(), ColorToCss(color, CopyFormat)))
+    ShowColorMessage(Handle(), ClipboardFailedText, true);
   RememberColor(color);
   bool leftShiftDown = (GetAsyncKeyState(VK_LSHIFT) & 0x8000) != 0;
   if (!leftShiftDown && AutoClose) Application->MainForm()->Close();
@@ -614,7 +627,8 @@ const char* TMForm::FormatLabel(TCssFormat format) {
 }
 
 void TMForm::CopyAs(TCssFormat format) {
-  SetClipboardText(Handle(), ColorToCss(CurrentColor(), format));
+  if (!SetClipboardText(Handle(), ColorToCss(CurrentColor(), format)))
+    ShowColorMessage(Handle(), ClipboardFailedText, true);
 }
 
 std::vector<String> TMForm::SkinMenuItems() const {

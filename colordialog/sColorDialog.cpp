@@ -2,8 +2,10 @@
 
 #include "colordialog/acScreenPicker.h"
 #include "colordialog/sContrast.h"
+#include "colordialog/sSkinHook.h"
 #include "colormodel/sColorUtils.h"
 #include "skin/acImageScale.h"
+#include "skin/sSkinManager.h"
 
 #include <commctrl.h>
 
@@ -909,4 +911,9 @@ bool RunSkinnedColorDialog(TsColorDialog& dialog) {
   return result == mrOk;
 }
 
-void InstallSkinnedColorDialog() { SkinnedColorDialogRunner = RunSkinnedColorDialog; }
+// The default manager's presence is asked here, so any program that installs
+// the skinned dialog and makes a manager gets it, not only the tool window.
+void InstallSkinnedColorDialog() {
+  SkinnedColorDialogRunner = RunSkinnedColorDialog;
+  DefaultSkinManagerQuery = [] { return DefaultManager != nullptr; };
+}

@@ -202,7 +202,18 @@ void TsCalcForm::Layout() {
                               FCalculatorPanel->Height());
 }
 
-void TsCalcForm::FormCreate() { FLogic.SetText("0"); }
+// The system's own words for close and minimise; plain ones where it has none.
+static String SystemWord(UINT id, const char* fallback) {
+  const wchar_t* text = nullptr;
+  const int n = LoadStringW(GetModuleHandleW(L"user32.dll"), id, reinterpret_cast<LPWSTR>(&text), 0);
+  return n > 0 && text ? FromWide(std::wstring_view(text, size_t(n))) : String(fallback);
+}
+
+void TsCalcForm::FormCreate() {
+  sToolButton1->Hint = SystemWord(905, "Close");
+  sToolButton3->Hint = SystemWord(900, "Minimize");
+  FLogic.SetText("0");
+}
 
 void TsCalcForm::SetEditor(TsCustomNumEdit* editor) {
   FEditor = editor;

@@ -1,5 +1,6 @@
 #include "controls/sCurrEditWin.h"
 
+#include "controls/acFade.h"
 #include "controls/sCalcUnitWin.h"
 
 #include "paint/sGlyphUtils.h"
@@ -8,6 +9,8 @@
 #include "skin/acImageScale.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -428,6 +431,13 @@ void TsCustomNumEdit::Change() {
 }
 
 void TsCustomNumEdit::DropDownCalculator(char32_t key) {
+  // No fade starts while the calculator is made and filled; a stop set by a
+  // session end stays set afterwards.
+  struct TFadeHold {
+    bool Saved = std::exchange(acFadeStop, true);
+    ~TFadeHold() { acFadeStop = Saved; }
+  };
+  std::optional<TFadeHold> hold(std::in_place);
   if (!FCalc) {
     FCalc = new TsCalcForm(this);
     FCalc->AfterConstruction();
@@ -440,6 +450,7 @@ void TsCustomNumEdit::DropDownCalculator(char32_t key) {
   FCalc->SetEditor(this);
   SyncFromWindow();
   FCalc->SetText(FNum.Text());
+  hold.reset();
   if (TCustomForm* form = GetParentForm(this); form && form->FormStyle() == TFormStyle::fsStayOnTop)
     FCalc->SetFormStyle(TFormStyle::fsStayOnTop);
   PopupWindowShow();

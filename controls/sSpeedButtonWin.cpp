@@ -272,6 +272,7 @@ void TsSpeedButton::DropDown() {
 
 void TsSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   HoldHints(this);
+  UpdateHint(false);
   if (button == mbLeft && Enabled() && ButtonStyle == TToolButtonStyle::tbsDropDown &&
       DropDownPressOpensMenu(x, Width(), !DropdownMenu.empty(), bool(OnClick), ScaleSize(DropDownPartWidth, CurrentPPI()))) {
     DropDown();
@@ -294,6 +295,16 @@ void TsSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y
   }
 }
 
+void TsSpeedButton::UpdateHint(bool show) {
+  if (!show || Hint.empty() || !HintsAllowed() || !Visible()) {
+    FHintWnd.ReleaseHandle();
+    return;
+  }
+  POINT p{};
+  GetCursorPos(&p);
+  FHintWnd.ActivateHint(Point(p.x, p.y + 20), Hint);
+}
+
 void TsSpeedButton::WndProc(TMessage& m) {
   TsCommonData* link = FCommonData.get();
   if (!link) {
@@ -310,6 +321,7 @@ void TsSpeedButton::WndProc(TMessage& m) {
       if (m.LParam && m.LParam != LPARAM(this)) break;
       const bool enter = m.Msg == CM_MOUSEENTER;
       TGraphicControl::WndProc(m);
+      UpdateHint(enter);
       if (!link->Skinned()) {
         if (!enter && FDown && ButtonStyle == TToolButtonStyle::tbsButton) FDown = false;
         return;
@@ -321,6 +333,7 @@ void TsSpeedButton::WndProc(TMessage& m) {
     case CM_ENABLEDCHANGED:
     case CM_VISIBLECHANGED:
       ReleaseHints(this);
+      UpdateHint(false);
       if (m.Msg == CM_VISIBLECHANGED) {
         link->MarkStale(TStaleReason::Visible);
         break;

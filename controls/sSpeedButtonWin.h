@@ -3,6 +3,7 @@
 #include "controls/acFade.h"
 #include "controls/sSpeedButton.h"
 #include "framework/Controls.h"
+#include "framework/Forms.h"
 #include "paint/sCommonData.h"
 #include "paint/sGlyphUtils.h"
 
@@ -35,6 +36,8 @@ public:
   std::vector<TacMenuItem> DropdownMenu;
   bool DroppedDown() const { return FDroppedDown; }
   unsigned DisabledKind;
+  // Shown under the pointer while it rests on the button (not while pressed).
+  String Hint;
   int Spacing = 4;
   int Margin = -1;
   TacButtonLayout Layout = TacButtonLayout::blGlyphLeft;
@@ -61,6 +64,7 @@ protected:
 private:
   class TCommands;  // the button's answers to skin commands
   void StateChanged(TacAnimatEvent event, bool clicked);
+  void UpdateHint(bool show);
   void DropDown();
   void PaintArrowPart(const TRect& part, int mainState);
   void PaintCaptionAndGlyph(const TRect& main, int state);
@@ -72,5 +76,6 @@ private:
   bool FPressed = false;
   bool FPainting = false;
   bool FDroppedDown = false;
+  THintWindow FHintWnd;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);  // checked after the modal menu
 };

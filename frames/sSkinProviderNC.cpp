@@ -34,6 +34,11 @@ int TsSkinProvider::HitTest(TPoint screenPoint) {
 bool TsSkinProvider::NCHitTest(TMessage& m) {
   if (FLayout.CaptionHeight() == 0 || !FDrawNonClientArea) return false;
   const int code = HitTest(MsgPoint(m.LParam));
+  // The grip lies over the client area, where the system would answer "client".
+  if (code == HTBOTTOMRIGHT && (GetWindowLongW(FForm->Handle(), GWL_STYLE) & WS_THICKFRAME)) {
+    m.Result = code;
+    return true;
+  }
   if (code == HTCLIENT || code == HTCAPTION || code == HTMENU || (code >= HTLEFT && code <= HTBOTTOMRIGHT)) {
     CallOld(m);
     // The system's answer stands unless it points at buttons it no longer draws.

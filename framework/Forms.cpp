@@ -733,10 +733,22 @@ bool TApplication::ProcessMessage(MSG& msg) {
     handled = true;
   }
   if (!handled) {
+    if (msg.message == WM_MOUSEWHEEL || msg.message == WM_MOUSEHWHEEL) RouteWheelToPointer(msg);
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
   return true;
+}
+
+// The wheel scrolls the window under the pointer, focused or not, as current
+// systems do; a window of another thread or a disabled one keeps the wheel
+// where the system sent it.
+void TApplication::RouteWheelToPointer(MSG& msg) {
+  const POINT at{short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam))};
+  HWND under = WindowFromPoint(at);
+  if (!under || under == msg.hwnd || !IsWindowEnabled(under)) return;
+  if (GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId()) return;
+  msg.hwnd = under;
 }
 
 void TApplication::Idle() {

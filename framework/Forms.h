@@ -210,6 +210,7 @@ public:
 private:
   friend class TCustomForm;
   bool ProcessMessage(MSG& msg);
+  static void RouteWheelToPointer(MSG& msg);
   bool IsKeyMsg(MSG& msg);
   void Idle();
   void WndProc(TMessage& m);

@@ -2,6 +2,7 @@
 
 #include "framework/WinUtils.h"
 #include "skin/acSkinColors.h"
+#include "skin/acSkinPack.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -841,6 +842,19 @@ void TsSkinManager::UnlockForms(bool animate) {
   AnimSkinChanging = false;
 }
 
+void TsSkinManager::ExtractByIndex(int index, const String& destDir) {
+  try {
+    ExtractStoredSkin(FBuiltInSkins, index, destDir);
+  } catch (const ESkinError& e) {
+    acMessageBox(e.Message(), "Error", MB_OK | MB_ICONERROR);
+  }
+}
+
+void TsSkinManager::ExtractInternalSkin(const String& nameOfSkin, const String& destDir) {
+  for (const String& text : ExtractStoredSkinsByName(FBuiltInSkins, nameOfSkin, destDir))
+    acMessageBox(text, "Error", MB_OK | MB_ICONERROR);
+}
+
 // ---- the preview protocol
 
 bool TsSkinManager::GreetPreviewEditor(HWND formWnd) {
@@ -848,11 +862,12 @@ bool TsSkinManager::GreetPreviewEditor(HWND formWnd) {
   const std::wstring title = ToWide(PreviewEditorTitle);
   for (int attempt = 0; attempt < PreviewAttempts; ++attempt) {
     HWND editor = FindWindowW(nullptr, title.c_str());
+    if (!editor) continue;
     DWORD_PTR answer = 0;
-    if (editor && SendMessageTimeoutW(editor, WM_ACPREVIEW_MSG, acPreviewHello, LPARAM(formWnd), SMTO_ABORTIFHUNG, 1000,
-                                      &answer) &&
-        answer == 1)
-      return true;
+    if (!SendMessageTimeoutW(editor, WM_ACPREVIEW_MSG, acPreviewHello, LPARAM(formWnd), SMTO_ABORTIFHUNG,
+                             PreviewAnswerMs, &answer))
+      return false;  // hung or too slow: asking again would only hold the interface longer
+    if (answer == 1) return true;
   }
   return false;
 }

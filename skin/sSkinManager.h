@@ -245,6 +245,10 @@ public:
   void BeginUpdate() { NonAutoUpdate = true; }
   void EndUpdate(bool repaint = false, bool allowAnimation = true);
   String GetSkinNames(TStrings& sl, TacSkinTypes skinType = TacSkinTypes::stAllSkins);
+  // Write an internal skin's package into destDir as "<name> extracted.asz";
+  // what goes wrong is shown in an error box and nothing is written.
+  void ExtractByIndex(int index, const String& destDir);
+  void ExtractInternalSkin(const String& nameOfSkin, const String& destDir);
   String GetExternalSkinNames(TStrings& sl, TacSkinTypes skinType = TacSkinTypes::stAllSkins);
   String GetRandomSkin();
   String GetFullSkinDirectory() const;

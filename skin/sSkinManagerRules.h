@@ -102,6 +102,9 @@ uint8_t FadeCoverOpacity(uint8_t blend, uint8_t opacity);
 inline constexpr unsigned WM_ACPREVIEW_MSG = 0xA400;
 inline constexpr const char* PreviewEditorTitle = "Quarnel skin editor";
 inline constexpr int PreviewAttempts = 101;
+// How long one greeting waits for the editor's answer; an editor that lets it
+// pass is not asked again, so a hung editor cannot hold the program.
+inline constexpr unsigned PreviewAnswerMs = 250;
 // Message 0xA400 WParam values.
 inline constexpr uintptr_t acPreviewClose = 1;
 inline constexpr uintptr_t acPreviewHello = 3;

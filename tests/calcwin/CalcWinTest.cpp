@@ -121,6 +121,25 @@ TEST_F(CalcPopup, PlusFourEqualsPutsTheResultIntoTheFieldAsIfTyped) {
   EXPECT_TRUE(calculated == typed);
 }
 
+// The tool buttons carry the system's words; a stop of fades set by a session
+// end outlives the calculator's own hold while it is made.
+TEST_F(CalcPopup, ToolButtonsHaveHintsAndTheFadeStopIsGivenBack) {
+  for (const bool stopped : {false, true}) {
+    Run([&](TsColorDialogForm&, TsCurrencyEdit& red) {
+      acFadeStop = stopped;
+      Type(L"+");
+      ASSERT_TRUE(red.DroppedDown());
+      EXPECT_EQ(acFadeStop, stopped);
+      EXPECT_FALSE(red.Calculator()->sToolButton1->Hint.empty());
+      EXPECT_FALSE(red.Calculator()->sToolButton3->Hint.empty());
+      EXPECT_NE(red.Calculator()->sToolButton1->Hint, red.Calculator()->sToolButton3->Hint);
+      Key(VK_ESCAPE);
+      Key(VK_ESCAPE);
+      acFadeStop = false;
+    });
+  }
+}
+
 // A result out of the field's range goes in clamped, as a typed one does.
 TEST_F(CalcPopup, AResultOutOfRangeIsWrittenClamped) {
   Run([&](TsColorDialogForm& f, TsCurrencyEdit& red) {

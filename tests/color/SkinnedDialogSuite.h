@@ -16,8 +16,8 @@ protected:
   static void SetUpTestSuite() {
     InstallSkinEngineHooks(false);
     Manager = NewBuiltInSkinManager();
-    DefaultSkinManagerQuery = [] { return DefaultManager != nullptr; };
-    InstallSkinnedColorDialog();
+    DefaultSkinManagerQuery = nullptr;
+    InstallSkinnedColorDialog();  // switches the default-manager check on by itself
   }
   static void TearDownTestSuite() {
     SkinnedColorDialogRunner = RunSystemColorChooser;

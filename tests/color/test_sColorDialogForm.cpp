@@ -13,6 +13,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -82,6 +83,14 @@ protected:
   }
   std::unique_ptr<TsColorDialog> Dialog;
 };
+
+// The skinned path follows the default manager without the program's help.
+TEST_F(ColorDialogForm, TheDefaultManagerAloneChoosesTheSkinnedDialog) {
+  EXPECT_TRUE(DefaultSkinManagerPresent());
+  TsSkinManager* const saved = std::exchange(DefaultManager, nullptr);
+  EXPECT_FALSE(DefaultSkinManagerPresent());
+  DefaultManager = saved;
+}
 
 TEST_F(ColorDialogForm, ControlsSitAtTheirDesignedPlacesWithTheirCaptions) {
   struct TPlace {

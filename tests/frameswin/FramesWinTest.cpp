@@ -601,6 +601,23 @@ TEST_F(Frames, SizeableFormKeepsItsRegionThroughMaximiseRestoreAndResize) {
   Pump(100);
 }
 
+// The grip in the client's bottom-right corner answers the sizing code itself
+// (the system would say "client" there). The drag is not driven here: without a
+// window manager the display driver's sizing loop waits for the X pointer's button.
+TEST_F(Frames, SizeGripAnswersTheSizingCode) {
+  const HWND wnd = Big->Handle();
+  BigProvider->GripMode = TacGripMode::gmRightBottom;
+  HitAt(wnd, 0, 0);  // takes the form's present state into the layout
+  const TRect grip = BigProvider->CaptionLayout().GripRect();
+  ASSERT_FALSE(grip.IsEmpty());
+  const int y = grip.Top + grip.Height() / 2;
+  EXPECT_EQ(HitAt(wnd, grip.Left + grip.Width() / 2, y), HTBOTTOMRIGHT);
+  EXPECT_EQ(HitAt(wnd, grip.Left - 2, y), HTCLIENT);
+  BigProvider->GripMode = TacGripMode::gmNone;
+  RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_EQ(HitAt(wnd, grip.Left + grip.Width() / 2, y), HTCLIENT);
+}
+
 TEST_F(Frames, ClientControlsGetTheCacheWithTheClientOffset) {
   TsSkinProvider* p = BigProvider;
   TBGRequest req;

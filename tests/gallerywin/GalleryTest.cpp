@@ -175,6 +175,30 @@ TEST_F(Gallery, PlainControlsAnswerClicks) {
   EXPECT_TRUE(WaitUntil([&] { return Form->ListBox->ItemIndex() == Form->ListBox->TopIndex(); }, 2000));
 }
 
+// The wheel scrolls the list or memo under the pointer while the other has the focus.
+TEST_F(Gallery, TheWheelScrollsTheControlUnderThePointer) {
+  TWinControl* const controls[] = {Form->ListBox, Form->Memo};
+  const auto top = [](TWinControl* c) {
+    return c == Form->ListBox ? int(SendMessageW(c->Handle(), LB_GETTOPINDEX, 0, 0))
+                              : int(SendMessageW(c->Handle(), EM_GETFIRSTVISIBLELINE, 0, 0));
+  };
+  SetForegroundWindow(Form->Handle());
+  for (int i = 0; i < 2; ++i) {
+    TWinControl* under = controls[i];
+    TWinControl* focused = controls[1 - i];
+    SendMessageW(Form->ListBox->Handle(), LB_SETTOPINDEX, 0, 0);
+    SendMessageW(Form->Memo->Handle(), EM_LINESCROLL, 0, -1000);
+    focused->SetFocus();
+    Pump(50);
+    const TRect r = ScreenRect(under);
+    SendMouseInput(MOUSEEVENTF_MOVE, Point(r.Left + r.Width() / 2, r.Top + r.Height() / 2));
+    SendMouseInput(MOUSEEVENTF_WHEEL, TPoint(-1, -1), DWORD(-WHEEL_DELTA));
+    EXPECT_TRUE(WaitUntil([&] { return top(under) > 0; }, 2000)) << i;
+    EXPECT_EQ(top(focused), 0) << i;
+    EXPECT_EQ(GetFocus(), focused->Handle()) << i;
+  }
+}
+
 namespace {
 
 // What a timer saw of a modal window while it ran: found by class and title,

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -366,6 +368,66 @@ TEST_F(SkinManager, PreviewMessagesAreIgnoredOutsidePreviewMode) {
   EXPECT_EQ(m->SkinDirectory(), Dir.string());
   EXPECT_EQ(Receiver->Count(SKC_SKINLOADED, m), 1);
   EXPECT_FALSE(m->NonAutoUpdate);
+}
+
+TEST_F(SkinManager, ExtractingInternalSkinsWritesThePackageOrShowsOneBox) {
+  TsSkinManager* m = NewManager();
+  const String dir = Dir.string();
+  const String blocked = (Dir / "file").string();
+  WriteFile(Dir / "file", "x");
+  const struct {
+    const char* name;
+    String destDir;
+    std::vector<String> boxes;
+  } cases[] = {
+      {"AlterMetro (internal)", dir, {}},
+      {"No such skin", dir, {"Skin does not exists."}},
+      {"AlterMetro (internal)", (Dir / "missing").string(), {"Directory does not exists."}},
+  };
+  for (const auto& c : cases) {
+    Boxes.clear();
+    m->ExtractInternalSkin(c.name, c.destDir);
+    EXPECT_EQ(Boxes, c.boxes) << c.name;
+  }
+  EXPECT_EQ(ReadFile(Dir / "AlterMetro (internal) extracted.asz"), ReadFile(PackagePath()));
+  Boxes.clear();
+  m->ExtractByIndex(0, blocked + "\\sub");
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].find("creation error."), String::npos);
+}
+
+// An editor on its own thread that takes far longer than the greeting waits.
+TEST_F(SkinManager, AnEditorThatDoesNotAnswerIsGreetedOnce) {
+  static std::atomic<int> greetings{0};
+  greetings = 0;
+  std::atomic<HWND> editor{nullptr};
+  std::thread thread([&editor] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+      if (msg == WM_ACPREVIEW_MSG && wp == acPreviewHello) {
+        ++greetings;
+        Sleep(4 * PreviewAnswerMs);
+        return 1;
+      }
+      return DefWindowProcW(w, msg, wp, lp);
+    };
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QuarnelSlowEditorTest";
+    RegisterClassW(&wc);
+    const std::wstring title = ToWide(PreviewEditorTitle);
+    HWND w = CreateWindowW(wc.lpszClassName, title.c_str(), WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+    editor = w;
+    MSG m;
+    while (GetMessageW(&m, nullptr, 0, 0) > 0) DispatchMessageW(&m);
+    DestroyWindow(w);
+  });
+  while (!editor) Sleep(5);
+  TsSkinManager::PreviewMode = true;
+  EXPECT_FALSE(TsSkinManager::GreetPreviewEditor(Receiver->Handle()));
+  PostThreadMessageW(GetWindowThreadProcessId(editor, nullptr), WM_QUIT, 0, 0);
+  thread.join();
+  EXPECT_EQ(greetings, 1);
 }
 
 TEST_F(SkinManager, FailedHueReloadRaisesAndKeepsTheOldOffsetAndSkin) {
