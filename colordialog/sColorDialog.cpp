@@ -702,7 +702,7 @@ void TsColorDialogForm::FieldChange(TColorEditField field) {
   // A focused edit reformats itself while the windows go: not the user's change.
   if (IsDestroying()) return;
   TsEdit* e = FEdits[int(field)];
-  if (e && FModel) FModel->FieldChanged(field, e->Text());
+  if (e && FModel) FModel->FieldChanged(field, e->Text(), FPasting);
 }
 
 void TsColorDialogForm::sHEditChange(TObject* sender) {
@@ -740,7 +740,9 @@ bool TsColorDialogForm::FinishTyping() {
 
 bool TsColorDialogForm::PasteCssColor(TsEdit* field) {
   const String text = Trim(ClipboardText());
-  if (!TypedColorText(text, false)) return false;
+  // Pasted text is whole: any colour text counts at once, "blue" too.
+  if (!CssTextToCssColor(text)) return false;
+  TFlagScope pasting(FPasting);
   field->SetText(text);
   field->SetSelStart(int(ToWide(text).size()));
   return true;

@@ -198,6 +198,7 @@ private:
   bool FCursorClipped = false;
   bool FReleasing = false;
   bool FAlphaDragging = false;
+  bool FPasting = false;  // a colour text is being pasted into its field
   HWND FHints = nullptr;  // tooltip window, destroyed with the form's window
 };
 

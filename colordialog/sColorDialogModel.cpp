@@ -50,7 +50,11 @@ bool ReadReal(std::string_view s, double& value) {
 
 TColor TacColorDialogModel::PlainColor(TColor c) { return ColorToRGB(c) & 0xFFFFFFu; }
 
-double NumberTextToReal(const String& text) {
+namespace {
+
+// The number a field's text stands for; nothing for text that is none
+// (blank text and a lone "-" are 0, as the fields read them).
+std::optional<double> ReadNumberText(const String& text) {
   String s = Trim(text);
   double sign = 1.0;
   if (!s.empty() && s[0] == '-') {
@@ -61,9 +65,13 @@ double NumberTextToReal(const String& text) {
   s = Trim("0" + s);
   std::replace(s.begin(), s.end(), ',', '.');
   double value = 0.0;
-  if (!ReadReal(s, value)) return 0.0;
+  if (!ReadReal(s, value)) return std::nullopt;
   return sign * value;
 }
+
+}  // namespace
+
+double NumberTextToReal(const String& text) { return ReadNumberText(text).value_or(0.0); }
 
 int32_t NumberTextToInt(const String& text) {
   double v = std::trunc(NumberTextToReal(text));
@@ -85,7 +93,8 @@ namespace {
 
 using F = TColorEditField;
 
-bool IsWholeField(TColorEditField f) { return f != F::S && f != F::V && f != F::Alpha; }
+// The percentages round as the field shows them; the others drop the fraction.
+bool IsPercentField(TColorEditField f) { return f == F::S || f == F::V || f == F::Alpha; }
 
 double FieldMaximum(TColorEditField f) {
   switch (f) {
@@ -101,6 +110,17 @@ bool IsHexDigits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
 }
 
+// The value of a "color:" declaration, else the text itself (lower case, trimmed).
+std::string_view DeclaredValue(std::string_view t) {
+  if (!t.starts_with("color")) return t;
+  std::string_view rest = t.substr(5);
+  while (!rest.empty() && static_cast<unsigned char>(rest.front()) <= ' ') rest.remove_prefix(1);
+  if (rest.empty() || rest.front() != ':') return t;
+  rest.remove_prefix(1);
+  while (!rest.empty() && static_cast<unsigned char>(rest.front()) <= ' ') rest.remove_prefix(1);
+  return rest;
+}
+
 }  // namespace
 
 double TakenFieldValue(TColorEditField field, const String& text) {
@@ -108,13 +128,14 @@ double TakenFieldValue(TColorEditField field, const String& text) {
     const int32_t h = NumberTextToInt(text) % 360;
     return h < 0 ? h + 360 : h;
   }
-  const double v = IsWholeField(field) ? NumberTextToInt(text) : NumberTextToReal(text);
-  return std::clamp(v, 0.0, FieldMaximum(field));
+  if (IsPercentField(field)) return std::clamp(std::round(NumberTextToReal(text)), 0.0, FieldMaximum(field));
+  return std::clamp(double(NumberTextToInt(text)), 0.0, FieldMaximum(field));
 }
 
 std::optional<String> CorrectedFieldText(TColorEditField field, const String& text) {
   const double taken = TakenFieldValue(field, text);
-  if (taken == NumberTextToReal(text)) return std::nullopt;
+  // Text that is no number (put there by another program) shows the 0 it is taken as.
+  if (const auto read = ReadNumberText(text); read && taken == *read) return std::nullopt;
   return FormatWholeNumber(taken);
 }
 
@@ -127,12 +148,16 @@ std::optional<TCssColor> TypedColorText(const String& text, bool finished) {
     return std::nullopt;
   }
   if (finished) return color;
-  const std::string_view digits = std::string_view(t).substr(t[0] == '#' ? 1 : 0);
+  // Judged on the value alone, so that "color: blue" waits as "blue" does.
+  const std::string_view value = DeclaredValue(t);
+  if (value.empty()) return std::nullopt;
+  if (value.back() == ')' || value.back() == ';') return color;
+  const std::string_view digits = value.substr(value[0] == '#' ? 1 : 0);
   if (IsHexDigits(digits)) return digits.size() == 6 || digits.size() == 8 ? color : std::nullopt;
-  if (t.back() == ')' || t.back() == ';') return color;
   // A name counts once no longer name begins with it ("blue" may become "blueviolet").
   for (const TCssNamedColor& n : CssNamedColors())
-    if (std::string_view(n.Name).size() > t.size() && std::string_view(n.Name).starts_with(t)) return std::nullopt;
+    if (std::string_view(n.Name).size() > value.size() && std::string_view(n.Name).starts_with(value))
+      return std::nullopt;
   return color;
 }
 
@@ -286,7 +311,7 @@ void TacColorDialogModel::SwapColors() {
   FView->RepaintField();
 }
 
-void TacColorDialogModel::FieldChanged(TColorEditField field, const String& text) {
+void TacColorDialogModel::FieldChanged(TColorEditField field, const String& text, bool whole) {
   FTexts[int(field)] = text;
   if (FUpdating) return;
   auto t = [this](TColorEditField f) -> const String& { return FTexts[int(f)]; };
@@ -319,10 +344,10 @@ void TacColorDialogModel::FieldChanged(TColorEditField field, const String& text
       break;
     }
     case F::Hex:
-      if (const auto color = TypedColorText(text, false)) SetColorFromEdit(*color, FHexSource);
+      if (const auto color = TypedColorText(text, whole)) SetColorFromEdit(*color, FHexSource);
       break;
     case F::Against:
-      if (const auto color = TypedColorText(text, false)) {
+      if (const auto color = TypedColorText(text, whole)) {
         TFlagScope source(FAgainstSource);
         SetAgainst(*color);
       }

@@ -51,8 +51,9 @@ int32_t NumberTextToInt(const String& text);
 String FormatWholeNumber(double value);
 // What a numeric field's text stands for once taken: clamped into its
 // field's range (R, G, B 0-255; S, B, alpha 0-100; decimal 0-16777215), the
-// hue wrapped into 0..359 as CSS hues are (400 is 40). Whole fields drop
-// their fraction.
+// hue wrapped into 0..359 as CSS hues are (400 is 40). Every field shows
+// whole numbers, so a fraction never reaches the colour: the percentages
+// round it as their display does, the others drop it.
 double TakenFieldValue(TColorEditField field, const String& text);
 // The text a field shows for a taken value that differs from what the
 // field reads as (out of range, or a fraction in a whole field); nothing
@@ -61,7 +62,8 @@ std::optional<String> CorrectedFieldText(TColorEditField field, const String& te
 // Colour text typed into the hex or Against field. While typing
 // (`finished` false) only a complete colour text counts: six or eight hex
 // digits (with or without "#"), a function closed by ")", a text closed by
-// ";", or a colour name no longer name begins with; half-typed text is
+// ";", or a colour name no longer name begins with (a "color:" prefix
+// aside, the value alone is judged); half-typed text is
 // nothing. Finished (Enter, Tab, leaving the field) any CSS colour text
 // counts, and one to six bare hex digits read as the field's RRGGBB number,
 // right-aligned ("FF" is blue).
@@ -92,7 +94,9 @@ public:
   // A field's text changed; `text` is what it now shows. During the
   // dialog's own writes only the text is noted. A number out of its
   // field's range is taken clamped and the field shows that value.
-  void FieldChanged(TColorEditField field, const String& text);
+  // `whole`: the text came in one piece (a paste), so colour text counts
+  // as finished text while the field keeps it as it came.
+  void FieldChanged(TColorEditField field, const String& text, bool whole = false);
   // The user finished a field (Enter, Tab, leaving it): the hex and
   // Against fields read their text as finished text and show it in their
   // own form; text that is no colour gives the field's colour back. False

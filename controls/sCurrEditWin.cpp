@@ -497,14 +497,24 @@ void TsCustomNumEdit::WndProc(TMessage& m) {
     case WM_PASTE: {
       SyncFromWindow();
       const String previous = FNum.EditText;
-      TsCustomComboEdit::WndProc(m);
-      SyncFromWindow();
+      {
+        // Nobody hears of pasted text before it is known to be a number:
+        // junk pasted and taken back must not pass through as a value.
+        TFlagScope quiet(FFormatting);
+        TsCustomComboEdit::WndProc(m);
+        SyncFromWindow();
+      }
       const TacPasteResult r = FNum.AfterPaste(previous);
       if (!r.Accepted) {
-        SetText(previous);
+        {
+          TFlagScope quiet(FFormatting);
+          SetText(previous);
+        }
         SendMessageW(Handle(), EM_SETSEL, 0, -1);
         if (CanFocus()) SetFocus();
         if (r.Beep) MessageBeep(MB_OK);
+      } else if (FNum.EditText != previous) {
+        Change();
       }
       return;
     }

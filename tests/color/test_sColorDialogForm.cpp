@@ -301,6 +301,37 @@ TEST_F(ColorDialogForm, TypedCodesStayAsTypedAndMoveEveryOtherField) {
   EXPECT_EQ(Dialog->Color(), clWhite);
 }
 
+// Ctrl+V into a number field: junk is taken back before anything hears of
+// it (the palette's cell stays selected), a number is taken clamped.
+TEST_F(ColorDialogForm, PastedJunkChangesNothingAndAPastedNumberIsClamped) {
+  Dialog->SetColor(clWhite);
+  EXPECT_FALSE(Run([](TsColorDialogForm& f) {
+    using F = TColorEditField;
+    auto paste = [](const wchar_t* text) {
+      SetClipboardText(text);
+      keybd_event(VK_CONTROL, 0, 0, 0);
+      keybd_event('V', 0, 0, 0);
+      keybd_event('V', 0, KEYEVENTF_KEYUP, 0);
+      keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+      Pump(150);
+    };
+    const TPoint cell = CellCentre(f.MainPal, 0);  // "8080FF"
+    Click(f.MainPal, cell.X, cell.Y);
+    f.sGEdit->SetFocus();
+    f.sGEdit->SelectAll();
+    paste(L"abc");
+    EXPECT_EQ(Field(f, F::G), "128");
+    EXPECT_EQ(f.MainPal->ItemIndex(), 0);
+    EXPECT_EQ(f.SelectedColor(), Rgb(128, 128, 255));
+    f.sGEdit->SelectAll();
+    paste(L"300");
+    EXPECT_EQ(Field(f, F::G), "255");
+    EXPECT_EQ(f.SelectedColor(), Rgb(128, 255, 255));
+    EXPECT_EQ(Field(f, F::Hex), "80FFFF");
+    Key(VK_ESCAPE);
+  }));
+}
+
 TEST_F(ColorDialogForm, ContrastFieldsFollowBothColoursAndTheButtonsFixAndSwap) {
   Dialog->SetColor(Rgb(0x77, 0x77, 0x77));
   EXPECT_FALSE(Run([](TsColorDialogForm& f) {
@@ -361,6 +392,10 @@ TEST_F(ColorDialogForm, ContrastFieldsFollowBothColoursAndTheButtonsFixAndSwap) 
     SetClipboardText(L"rgb(255, 128");
     f.sEditHex->Perform(WM_PASTE);
     EXPECT_EQ(f.SelectedColor(), Rgb(255, 128, 0));
+    SetClipboardText(L"blue");  // whole when pasted: no longer name can follow
+    f.sEditHex->Perform(WM_PASTE);
+    EXPECT_EQ(Field(f, TColorEditField::Hex), "blue");
+    EXPECT_EQ(f.SelectedColor(), Rgb(0, 0, 255));
     Key(VK_ESCAPE);
   }));
   // The Against colour the user chose comes back however the dialog ended.

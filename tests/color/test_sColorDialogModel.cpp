@@ -124,6 +124,9 @@ TEST_F(ColorDialogModel, NumbersOutOfRangeAreTakenClampedAndShownSo) {
       {F::H, "400", "40", Rgb(61, 61, 60)},          {F::S, "150", "100", Rgb(61, 41, 0)},
       {F::V, "-20", "0", clBlack},                   {F::V, "100", "100", Rgb(255, 170, 0)},
       {F::H, "-30", "330", Rgb(255, 0, 128)},        {F::H, "360", "0", Rgb(255, 0, 0)},
+      {F::S, "49.5", "50", Rgb(255, 128, 128)},      {F::V, "50.4", "50", Rgb(128, 64, 64)},
+      {F::V, "-", "-", clBlack},                     {F::V, "", "", clBlack},  // as typed: read as 0
+      {F::S, "abc", "0", clBlack},
   };
   M.FormShow({clBlack});
   for (const Case& c : cases) {
@@ -174,6 +177,8 @@ TEST(TypedColorText, CountsOnlyCompleteTextWhileTyping) {
       {"rgb(10 20 3", std::nullopt, std::nullopt},
       {"rgb(10 20 30)", TCssColor{Rgb(10, 20, 30)}, TCssColor{Rgb(10, 20, 30)}},
       {" color: red; ", TCssColor{Rgb(255, 0, 0)}, TCssColor{Rgb(255, 0, 0)}},
+      {"color: blue", std::nullopt, TCssColor{Rgb(0, 0, 255)}},  // as "blue" alone
+      {"color:#ff0", std::nullopt, TCssColor{Rgb(255, 255, 0)}},  // may become #ff0000
       {"blue", std::nullopt, TCssColor{Rgb(0, 0, 255)}},  // may become blueviolet
       {"blueviolet", TCssColor{Rgb(0x8A, 0x2B, 0xE2)}, TCssColor{Rgb(0x8A, 0x2B, 0xE2)}},
       {"tan", TCssColor{Rgb(0xD2, 0xB4, 0x8C)}, TCssColor{Rgb(0xD2, 0xB4, 0x8C)}},
@@ -209,6 +214,9 @@ TEST_F(ColorDialogModel, HexFieldSetsOnlyColoursTheUserWrote) {
   M.FieldChanged(F::Hex, "ff");
   EXPECT_TRUE(M.FieldFinished(F::Hex));
   EXPECT_EQ(M.FieldText(F::Hex), "0000FF");
+  M.FieldChanged(F::Hex, "gold", true);  // pasted whole: goldenrod cannot follow
+  EXPECT_EQ(M.SelectedColor(), Rgb(255, 215, 0));
+  EXPECT_EQ(M.FieldText(F::Hex), "gold");
   ExpectFlagsClear(M);
 }
 

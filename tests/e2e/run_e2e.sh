@@ -76,9 +76,9 @@ type_rgb() {  # window, r, g, b
 confirm() { timeout 20 xdotool windowfocus --sync "$1" key Return; }
 
 # Puts a marker on the clipboard so a stale value from an earlier run cannot pass.
-reset_clipboard() {
+reset_clipboard() {  # [text, the marker by default]
   [ -n "$CLIP_PID" ] && kill "$CLIP_PID" 2>/dev/null
-  printf 'e2e-marker' | timeout 120 xclip -quiet -i -selection clipboard >/dev/null 2>&1 &
+  printf '%s' "${1:-e2e-marker}" | timeout 120 xclip -quiet -i -selection clipboard >/dev/null 2>&1 &
   CLIP_PID=$!
   sleep 0.3
 }
@@ -256,7 +256,7 @@ fi
 
 # ---- 5: the skinned dialog. Its X window is its client area, so dialog
 #         coordinates below are client coordinates of the form.
-echo "== scenario 5: skinned dialog: OK, palette, double click, typed codes, custom colour, Esc, screen pick, alpha"
+echo "== scenario 5: skinned dialog: OK, palette, double click, typed codes, custom colour, Esc, screen pick, clamped number, typed CSS, context-menu paste, alpha"
 
 dialog_origin() {  # window; sets DX DY to its client area's origin
   local X Y WIDTH HEIGHT SCREEN WINDOW
@@ -274,6 +274,12 @@ click_in() {  # window, x, y [, clicks]
 main_cell() { echo $((17 + 27 * ($1 % 8))) $((37 + 27 * ($1 / 8))); }   # index -> x y
 custom_cell() { echo $((17 + 27 * ($1 % 8))) $((221 + 27 * ($1 / 8))); }
 OK_BUTTON="41 432" HEX_FIELD="177 312" DECIMAL_FIELD="177 333" PICKER_BUTTON="38 324" ADD_CUSTOM="112 364"
+RED_FIELD="510 285" SELECTED_SHAPE="299 310"
+# The screen's pixel at a client point of the dialog, as srgb(r,g,b).
+dialog_pixel() {  # window, x, y
+  dialog_origin "$1"
+  import -window root -crop 1x1+$((DX + $2))+$((DY + $3)) -format '%[pixel:p{0,0}]' info: 2>/dev/null
+}
 # Replaces a field's text by typing, as a user would.
 type_into() {  # window, x, y, text
   click_in "$1" "$2" "$3"
@@ -364,6 +370,44 @@ if [ -n "${M:-}" ]; then
   fi
   kill "$OTHER_PID" 2>/dev/null
   OTHER_PID=
+
+  # A number out of range is taken clamped and shown so: Red 300, Tab.
+  W=$(open_from_swatch)
+  type_into "$W" $RED_FIELD 300
+  xdotool key Tab
+  click_in "$W" $RED_FIELD
+  xdotool key Home shift+End ctrl+c
+  check_eq "Red 300, Tab: the field" "255" "$(read_clipboard 255)"
+  confirm "$W"
+  expect_clip "Red 300, Tab: the colour" "$W" "#FF90C8"
+
+  # CSS typed key by key into the hex field: no colour until it is complete.
+  W=$(open_from_swatch)
+  type_into "$W" $HEX_FIELD "rgb(10 20 3"
+  check_eq "half-typed rgb(10 20 3" "srgb(255,144,200)" "$(dialog_pixel "$W" $SELECTED_SHAPE)"
+  xdotool type --delay 40 "0)"
+  sleep 0.3
+  check_eq "typed rgb(10 20 30)" "srgb(10,20,30)" "$(dialog_pixel "$W" $SELECTED_SHAPE)"
+  confirm "$W"
+  expect_clip "typed rgb(10 20 30), Enter" "$W" "#0A141E"
+
+  # "Paste" from the edit box's own context menu repaints the swatch, before
+  # any key comes up: the menu's P is still held when the swatch is read.
+  reset_clipboard "#123456"
+  eval "$(xdotool getwindowgeometry --shell "$M")"
+  xdotool mousemove --sync $((X + 60)) $((Y + HEIGHT - 90)) click 1
+  xdotool key Home shift+End
+  xdotool click 3
+  sleep 0.5
+  xdotool keydown p
+  sleep 0.5
+  check_eq "swatch after Paste from the context menu" "srgb(18,52,86)" \
+    "$(import -window root -crop 1x1+$((X + 30))+$((Y + HEIGHT - 30)) -format '%[pixel:p{0,0}]' info: 2>/dev/null)"
+  xdotool keyup p
+  reset_clipboard
+  W=$(open_from_swatch)
+  confirm "$W"
+  expect_clip "the pasted code seeds the dialog" "$W" "#123456"
 
   # A translucent colour keeps its alpha byte on the clipboard.
   W=$(open_from_swatch)
