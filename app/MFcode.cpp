@@ -156,6 +156,8 @@ TMForm::TMForm(TComponent* owner) : TForm(owner) {
   I->SetParent(this);
   I->SetBounds(0, 24, 129, 81);
   I->SetCursor(crHandPoint);
+  // The swatch follows the window's scale when it changes while shown.
+  I->SetStretch(true);
   I->OnClick = [this](TObject* s) { IClick(s); };
   I->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { IMouseDown(s, b, sh, x, y); };
 
@@ -565,6 +567,12 @@ void TMForm::ChooseSkin(const String& name) {
 
 void TMForm::CreateWnd() {
   TForm::CreateWnd();
+  // Laid out for its monitor's scale, the window may now reach past the work
+  // area its stored place was checked against at 96 DPI: bring it back.
+  std::vector<TRect> workAreas;
+  for (const TMonitor& m : Screen->Monitors()) workAreas.push_back(m.WorkareaRect);
+  const TRect placed = PlaceOnWorkAreas(BoundsRect(), workAreas);
+  SetBounds(placed.Left, placed.Top, Width(), Height());
   RegisterPickHotKey();
   if (TsSkinManager::PreviewMode) TsSkinManager::GreetPreviewEditor(Handle());
 }

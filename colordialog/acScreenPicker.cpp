@@ -86,6 +86,8 @@ struct TPickState {
   TPoint Cursor;  // client coordinates of the pixel under the cross
   bool Tracked = false;
   TMagnifierLayout Layout;
+  int Dpi = 0;  // of the monitor the magnifier is on; its layout and font follow it
+  TFontHandle Font;
   TRect Magnifier;  // client coordinates; empty before the first track
   TBitmap32 Grid;
   bool Done = false;
@@ -115,6 +117,22 @@ TRect ClientMonitorRect(const TPickState& s, TPoint client) {
                     -origin.Y);
 }
 
+// The magnifier's text and frame take the scale of the monitor under the
+// cross; the pick itself stays on physical pixels.
+void UseMonitorScale(TPickState& s, TPoint client) {
+  const TPoint origin = s.Copy->Origin();
+  const int dpi = MonitorDpi(MonitorFromPoint(POINT{client.X + origin.X, client.Y + origin.Y}, MONITOR_DEFAULTTONEAREST));
+  if (dpi == s.Dpi && s.Font) return;
+  s.Dpi = dpi;
+  s.Layout = MagnifierLayoutForDpi(dpi);
+  // The system's dialog font, as big as it is at 96 DPI on a 96-DPI monitor.
+  LOGFONTW lf{};
+  if (!GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf)) wcscpy(lf.lfFaceName, L"Tahoma");
+  lf.lfHeight = -MulDiv(11, dpi, 96);
+  lf.lfWidth = 0;
+  s.Font.Reset(CreateFontIndirectW(&lf));
+}
+
 // The cross is over `client`: the preview and the magnifier follow it.
 void Track(TPickState& s, TPoint client) {
   client.X = std::clamp(client.X, 0, s.Copy->Width() - 1);
@@ -127,6 +145,7 @@ void Track(TPickState& s, TPoint client) {
     InvalidateClient(s.Wnd, s.Preview);
   }
   InvalidateClient(s.Wnd, s.Magnifier);
+  UseMonitorScale(s, client);
   s.Magnifier = PlaceMagnifier(client, s.Layout, ClientMonitorRect(s, client));
   InvalidateClient(s.Wnd, s.Magnifier);
 }
@@ -164,12 +183,12 @@ void PaintMagnifierOn(HDC dc, TPickState& s) {
   if (acPickSampleSize > 1) code += "  " + IntToStr(acPickSampleSize) + "x" + IntToStr(acPickSampleSize);
   const std::wstring line1 = ToWide(code);
   const std::wstring line2 = ToWide(IntToStr(s.Cursor.X + origin.X) + ", " + IntToStr(s.Cursor.Y + origin.Y));
-  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  HGDIOBJ oldFont = SelectObject(dc, s.Font ? HGDIOBJ(s.Font.Get()) : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
-  const int lineHeight = l.TextHeight / 2;
-  TextOutW(dc, r.Left + 4, r.Top + l.GridSize() + 1, line1.c_str(), int(line1.size()));
-  TextOutW(dc, r.Left + 4, r.Top + l.GridSize() + lineHeight, line2.c_str(), int(line2.size()));
+  const int lineHeight = l.TextHeight / 2, indent = MulDiv(4, s.Dpi > 0 ? s.Dpi : 96, 96);
+  TextOutW(dc, r.Left + indent, r.Top + l.GridSize() + 1, line1.c_str(), int(line1.size()));
+  TextOutW(dc, r.Left + indent, r.Top + l.GridSize() + lineHeight, line2.c_str(), int(line2.size()));
   SelectObject(dc, oldFont);
 }
 

@@ -46,6 +46,15 @@ TColor AverageSample(const uint32_t* bits, int width, int height, TPoint at, int
   return RGBColor(LinearToSrgb(sum[0] / count), LinearToSrgb(sum[1] / count), LinearToSrgb(sum[2] / count));
 }
 
+TMagnifierLayout MagnifierLayoutForDpi(int dpi) {
+  TMagnifierLayout l;
+  if (dpi <= 0) return l;
+  auto scale = [dpi](int v) { return (v * dpi + 48) / 96; };
+  l.Zoom = std::max(scale(l.Zoom), 2);
+  l.TextHeight = scale(l.TextHeight);
+  return l;
+}
+
 TRect PlaceMagnifier(TPoint cursor, const TMagnifierLayout& layout, const TRect& monitor) {
   constexpr int Gap = 16;  // clear of the cross cursor's arms
   const int w = layout.Width(), h = layout.Height();

@@ -37,6 +37,10 @@ struct TMagnifierLayout {
   int Height() const { return GridSize() + TextHeight; }
 };
 
+// The magnifier for a monitor of `dpi`: the same cells, each and the text
+// band scaled from their 96-DPI sizes (grid lines stay one pixel).
+TMagnifierLayout MagnifierLayoutForDpi(int dpi);
+
 // Where the magnifier goes for a cursor at `cursor`: below right of it with
 // a gap, flipped to the other side of the cursor where it would leave
 // `monitor`, and finally kept inside `monitor`.

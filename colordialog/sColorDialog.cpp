@@ -3,6 +3,7 @@
 #include "colordialog/acScreenPicker.h"
 #include "colordialog/sContrast.h"
 #include "colormodel/sColorUtils.h"
+#include "skin/acImageScale.h"
 
 #include <commctrl.h>
 
@@ -45,10 +46,22 @@ TColor RowsPixel(const char* const* rows, int x, int y) {
   }
 }
 
-void SetGlyphRows(TBitmap32& glyph, const char* const* rows) {
-  glyph.SetSize(TacEyedropperButton::GlyphWidth, TacEyedropperButton::GlyphHeight);
-  for (int y = 0; y < glyph.Height(); ++y)
-    for (int x = 0; x < glyph.Width(); ++x) glyph.SetPixel(x, y, ColorToPixel(RowsPixel(rows, x, y)));
+// The glyph at `dpi`: scaled as the skin's line art is, the transparent
+// magenta kept apart so no edge turns pink.
+void SetGlyphRows(TBitmap32& glyph, const char* const* rows, int dpi = BaseDpi) {
+  constexpr uint32_t Key = 0x00FF00FF, Magenta = ColorToPixel(clFuchsia);
+  constexpr int W = TacEyedropperButton::GlyphWidth, H = TacEyedropperButton::GlyphHeight;
+  TBitmap32 design(W, H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      const uint32_t p = ColorToPixel(RowsPixel(rows, x, y));
+      design.SetPixel(x, y, p == Magenta ? Key : p);
+    }
+  if (dpi != BaseDpi) design = ScaleCells(design, Point(0, 0), TacCellCut{1, 1, W, H}, dpi, TacScaleStyle{});
+  for (int y = 0; y < design.Height(); ++y)
+    for (uint32_t* p = design.ScanLine(y), *end = p + design.Width(); p != end; ++p)
+      if (*p == Key) *p = Magenta;
+  glyph = design;
 }
 
 }  // namespace
@@ -439,9 +452,13 @@ void TsColorDialogForm::InitLngCaptions() {
 
 // ---- lifecycle
 
-void TsColorDialogForm::FormCreate(TObject*) {
-  if (ColorPanel->Width() > 0 && ColorPanel->Height() > 0)
-    ExtBmp = FieldPicture(ColorPanel->Width(), ColorPanel->Height());
+void TsColorDialogForm::FormCreate(TObject*) {}
+
+void TsColorDialogForm::UpdateFieldPicture() {
+  // Made once the form knows its scale (before it first shows): a picture
+  // at the design size would only be thrown away on a scaled screen.
+  const int w = ColorPanel->Width(), h = ColorPanel->Height();
+  if (w > 0 && h > 0 && (ExtBmp.Width() != w || ExtBmp.Height() != h)) ExtBmp = FieldPicture(w, h);
 }
 
 // The fields are filled while the window is still hidden (see WndProc), so
@@ -508,6 +525,7 @@ void TsColorDialogForm::WndProc(TMessage& m) {
       // visible form would each paint at once, ahead of the form's own first
       // paint, and show the previous colour for a moment.
       if (Showing()) {
+        UpdateFieldPicture();
         const TColor color = FOwnerDialog ? FOwnerDialog->Color() : SelectedPanel->Brush()->Color();
         FOpenedColor = ColorToRGB(color);
         FModel->FormShow({FOpenedColor, FOwnerDialog ? FOwnerDialog->Alpha() : uint8_t(255)},
@@ -515,6 +533,18 @@ void TsColorDialogForm::WndProc(TMessage& m) {
         if (!FHints) AddHint(sSwapButton, L"Swap text and background");
       }
       break;
+    case CM_DPICHANGED:
+      TForm::WndProc(m);
+      // The field is a picture of its panel's size (the bar is painted at its size).
+      if (HandleAllocated()) UpdateFieldPicture();
+      SetGlyphRows(sSpeedButton1->Glyph, EyedropperRows, CurrentPPI());
+      SetGlyphRows(sSwapButton->Glyph, SwapRows, CurrentPPI());
+      sSpeedButton1->SkinData()->MarkStale(TStaleReason::Content);
+      sSwapButton->SkinData()->MarkStale(TStaleReason::Content);
+      sSpeedButton1->Invalidate();
+      sSwapButton->Invalidate();
+      if (FModel) FModel->ResizeGeometry(ColorPanel->Width(), ColorPanel->Height(), GradPanel->Height());
+      return;
     case CM_DIALOGKEY:
     case WM_CLOSE:
     case WM_CAPTURECHANGED:
@@ -564,9 +594,10 @@ void TsColorDialogForm::ColorPanelPaint(TObject* sender, TCanvas* canvas) {
   // A black ring with a white one inside stays visible on every colour.
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  Ellipse(dc, p.X - 5, p.Y - 5, p.X + 5, p.Y + 5);
+  const int outer = ScaleValue(5), inner = outer - 1;
+  Ellipse(dc, p.X - outer, p.Y - outer, p.X + outer, p.Y + outer);
   SelectObject(dc, GetStockObject(WHITE_PEN));
-  Ellipse(dc, p.X - 4, p.Y - 4, p.X + 4, p.Y + 4);
+  Ellipse(dc, p.X - inner, p.Y - inner, p.X + inner, p.Y + inner);
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
 }
@@ -610,7 +641,9 @@ void TsColorDialogForm::GradPanelMouseUp(TObject*, TMouseButton, TShiftState, in
 
 void TsColorDialogForm::FormPaint(TObject*) {
   // The arrow column is painted whole, so the old arrow goes with it.
-  TBitmap32 strip(10, GradPanel->Height() + 10);
+  const TRect bar = BarRect();
+  const int half = ScaleValue(4);  // the arrow's half height
+  TBitmap32 strip(2 * half + 2, GradPanel->Height() + 2 * half + 2);
   uint32_t arrow = ColorToPixel(clBlack);
   TsCommonData* frame = sSkinProvider1 ? sSkinProvider1->SkinData() : nullptr;
   TsSkinManager* sm = frame ? frame->SkinManager() : nullptr;
@@ -622,7 +655,7 @@ void TsColorDialogForm::FormPaint(TObject*) {
     if (frame->IsStale() || (cacheCanvas->HandleAllocated() && Canvas()->HandleAllocated() &&
                              cacheCanvas->Handle() == Canvas()->Handle()))
       return;
-    const int x0 = sSkinProvider1->OffsetX() + BarRight, y0 = sSkinProvider1->OffsetY() + BarTop - 5;
+    const int x0 = sSkinProvider1->OffsetX() + bar.Right, y0 = sSkinProvider1->OffsetY() + bar.Top - half - 1;
     for (int y = 0; y < strip.Height(); ++y)
       for (int x = 0; x < strip.Width(); ++x)
         if (x0 + x >= 0 && y0 + y >= 0 && x0 + x < cache.Width && y0 + y < cache.Height)
@@ -632,17 +665,22 @@ void TsColorDialogForm::FormPaint(TObject*) {
     strip.Fill(ColorToPixel(ColorToRGB(Color())));
   }
   // A form animation shows the background alone.
-  if (!acFormAnimating) DrawMarkerArrow(strip, Point(0, FModel->BarRow() + 5), arrow);
-  DrawBitmap32(Canvas()->Handle(), BarRight, BarTop - 5, strip);
+  if (!acFormAnimating) DrawMarkerArrow(strip, Point(0, FModel->BarRow() + half + 1), arrow, half);
+  DrawBitmap32(Canvas()->Handle(), bar.Right, bar.Top - half - 1, strip);
+}
+
+TRect TsColorDialogForm::BarRect() const {
+  return Rect(GradPanel->Left(), GradPanel->Top(), GradPanel->Left() + GradPanel->Width(),
+              GradPanel->Top() + GradPanel->Height());
 }
 
 void TsColorDialogForm::FormMouseDown(TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
   TPoint bar;
-  if (MarkerColumnToBar(Point(x, y), ClientWidth(), bar)) FModel->BarMouseDown(bar.Y);
+  if (MarkerColumnToBar(Point(x, y), ClientWidth(), bar, BarRect())) FModel->BarMouseDown(bar.Y);
 }
 
 void TsColorDialogForm::FormMouseMove(TObject*, TShiftState, int, int y) {
-  if (FModel->BarDragging()) FModel->BarMouseMove(y - BarTop);
+  if (FModel->BarDragging()) FModel->BarMouseMove(y - GradPanel->Top());
 }
 
 void TsColorDialogForm::FormMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
@@ -680,7 +718,7 @@ void TsColorDialogForm::RepaintBar() {
 
 void TsColorDialogForm::EraseBarArrow() {
   if (!HandleAllocated()) return;
-  const TRect r = MarkerRect(ClientWidth());
+  const TRect r = MarkerRect(ClientWidth(), BarRect(), ScaleValue(4));
   RECT rr{r.Left, r.Top, r.Right, r.Bottom};
   InvalidateRect(Handle(), &rr, TRUE);
 }

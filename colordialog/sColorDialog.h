@@ -151,6 +151,10 @@ public:
   void sBitBtn5Click(TObject* sender);
 
   void WndProc(TMessage& message) override;
+  // The brightness bar in client coordinates, at the dialog's scale.
+  TRect BarRect() const;
+  // ExtBmp at the colour field's size.
+  void UpdateFieldPicture();
 
   // TColorDialogView
   void ShowFieldText(TColorEditField field, const String& text) override;

@@ -257,6 +257,18 @@ void TacColorDialogModel::SetCurrentColor(TColor c) {
   ExitPanels();
 }
 
+void TacColorDialogModel::ResizeGeometry(int fieldWidth, int fieldHeight, int barHeight) {
+  fieldWidth = std::max(fieldWidth, 1), fieldHeight = std::max(fieldHeight, 1), barHeight = std::max(barHeight, 1);
+  // Rounded to the nearest pixel, so scaling there and back lands where it started.
+  auto scale = [](int v, int to, int from) { return int((2LL * v * to + from) / (2LL * from)); };
+  FMarkerPos = Point(scale(FMarkerPos.X, fieldWidth, FFieldWidth), scale(FMarkerPos.Y, fieldHeight, FFieldHeight));
+  FBarRow = ClampBarRow(scale(FBarRow, barHeight, FBarHeight), barHeight);
+  FFieldWidth = fieldWidth, FFieldHeight = fieldHeight, FBarHeight = barHeight;
+  FView->RepaintField();
+  FView->RepaintBar();
+  FView->RedrawMarkerArea();
+}
+
 void TacColorDialogModel::SetMarker() {
   FView->RepaintBar();
   FView->EraseBarArrow();

@@ -81,6 +81,10 @@ public:
   // Field and bar sizes in client pixels (the design sizes by default).
   void SetFieldSize(int width, int height) { FFieldWidth = std::max(width, 1), FFieldHeight = std::max(height, 1); }
   void SetBarHeight(int height) { FBarHeight = std::max(height, 1); }
+  // The field and the bar took new sizes (the dialog moved to another
+  // scale): the marker and the bar row keep their place relative to them,
+  // and the colour stays what it is.
+  void ResizeGeometry(int fieldWidth, int fieldHeight, int barHeight);
 
   // Brings every view to colour c (a system colour is first made plain);
   // the opacity stays.

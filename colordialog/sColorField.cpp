@@ -143,21 +143,24 @@ int GetColorCoord(TColor baseColor, TColor color, int height) {
 
 int ClampBarRow(int y, int height) { return std::clamp(y, 0, std::max(height - 1, 0)); }
 
-void DrawMarkerArrow(TBitmap32& bmp, TPoint at, uint32_t pixel) {
-  for (int dy = -4; dy <= 4; ++dy) {
+void DrawMarkerArrow(TBitmap32& bmp, TPoint at, uint32_t pixel, int half) {
+  half = std::max(half, 1);
+  for (int dy = -half; dy <= half; ++dy) {
     int y = at.Y + dy;
     if (y < 0 || y >= bmp.Height()) continue;
     uint32_t* row = bmp.ScanLine(y);
-    for (int x = at.X + 1 + std::abs(dy); x <= at.X + 5; ++x)
+    for (int x = at.X + 1 + std::abs(dy); x <= at.X + 1 + half; ++x)
       if (x >= 0 && x < bmp.Width()) row[x] = pixel;
   }
 }
 
-TRect MarkerRect(int formWidth) { return Rect(BarRight, 0, formWidth, BarTop + BarHeight + 4); }
+TRect MarkerRect(int formWidth, const TRect& bar, int half) {
+  return Rect(bar.Right, 0, formWidth, bar.Bottom + half);
+}
 
-bool MarkerColumnToBar(TPoint formPoint, int formWidth, TPoint& barPoint) {
-  if (!Rect(BarRight, BarTop, formWidth, BarTop + BarHeight).Contains(formPoint)) return false;
-  barPoint = Point(formPoint.X - BarRight, formPoint.Y - BarTop);
+bool MarkerColumnToBar(TPoint formPoint, int formWidth, TPoint& barPoint, const TRect& bar) {
+  if (!Rect(bar.Right, bar.Top, formWidth, bar.Bottom).Contains(formPoint)) return false;
+  barPoint = Point(formPoint.X - bar.Right, formPoint.Y - bar.Top);
   return true;
 }
 

@@ -48,15 +48,18 @@ int GetColorCoord(TColor baseColor, TColor color, int height = BarHeight);
 int ClampBarRow(int y, int height = BarHeight);
 
 // The left-pointing arrow beside the bar: its tip one pixel right of `at`,
-// rows at.Y-4..at.Y+4. Pixels outside the bitmap are skipped.
-void DrawMarkerArrow(TBitmap32& bmp, TPoint at, uint32_t pixel);
+// rows at.Y-half..at.Y+half (half is 4 at 96 DPI and scales with the
+// dialog). Pixels outside the bitmap are skipped.
+void DrawMarkerArrow(TBitmap32& bmp, TPoint at, uint32_t pixel, int half = 4);
 
+// The bar in form client coordinates as designed (at 96 DPI).
+inline TRect DesignBarRect() { return Rect(BarLeft, BarTop, BarRight, BarTop + BarHeight); }
 // The column right of the bar where the arrow is drawn, in form client
-// coordinates: (bar right, 0)-(form width, bar bottom + 4).
-TRect MarkerRect(int formWidth);
+// coordinates: (bar right, 0)-(form width, bar bottom + arrow half).
+TRect MarkerRect(int formWidth, const TRect& bar = DesignBarRect(), int half = 4);
 // A form mouse event inside the arrow column beside the bar goes to the bar:
 // true with the point in bar coordinates; false above or below the bar.
-bool MarkerColumnToBar(TPoint formPoint, int formWidth, TPoint& barPoint);
+bool MarkerColumnToBar(TPoint formPoint, int formWidth, TPoint& barPoint, const TRect& bar = DesignBarRect());
 
 // The checkerboard a translucent colour is shown over: squares of
 // CheckerSize pixels from the top-left corner, white and light grey.

@@ -197,7 +197,9 @@ void TsCalcForm::CreateParams(TCreateParams& params) {
 void TsCalcForm::Layout() {
   const int w = ClientWidth(), h = ClientHeight();
   FMainPanel->SetBounds(0, 0, w, h);
-  FCalculatorPanel->SetBounds(3, std::max(h - 172 + 25, 0), FCalculatorPanel->Width(), FCalculatorPanel->Height());
+  // Design offsets at 96 DPI, in pixels at the form's scale.
+  FCalculatorPanel->SetBounds(ScaleValue(3), std::max(h - ScaleValue(172 - 25), 0), FCalculatorPanel->Width(),
+                              FCalculatorPanel->Height());
 }
 
 void TsCalcForm::FormCreate() { FLogic.SetText("0"); }

@@ -434,6 +434,13 @@ void TsColorsPanel::Loaded() {
   FGrid.GenerateColors();
 }
 
+void TsColorsPanel::ChangeScale(int from, int to) {
+  TsPanel::ChangeScale(from, to);
+  FGrid.SetItemWidth(MulDiv(FGrid.ItemWidth(), to, from));
+  FGrid.SetItemHeight(MulDiv(FGrid.ItemHeight(), to, from));
+  FGrid.SetItemMargin(MulDiv(FGrid.ItemMargin(), to, from));
+}
+
 void TsColorsPanel::PaintColors(HDC dc) {
   for (const TsColInfo& cell : FGrid.ColorsArray()) FillDC(dc, cell.R, cell.Color);
 }

@@ -107,6 +107,8 @@ protected:
   void PaintPicture(TCanvas* canvas) override;
   // A selected cell is framed instead.
   bool WantsFocusFrame() const override { return ShowFocusFrame && FGrid.ItemIndex() < 0; }
+  // The cells and their margins scale with the panel.
+  void ChangeScale(int from, int to) override;
 
 private:
   void PaintSelection(HDC dc);

@@ -187,6 +187,33 @@ void TControl::UpdateBoundsFrom(int left, int top, int width, int height) {
 
 void TControl::SetClientSize(int width, int height) { SetBounds(FLeft, FTop, width, height); }
 
+void TControl::ScaleForPPI(int ppi) {
+  if (!PlausibleDpi(ppi) || ppi == FCurrentPPI) return;
+  const int old = FCurrentPPI;
+  // Set first: code that lays out in Resize asks ScaleValue for the new scale.
+  FCurrentPPI = ppi;
+  ChangeScale(old, ppi);
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    for (TControl* c : std::vector<TControl*>(w->FControls)) c->ScaleForPPI(ppi);
+  Perform(CM_DPICHANGED, WPARAM(old), LPARAM(ppi));
+}
+
+void TControl::ChangeScale(int from, int to) {
+  // Edges, not sizes, are scaled: controls that touched still touch, and
+  // each edge comes back to its pixel when scaled back.
+  auto scale = [&](int v) { return MulDiv(v, to, from); };
+  ScaleOwnFont(from, to);
+  const int left = scale(FLeft), top = scale(FTop);
+  SetBounds(left, top, scale(FLeft + FWidth) - left, scale(FTop + FHeight) - top);
+}
+
+void TControl::ScaleOwnFont(int from, int to) {
+  // A parent font arrives already scaled with the parent's.
+  if (FParentFont && FParent) return;
+  FFont->SetPixelsPerInch(to);
+  FFont->SetHeight(MulDiv(FFont->Height(), to, from));
+}
+
 TPoint TControl::ClientOrigin() const {
   if (!FParent) return Point(FLeft, FTop);
   TPoint p = FParent->ClientOrigin();
@@ -575,6 +602,8 @@ void TWinControl::InsertControl(TControl* control) {
   if (auto* w = dynamic_cast<TWinControl*>(control)) FTabList.push_back(w);
   control->Perform(CM_PARENTCOLORCHANGED);
   control->Perform(CM_PARENTFONTCHANGED);
+  // A control made at another scale (96 DPI, in code) joins this one's.
+  control->ScaleForPPI(FCurrentPPI);
   if (!IsWindowed(control)) control->Invalidate();
 }
 

@@ -123,6 +123,12 @@ public:
   // monitor's once the form has been scaled to it, 96 before. Bounds and
   // fonts are in pixels at this scale.
   int CurrentPPI() const { return FCurrentPPI; }
+  // A length given at 96 DPI, in pixels at CurrentPPI: for layout done in code.
+  int ScaleValue(int value96) const { return MulDiv(value96, FCurrentPPI, 96); }
+  // Lays the control out for `ppi` (a windowed one with all its children):
+  // bounds and its own font scaled from CurrentPPI, CurrentPPI set, then
+  // CM_DPICHANGED. Integer rounding: 96 -> 144 -> 96 gives the same pixels.
+  void ScaleForPPI(int ppi);
 
   virtual TRect ClientRect() const { return Rect(0, 0, FWidth, FHeight); }
   int ClientWidth() const { return ClientRect().Width(); }
@@ -218,6 +224,12 @@ protected:
   bool ShowContextMenu(TMessage& m);
   // Bounds changed by the window itself (moves and sizes by the system).
   void UpdateBoundsFrom(int left, int top, int width, int height);
+  // Scales what the control itself holds in pixels from `from` to `to` dots
+  // per inch (ScaleForPPI then does the children); a control with sizes of
+  // its own scales them here too.
+  virtual void ChangeScale(int from, int to);
+  // The font's part of it, for a control that sets its bounds otherwise.
+  void ScaleOwnFont(int from, int to);
 
   TWinControl* FParent = nullptr;
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;

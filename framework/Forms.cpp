@@ -187,7 +187,13 @@ void TCustomForm::CreateParams(TCreateParams& p) {
 
 void TCustomForm::CreateWnd() {
   if (!FCreated) AfterConstruction();
+  // Laid out for the monitor it opens on before any window exists, so that
+  // no window is made at one scale and moved to another.
+  const RECT r{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
+  ScaleForDpi(MonitorDpi(MonitorFromRect(&r, MONITOR_DEFAULTTOPRIMARY)));
   TWinControl::CreateWnd();
+  // The system has the last word (a default position may be elsewhere).
+  ScaleForDpi(WindowDpi(FHandle));
   if (FAlphaBlend) ApplyAlphaBlend();
 }
 
@@ -311,6 +317,57 @@ void TCustomForm::ApplyPosition() {
       return;
   }
   SetBounds(x, y, FWidth, FHeight);
+}
+
+void TCustomForm::ScaleForDpi(int dpi, const TRect* suggested) {
+  if (!PlausibleDpi(dpi) || dpi == CurrentPPI()) return;
+  FScaleTarget = suggested;
+  try {
+    ScaleForPPI(dpi);
+  } catch (...) {
+    FScaleTarget = nullptr;
+    throw;
+  }
+  FScaleTarget = nullptr;
+  if (FHandle && IsWindowVisible(FHandle))
+    RedrawWindow(FHandle, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void TCustomForm::ChangeScale(int from, int to) {
+  auto scale = [&](int v) { return MulDiv(v, to, from); };
+  Constraints.MinWidth = scale(Constraints.MinWidth);
+  Constraints.MinHeight = scale(Constraints.MinHeight);
+  Constraints.MaxWidth = scale(Constraints.MaxWidth);
+  Constraints.MaxHeight = scale(Constraints.MaxHeight);
+  ScaleOwnFont(from, to);
+  if (FScaleTarget) {
+    SetBounds(FScaleTarget->Left, FScaleTarget->Top, FScaleTarget->Width(), FScaleTarget->Height());
+    return;
+  }
+  // The place stays (it is the monitor's, in physical pixels). The client
+  // area scales; the frame is the system's or the skin's, already measured
+  // for the scale the window has or is made at, so it is not scaled again.
+  const TRect client = ClientRect();
+  SetBounds(FLeft, FTop, FWidth - client.Width() + scale(client.Width()),
+            FHeight - client.Height() + scale(client.Height()));
+}
+
+void TCustomForm::DpiChanged(TMessage& m) {
+  m.Result = 0;
+  const int dpi = LOWORD(m.WParam);
+  if (!PlausibleDpi(dpi) || dpi == CurrentPPI()) return;
+  // The rectangle is read by copy, never through the pointer: a message from
+  // another program may carry any value. One that does not look like this
+  // form at the new scale is not taken.
+  RECT r{};
+  SIZE_T read = 0;
+  const bool got = m.LParam && ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(m.LParam), &r,
+                                                 sizeof(r), &read) && read == sizeof(r);
+  const TRect suggested = Rect(r.left, r.top, r.right, r.bottom);
+  const int expectW = MulDiv(FWidth, dpi, CurrentPPI()), expectH = MulDiv(FHeight, dpi, CurrentPPI());
+  auto fits = [](int v, int expect) { return v > 0 && v >= expect / 2 && v <= expect * 2 + 64; };
+  const bool plausible = got && fits(suggested.Width(), expectW) && fits(suggested.Height(), expectH);
+  ScaleForDpi(dpi, plausible ? &suggested : nullptr);
 }
 
 void TCustomForm::SetBounds(int left, int top, int width, int height) {
@@ -472,6 +529,9 @@ void TCustomForm::WndProc(TMessage& m) {
     case WM_ACTIVATEAPP:
       if (Application) Application->SetActive(m.WParam != 0);
       break;
+    case WM_DPICHANGED:
+      DpiChanged(m);
+      return;
     case WM_GETMINMAXINFO: {
       DefaultHandler(m);
       auto* mmi = reinterpret_cast<MINMAXINFO*>(m.LParam);

@@ -90,6 +90,13 @@ public:
   void SetBounds(int left, int top, int width, int height) override;
   void WndProc(TMessage& message) override;
 
+  // Lays the form out for a monitor of `dpi`: the client size and the
+  // constraints scaled from CurrentPPI (or, from the system, the rectangle it
+  // suggests for the new scale taken), then every control and font. A form
+  // is laid out for its monitor before its window exists and again on each
+  // WM_DPICHANGED.
+  void ScaleForDpi(int dpi, const TRect* suggested = nullptr);
+
   TNotifyEvent OnCreate;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
@@ -112,9 +119,11 @@ protected:
   virtual void DoClose(TCloseAction& action);
   virtual void Paint();
   void DefaultHandler(TMessage& message) override;
+  void ChangeScale(int from, int to) override;
 
 private:
   friend class TApplication;
+  void DpiChanged(TMessage& m);
   void FireDestroy();
   void ApplyPosition();
   // The window follows Showing(): placed, shown in its state, OnShow; or OnHide and hidden.
@@ -137,6 +146,7 @@ private:
   bool FCreated = false;     // OnCreate fired
   bool FDestroyed = false;   // OnDestroy fired
   bool FPositioned = false;  // Position applied once
+  const TRect* FScaleTarget = nullptr;  // while ScaleForDpi runs: the rectangle to take
 };
 
 class TForm : public TCustomForm {

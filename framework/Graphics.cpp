@@ -37,6 +37,7 @@ void TFont::Assign(const TPersistent* source) {
     FCharset = f->FCharset;
     FQuality = f->FQuality;
     FOrientation = f->FOrientation;
+    FPixelsPerInch = f->FPixelsPerInch;
     Changed();
     return;
   }
@@ -105,9 +106,9 @@ void TFont::SetHeight(int value) {
   Changed();
 }
 
-int TFont::Size() const { return -MulDiv(FHeight, 72, ScreenPixelsPerInch()); }
+int TFont::Size() const { return -MulDiv(FHeight, 72, FPixelsPerInch); }
 
-void TFont::SetSize(int points) { SetHeight(-MulDiv(points, ScreenPixelsPerInch(), 72)); }
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, FPixelsPerInch, 72)); }
 
 void TFont::SetStyle(TFontStyles value) {
   if (value == FStyle) return;

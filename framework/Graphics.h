@@ -90,9 +90,13 @@ public:
   // Negative: character height in pixels; positive: cell height.
   int Height() const { return FHeight; }
   void SetHeight(int value);
-  // Points at ScreenPixelsPerInch.
+  // Points at PixelsPerInch.
   int Size() const;
   void SetSize(int points);
+  // The dots per inch Height is meant for: 96 until the font's control is
+  // laid out for a monitor. Changing it keeps Height (the control scales it).
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int value) { FPixelsPerInch = value > 0 ? value : 96; }
   TFontStyles Style() const { return FStyle; }
   void SetStyle(TFontStyles value);
   TColor Color() const { return FColor; }
@@ -113,6 +117,7 @@ private:
   BYTE FCharset = DEFAULT_CHARSET;
   TFontQuality FQuality = TFontQuality::fqDefault;
   int FOrientation = 0;
+  int FPixelsPerInch = 96;
   TFontHandle FHandle;
   uint32_t FGeneration = 0;
 };

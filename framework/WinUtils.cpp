@@ -54,6 +54,22 @@ int WindowDpi(HWND wnd) {
   return dpi > 0 ? dpi : 96;
 }
 
+int MonitorDpi(HMONITOR monitor) {
+  // Windows 8.1's call, looked up once; before it one DPI held for all monitors.
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto getDpiForMonitor = [] {
+    HMODULE shcore = LoadLibraryW(L"shcore.dll");
+    return shcore ? reinterpret_cast<GetDpiForMonitorFn>(
+                        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                  : nullptr;
+  }();
+  UINT x = 0, y = 0;
+  if (getDpiForMonitor && monitor && SUCCEEDED(getDpiForMonitor(monitor, 0 /* effective */, &x, &y)) &&
+      PlausibleDpi(int(x)))
+    return int(x);
+  return WindowDpi(nullptr);
+}
+
 std::vector<String> CommandLineArgs() {
   std::vector<String> args;
   int count = 0;

@@ -34,6 +34,13 @@ String SysErrorMessage(DWORD code);
 // per-monitor aware window, the system's otherwise or where the system
 // cannot tell.
 int WindowDpi(HWND wnd);
+// The dots per inch of a monitor as a per-monitor aware program sees it; the
+// system's where the system cannot tell.
+int MonitorDpi(HMONITOR monitor);
+// A length given at 96 DPI, in pixels at `dpi` (rounded to the nearest).
+inline int ScaleToDpi(int value96, int dpi) { return MulDiv(value96, dpi, 96); }
+// Dots per inch the layout code accepts; anything else is left alone.
+inline bool PlausibleDpi(int dpi) { return dpi >= 24 && dpi <= 1536; }
 
 SIZE SingleLineTextSize(HFONT font, std::wstring_view text);
 

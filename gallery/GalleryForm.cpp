@@ -25,6 +25,8 @@ constexpr int GalleryHeight = 824;
 constexpr int CommonTop = 580;
 constexpr int CommonHeight = 180;
 constexpr int BarHeight = 48;
+// The list view's columns at 96 DPI: the colour's name and its code.
+constexpr int CommonColumnWidths[] = {90, 76};
 
 // The class-name lists of the standard controls the gallery's manager skins.
 const std::pair<int, const char*> GalleryThirdLists[] = {
@@ -246,19 +248,17 @@ void TGalleryForm::CreateCommonControls() {
                                             ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&icc);
   const HWND parent = CommonPanel->Handle();
-  const HFONT font = HFONT(GetStockObject(DEFAULT_GUI_FONT));
-  auto make = [&](const wchar_t* cls, DWORD style, int x, int y, int w, int h) {
-    HWND wnd = CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-    if (wnd) SendMessageW(wnd, WM_SETFONT, WPARAM(font), FALSE);
-    return wnd;
+  // Made small and placed at the form's scale by LayOutCommonControls.
+  auto make = [&](const wchar_t* cls, DWORD style) {
+    return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 16, 16, parent, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
   };
-  ListView = make(WC_LISTVIEWW, LVS_REPORT | WS_BORDER | WS_TABSTOP, 8, 26, 190, 110);
+  ListView = make(WC_LISTVIEWW, LVS_REPORT | WS_BORDER | WS_TABSTOP);
   const wchar_t* columns[] = {L"Colour", L"Value"};
   for (int i = 0; i < 2; ++i) {
     LVCOLUMNW col{};
     col.mask = LVCF_TEXT | LVCF_WIDTH;
-    col.cx = i == 0 ? 90 : 76;
+    col.cx = CommonColumnWidths[i];
     col.pszText = const_cast<wchar_t*>(columns[i]);
     SendMessageW(ListView, LVM_INSERTCOLUMNW, WPARAM(i), LPARAM(&col));
   }
@@ -274,8 +274,7 @@ void TGalleryForm::CreateCommonControls() {
     item.pszText = const_cast<wchar_t*>(rows[i][1]);
     SendMessageW(ListView, LVM_SETITEMTEXTW, WPARAM(i), LPARAM(&item));
   }
-  TreeView = make(WC_TREEVIEWW, TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER | WS_TABSTOP, 210, 26,
-                  160, 110);
+  TreeView = make(WC_TREEVIEWW, TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | WS_BORDER | WS_TABSTOP);
   auto addNode = [this](HTREEITEM parentItem, const wchar_t* text) {
     TVINSERTSTRUCTW ins{};
     ins.hParent = parentItem;
@@ -288,26 +287,65 @@ void TGalleryForm::CreateCommonControls() {
   for (const wchar_t* t : {L"RGB", L"HSL", L"CMYK"}) addNode(models, t);
   SendMessageW(TreeView, TVM_EXPAND, TVE_EXPAND, LPARAM(models));
   addNode(TVI_ROOT, L"Palettes");
-  TabControl = make(WC_TABCONTROLW, WS_TABSTOP, 382, 26, 220, 110);
+  TabControl = make(WC_TABCONTROLW, WS_TABSTOP);
   for (const wchar_t* t : {L"Colours", L"Skins", L"About"}) {
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<wchar_t*>(t);
     SendMessageW(TabControl, TCM_INSERTITEMW, 99, LPARAM(&item));
   }
-  TrackBar = make(TRACKBAR_CLASSW, TBS_AUTOTICKS | WS_TABSTOP, 614, 26, 200, 34);
+  TrackBar = make(TRACKBAR_CLASSW, TBS_AUTOTICKS | WS_TABSTOP);
   SendMessageW(TrackBar, TBM_SETRANGE, TRUE, MAKELPARAM(0, 10));
   SendMessageW(TrackBar, TBM_SETPOS, TRUE, 4);
-  UpDownBuddy = make(L"Edit", ES_NUMBER | WS_BORDER | WS_TABSTOP, 614, 92, 60, 22);
-  UpDown = make(UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 16, 22);
-  SendMessageW(UpDown, UDM_SETBUDDY, WPARAM(UpDownBuddy), 0);
+  UpDownBuddy = make(L"Edit", ES_NUMBER | WS_BORDER | WS_TABSTOP);
+  UpDown = make(UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS);
   SendMessageW(UpDown, UDM_SETRANGE32, 0, 100);
   SendMessageW(UpDown, UDM_SETPOS32, 0, 42);
-  StatusBar = make(STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 110, 146, 700, 24);
-  const int rights[] = {200, 420, -1};
-  SendMessageW(StatusBar, SB_SETPARTS, 3, LPARAM(rights));
+  StatusBar = make(STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER);
+  LayOutCommonControls();
   const wchar_t* texts[] = {L"Ready", L"Skin: built in", L"Three panels"};
   for (int i = 0; i < 3; ++i) SendMessageW(StatusBar, SB_SETTEXTW, WPARAM(i), LPARAM(texts[i]));
+}
+
+void TGalleryForm::LayOutCommonControls() {
+  if (!ListView) return;
+  // The system's dialog font at the form's scale (the stock one is the system's DPI).
+  LOGFONTW lf{};
+  if (!GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf)) wcscpy(lf.lfFaceName, L"Tahoma");
+  lf.lfHeight = -ScaleValue(11);
+  lf.lfWidth = 0;
+  TFontHandle font(CreateFontIndirectW(&lf));
+  const struct {
+    HWND Wnd;
+    TRect Bounds;  // at 96 DPI, in the panel
+  } places[] = {{ListView, Rect(8, 26, 198, 136)},     {TreeView, Rect(210, 26, 370, 136)},
+                {TabControl, Rect(382, 26, 602, 136)}, {TrackBar, Rect(614, 26, 814, 60)},
+                {UpDownBuddy, Rect(614, 92, 674, 114)}, {StatusBar, Rect(110, 146, 810, 170)}};
+  for (const auto& p : places) {
+    if (!p.Wnd) continue;
+    if (font) SendMessageW(p.Wnd, WM_SETFONT, WPARAM(font.Get()), FALSE);
+    const int left = ScaleValue(p.Bounds.Left), top = ScaleValue(p.Bounds.Top);
+    SetWindowPos(p.Wnd, nullptr, left, top, ScaleValue(p.Bounds.Right) - left, ScaleValue(p.Bounds.Bottom) - top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  // The old font may go only once no control uses it.
+  if (font) FCommonFont = std::move(font);
+  for (int i = 0; i < 2; ++i) SendMessageW(ListView, LVM_SETCOLUMNWIDTH, WPARAM(i), ScaleValue(CommonColumnWidths[i]));
+  if (UpDown) {
+    SetWindowPos(UpDown, nullptr, 0, 0, ScaleValue(16), ScaleValue(22), SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    SendMessageW(UpDown, UDM_SETBUDDY, WPARAM(UpDownBuddy), 0);  // sits again at the buddy's right
+  }
+  const int rights[] = {ScaleValue(200), ScaleValue(420), -1};
+  SendMessageW(StatusBar, SB_SETPARTS, 3, LPARAM(rights));
+  // The tree and the tabs measure their items from the font.
+  if (TreeView) SendMessageW(TreeView, TVM_SETITEMHEIGHT, WPARAM(-1), 0);
+  for (HWND w : {ListView, TreeView, TabControl, StatusBar, UpDownBuddy})
+    if (w) RedrawWindow(w, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+void TGalleryForm::WndProc(TMessage& m) {
+  TForm::WndProc(m);
+  if (m.Msg == CM_DPICHANGED) LayOutCommonControls();
 }
 
 TsLabel* TGalleryForm::AddHeader(int x, int y, const String& text) {

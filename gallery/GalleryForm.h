@@ -87,11 +87,16 @@ public:
   // Every control shown above, each with the label that names it.
   std::vector<TControl*> ShownControls() const;
 
+  void WndProc(TMessage& message) override;
+
 protected:
   void DoShow() override;
 
 private:
   void CreateCommonControls();
+  // Places the common controls and gives them a font for the form's scale.
+  void LayOutCommonControls();
+  TFontHandle FCommonFont;
   // A named row: its label at (x, y) and the control placed beside it.
   void AddRow(int x, int y, const String& name, TControl* control, int width, int height);
   TsLabel* AddHeader(int x, int y, const String& text);

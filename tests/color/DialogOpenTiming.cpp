@@ -22,6 +22,7 @@ namespace {
 
 LARGE_INTEGER Started, Painted, Showing;
 bool SeenPaint = false;
+int SkinnedDpi = 0;  // the scale the skinned dialog painted at
 
 bool IsDialogWindow(HWND wnd) {
   if (GetAncestor(wnd, GA_ROOT) != wnd) return false;
@@ -35,6 +36,7 @@ bool IsDialogWindow(HWND wnd) {
 void Stop(HWND dialog) {
   QueryPerformanceCounter(&Painted);
   SeenPaint = true;
+  if (TWinControl* form = FindControl(dialog)) SkinnedDpi = form->CurrentPPI();
   PostMessageW(dialog, WM_CLOSE, 0, 0);
 }
 
@@ -95,6 +97,12 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main() {
+  // As the program's manifest asks: each monitor's own DPI, no stretching by
+  // the system, so a run on a scaled display times the scaled dialog.
+  using SetAwarenessFn = BOOL(WINAPI*)(HANDLE);
+  if (const auto setAwareness = reinterpret_cast<SetAwarenessFn>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext"))))
+    setAwareness(reinterpret_cast<HANDLE>(-4));  // per monitor, version 2
   Application->Initialize();
   InstallSkinEngineHooks(false);
   auto* manager = NewBuiltInSkinManager();
@@ -132,6 +140,7 @@ int main() {
   int failures = lost;
   if (!ours.empty() && !theirs.empty()) {
     const double mo = Median(ours), mt = Median(theirs);
+    std::printf("the skinned dialog painted at %d DPI\n", SkinnedDpi);
     std::printf("dialog open to first paint, median of %d runs: skinned %.2f ms, system chooser %.2f ms, "
                 "ratio %.2f (target <= 1.20)\n",
                 Runs, mo, mt, mt > 0 ? mo / mt : 0.0);

@@ -122,3 +122,24 @@ TEST(Magnifier, EnlargesTheCellsWithAGridAndOutlinesTheSample) {
 }
 
 }  // namespace
+
+TEST(Magnifier, CellsAndTextBandScaleWithTheMonitorGridLinesDoNot) {
+  const struct {
+    int Dpi, Zoom, TextHeight, Grid;
+  } cases[] = {{96, 10, 34, 111}, {120, 13, 43, 144}, {144, 15, 51, 166}, {192, 20, 68, 221}, {0, 10, 34, 111}};
+  for (const auto& c : cases) {
+    const TMagnifierLayout l = MagnifierLayoutForDpi(c.Dpi);
+    EXPECT_EQ(l.Cells, 11) << c.Dpi;
+    EXPECT_EQ(l.Zoom, c.Zoom) << c.Dpi;
+    EXPECT_EQ(l.TextHeight, c.TextHeight) << c.Dpi;
+    EXPECT_EQ(l.GridSize(), c.Grid) << c.Dpi;
+  }
+  // The centre pixel is still outlined exactly on its grid lines at 144 DPI.
+  const TMagnifierLayout l = MagnifierLayoutForDpi(144);
+  const uint32_t bits[1] = {0x123456};
+  TBitmap32 out;
+  PaintMagnifier(out, bits, 1, 1, Point(0, 0), 1, l);
+  EXPECT_EQ(out.Pixel(5 * 15, 5 * 15 + 7), 0xFFFFFFFFu);      // the centre cell's left grid line
+  EXPECT_EQ(out.Pixel(5 * 15 + 1, 5 * 15 + 7), 0xFF000000u);  // just inside it
+  EXPECT_EQ(out.Pixel(5 * 15 + 7, 5 * 15 + 7), 0xFF123456u);  // the pixel itself
+}

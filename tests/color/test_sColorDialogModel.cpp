@@ -497,3 +497,24 @@ TEST_F(ColorDialogModel, ScreenPickSetsEveryView) {
 }
 
 }  // namespace
+
+// The dialog moved to another scale: the marker and the arrow keep their
+// place on the bigger field and bar, the colour stays.
+TEST_F(ColorDialogModel, ResizedFieldAndBarKeepTheMarkerTheRowAndTheColour) {
+  M.FormShow({Rgb(200, 100, 50)});
+  M.BarMouseDown(77);
+  M.BarMouseUp();
+  const TPoint marker = M.MarkerPos();
+  const int row = M.BarRow();
+  const TColor color = M.SelectedColor();
+  ASSERT_GT(row, 0);
+  M.ResizeGeometry(390, 390, 390);  // 150 %: halves round up
+  EXPECT_EQ(M.MarkerPos(), Point((marker.X * 3 + 1) / 2, (marker.Y * 3 + 1) / 2));
+  EXPECT_EQ(M.BarRow(), (row * 3 + 1) / 2);
+  EXPECT_EQ(M.SelectedColor(), color);
+  M.ResizeGeometry(260, 260, 260);
+  EXPECT_EQ(M.MarkerPos(), marker);
+  EXPECT_EQ(M.BarRow(), row);
+  M.ResizeGeometry(0, -5, 0);  // nonsense sizes are taken as one pixel
+  EXPECT_EQ(M.BarRow(), 0);
+}

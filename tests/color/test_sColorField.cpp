@@ -141,6 +141,30 @@ TEST(BrightnessBar, ArrowColumnForwardsOnlyBesideTheBar) {
   EXPECT_EQ(p, Point(0, 259));
   EXPECT_FALSE(MarkerColumnToBar(Point(530, 268), 541, p));
   EXPECT_FALSE(MarkerColumnToBar(Point(521, 100), 541, p));  // the bar itself
+  // At 150 %: the bar where the dialog put it, the arrow half 6.
+  const TRect bar = Rect(753, 12, 783, 402);
+  EXPECT_EQ(MarkerRect(812, bar, 6), Rect(783, 0, 812, 408));
+  ASSERT_TRUE(MarkerColumnToBar(Point(790, 12), 812, p, bar));
+  EXPECT_EQ(p, Point(7, 0));
+  EXPECT_FALSE(MarkerColumnToBar(Point(790, 402), 812, p, bar));
+}
+
+TEST(BrightnessBar, ArrowScalesWithItsHalfHeight) {
+  for (int half : {4, 6, 8}) {
+    TBitmap32 bmp(20, 40);
+    DrawMarkerArrow(bmp, Point(0, 20), 1, half);
+    int count = 0, rows = 0;
+    for (int y = 0; y < 40; ++y) {
+      int inRow = 0;
+      for (int x = 0; x < 20; ++x) inRow += bmp.Pixel(x, y) == 1;
+      count += inRow;
+      rows += inRow > 0;
+    }
+    EXPECT_EQ(rows, 2 * half + 1) << half;
+    EXPECT_EQ(count, (half + 1) * (half + 1)) << half;  // 25 at 96 DPI
+    EXPECT_EQ(bmp.Pixel(1, 20), 1u) << "the tip";
+    EXPECT_EQ(bmp.Pixel(half + 2, 20), 0u);
+  }
 }
 
 }  // namespace
