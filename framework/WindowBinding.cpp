@@ -1,6 +1,8 @@
 #include "framework/Controls.h"
+#include "framework/MessageOrigin.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 // ---- Window classes, the handle map and the creation stack (GUI thread only) --
 
@@ -26,6 +28,35 @@ std::unordered_map<std::wstring, TClassInfo>& ClassRegistry() {
 std::unordered_map<ATOM, WNDPROC>& AtomProcs() {
   static auto* map = new std::unordered_map<ATOM, WNDPROC>;
   return *map;
+}
+
+// Classes of ours built on a system control.
+std::unordered_set<ATOM>& SystemBasedAtoms() {
+  static auto* set = new std::unordered_set<ATOM>;
+  return *set;
+}
+
+// A window of ours built on a system control, which keeps its own messages
+// in WM_USER..WM_APP - 1 and reads and writes through their parameters
+// (cue banners, image lists, margins): those numbers are ours to send only.
+bool SystemOwnedNumber(HWND wnd, UINT msg) {
+  return msg >= WM_USER && msg < WM_APP && SystemBasedAtoms().count(ATOM(GetClassWord(wnd, GCW_ATOM))) &&
+         FindControl(wnd);
+}
+
+// Our code never posts those numbers to such a window: a posted one comes
+// from outside, and the thread's queue hands it out as WM_NULL.
+LRESULT CALLBACK PostedGuardProc(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION && lParam) {
+    auto* msg = reinterpret_cast<MSG*>(lParam);
+    if (msg->hwnd && SystemOwnedNumber(msg->hwnd, msg->message)) msg->message = WM_NULL;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void GuardPostedMessages() {
+  thread_local HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, PostedGuardProc, nullptr, GetCurrentThreadId());
+  (void)hook;
 }
 
 // Windows being created on this thread, innermost on top. The first message
@@ -68,8 +99,13 @@ LRESULT CALLBACK ControlWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
     c->FHandle = wnd;
     WindowMap()[wnd] = c;
   }
-  if (!c) {
-    // A window of ours without object (its object is gone): the class default.
+  // Sent from another thread or program: nothing there may reach the
+  // system control's pointer-reading messages.
+  if (c && SystemOwnedNumber(wnd, msg) && (InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_NOTIFY | ISMEX_CALLBACK)))
+    return 0;
+  if (!c || IsFrameworkNotification(msg)) {
+    // A window of ours without object (its object is gone), or a notification
+    // that did not come from our own code: the class default.
     auto& procs = AtomProcs();
     auto it = procs.find(ATOM(GetClassWord(wnd, GCW_ATOM)));
     WNDPROC def = it == procs.end() ? DefWindowProcW : it->second;
@@ -128,6 +164,7 @@ const TClassInfo& RegisterControlClass(const TCreateParams& p) {
   wc.lpszMenuName = nullptr;
   info.Atom = RegisterClassExW(&wc);
   if (!info.Atom) throw EOutOfResources("Cannot register window class " + FromWide(p.WinClassName));
+  if (info.System) SystemBasedAtoms().insert(info.Atom);
   AtomProcs()[info.Atom] = info.DefProc;
   return reg[p.WinClassName] = info;
 }
@@ -140,6 +177,7 @@ void TWinControl::CreateWnd() {
   if ((p.Style & WS_CHILD) && !p.WndParent)
     throw EInvalidOperation(Format("Control '%s' has no parent window", Name().c_str()));
   const TClassInfo& info = RegisterControlClass(p);
+  if (info.System) GuardPostedMessages();
   FDefWndProc = info.DefProc;
   ControlState.Include(csCreating);
   TCreationRecord record{this, info.Atom, false, CreationTop};

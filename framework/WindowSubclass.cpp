@@ -1,4 +1,5 @@
 #include "framework/Controls.h"
+#include "framework/MessageOrigin.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -135,7 +136,8 @@ LRESULT TWindowSubclass::TRecord::Target(void* self, UINT msg, WPARAM wParam, LP
   auto* rec = static_cast<TRecord*>(self);
   TMessage m{msg, wParam, lParam, 0};
   ++rec->Depth;
-  if (rec->Owner && !rec->Dead) {
+  // Our notifications never travel through a foreign window's procedure.
+  if (rec->Owner && !rec->Dead && !IsFrameworkNotification(msg)) {
     try {
       rec->Owner->FMethod(m);
     } catch (...) {

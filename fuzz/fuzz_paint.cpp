@@ -55,10 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ParseGradientData(in.ConsumeRandomLengthString(64), pieces);
   } catch (const EConvertError&) {
   }
-  TCoverage8 mask(in.ConsumeIntegralInRange(0, 40), in.ConsumeIntegralInRange(0, 40), 255);
+  TCoverage8 mask(in.ConsumeIntegralInRange(0, 20), in.ConsumeIntegralInRange(0, 20), 255);
 
   const TPixelView d(dst), s(src);
-  // A bounded number of calls keeps each input quick whatever its length.
+  // A bounded number of calls keeps each input quick whatever its length;
+  // blurs cost their area times their width, so an input makes one at most.
+  int blurs = 0;
   for (int calls = 0; calls < 48 && in.remaining_bytes() > 0; ++calls) {
     TRect r = rect();
     const int state = in.ConsumeIntegralInRange(-3, 6);
@@ -106,17 +108,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PaintGradient(d, r, pieces);
         PaintGradientTexture(d, rect(), pieces, in.ConsumeIntegralInRange(-10, 300), r, s);
         break;
-      case 22: BlurMask8(mask, in.ConsumeIntegralInRange(-2, 200)); break;
-      case 23:  // glow boxes cost their area times the blur: keep them caption-sized
-        r = Rect(in.ConsumeIntegralInRange(-20, 40), in.ConsumeIntegralInRange(-20, 40), in.ConsumeIntegralInRange(-20, 200),
-                 in.ConsumeIntegralInRange(-20, 60));
-        TextGlow(d, r, mask, in.ConsumeIntegral<uint32_t>(), in.ConsumeIntegralInRange(-3, 12), 15,
+      // Past a radius of about 34 the kernel is the whole 201 taps: wider ones only cost time.
+      case 22:
+        if (++blurs <= 1) BlurMask8(mask, in.ConsumeIntegralInRange(-2, 40));
+        break;
+      case 23: {  // glow boxes cost their area times the blur: caption-sized, around the picture's edges
+        if (++blurs > 1) break;
+        const int x = in.ConsumeIntegralInRange(-16, 40), y = in.ConsumeIntegralInRange(-16, 40);
+        r = Rect(x, y, x + in.ConsumeIntegralInRange(-4, 24), y + in.ConsumeIntegralInRange(-4, 16));
+        TextGlow(d, r, mask, in.ConsumeIntegral<uint32_t>(), in.ConsumeIntegralInRange(-3, 8), 15,
                  [](TCoverage8& m, const TRect& at) {
                    const TRect c = IntersectRect(at, Rect(0, 0, m.Width(), m.Height()));
                    for (int y = c.Top; y < c.Bottom; ++y)
                      for (int x = c.Left; x < c.Right; ++x) m.At(x, y) = 0;
                  });
         break;
+      }
       case 24:
         DrawGlyph(s, in.ConsumeBool(), d, r, in.ConsumeIntegralInRange(-3, 8), percent(), in.ConsumeIntegralInRange(-1, 5),
                   in.ConsumeIntegralInRange(0, 3), in.ConsumeBool(), in.ConsumeIntegralInRange(-2, 30));

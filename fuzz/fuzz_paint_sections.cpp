@@ -2,11 +2,15 @@
 // options text (pictures from a small fixed set) painted into a cache of a
 // fuzzed size in a fuzzed state, over a parent picture and over a colour,
 // from the model as loaded and from its copy for a screen of 120 to 240 DPI.
-// The first three bytes are the width, height and state; the rest is the text.
+// Sizes and the number of sections painted are bounded so that each input
+// stays quick.
+// The first three bytes are the width (0-48), height (0-32) and state; the
+// rest is the text.
 #include "paint/sSkinPaint.h"
 #include "skin/acSkinModel.h"
 #include "tools/SamplePictures.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,12 +37,19 @@ TacSkinConvertor& Pictures() {
   return *conv;
 }
 
+// Every section costs its paints at two scales: the first few of a text are
+// painted (the fuzzer chooses which come first), and a text is read up to a
+// length that holds them (the options reader has its own target), so a long
+// input stays quick.
+constexpr int MaxSections = 6;
+constexpr size_t MaxText = 8192;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  const int w = data[0] % 97, h = data[1] % 61, state = int(int8_t(data[2]));
-  const std::string text(reinterpret_cast<const char*>(data + 3), size - 3);
+  const int w = data[0] % 49, h = data[1] % 33, state = int(int8_t(data[2]));
+  const std::string text(reinterpret_cast<const char*>(data + 3), std::min(size - 3, MaxText));
   TacSkinModel model;
   TacSkinConvertor& pictures = Pictures();
   pictures.Options->LoadFromBytes(text.data(), text.size());
@@ -58,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   colour.FillRect = Rect(2, 2, 2, 2);
   const TacSkinModel& scaled = model.ForDpi(120 + data[0] % 6 * 24);
   for (const TacSkinModel* sm : {static_cast<const TacSkinModel*>(&model), &scaled})
-    for (int i = 0; i < int(sm->gd.size()); ++i) {
+    for (int i = 0; i < std::min(int(sm->gd.size()), MaxSections); ++i) {
       const String& name = sm->gd[size_t(i)].ClassName;
       for (const TCacheInfo* ci : {&ready, &colour}) {
         PaintSectionByIndex(i, name, *ci, state, Rect(0, 0, w, h), Point(1, 1), cache, sm);

@@ -47,6 +47,39 @@ private:
 
 }  // namespace
 
+// ---- Messages from outside -------------------------------------------------
+
+// The framework's notifications through a window procedure come from another
+// program (any program can send any number): their pointer parameters are
+// never followed and they change nothing; the same notification by direct
+// dispatch still works.
+TEST(ForeignMessages, NotificationsThroughTheWindowChangeNothing) {
+  TDialogForm d;
+  d.Form->Show();
+  d.Edit->SetFocus();
+  ASSERT_EQ(d.Form->ActiveControl(), d.Edit);
+  int bogus = 0x5A5A5A5A;
+  const LPARAM pointer = reinterpret_cast<LPARAM>(&bogus);
+  const struct {
+    UINT Msg;
+    WPARAM WParam;
+    LPARAM LParam;
+  } sends[] = {
+      {CM_FOCUSCHANGED, 0, pointer},       {CM_FOCUSCHANGED, 0, 0},
+      {CM_CONTROLLISTCHANGE, WPARAM(pointer), 0}, {CM_MOUSEENTER, 0, pointer},
+      {CM_RELEASE, 0, pointer},            {CN_DRAWITEM, 0, pointer},
+      {CN_NOTIFY, 0, pointer},             {CN_COMMAND, 0, pointer},
+  };
+  for (const auto& s : sends) {
+    for (HWND w : {d.Form->Handle(), d.Edit->Handle(), d.Ok->Handle()}) SendMessageW(w, s.Msg, s.WParam, s.LParam);
+    EXPECT_EQ(d.Form->ActiveControl(), d.Edit) << std::hex << s.Msg;
+  }
+  EXPECT_EQ(bogus, 0x5A5A5A5A);
+  EXPECT_EQ(d.Form->ControlCount(), 3);
+  d.Form->Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(d.Ok));
+  EXPECT_EQ(d.Form->ActiveControl(), d.Ok);
+}
+
 // ---- Modal forms -----------------------------------------------------------
 
 TEST(ShowModal, ButtonWithModalResultEndsTheLoop) {
