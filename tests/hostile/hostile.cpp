@@ -363,7 +363,7 @@ HWND FindWindowOf(const TTarget& target, const wchar_t* cls, const wchar_t* text
 }
 
 // Waits until a visible window of class `cls` shows in the process (any, when nullptr).
-HWND WaitForClass(const TTarget& target, const wchar_t* cls, DWORD timeoutMs = 5000) {
+HWND WaitForClass(const TTarget& target, const wchar_t* cls, DWORD timeoutMs = 30000) {
   const DWORD start = GetTickCount();
   do {
     for (HWND w : TopLevelWindows(target.Pid))
@@ -648,6 +648,9 @@ int wmain(int argc, wchar_t** argv) {
   const DWORD start = GetTickCount();
   for (size_t i = 0; i < scenes.size() && !run.Stopped; ++i) {
     const TScene& scene = scenes[i];
+    // The attack leaves posted messages queued: the next scene's clicks and
+    // keys wait behind them, so let the target work through them first.
+    if (i > 0) WaitForInputIdle(target.Process, 60000);
     HWND shown = i == 0 ? nullptr : scene.Open(target);
     if (i > 0 && !shown) {
       std::printf("FAIL: scene: %s: its window did not appear\n", scene.Name);
