@@ -464,6 +464,16 @@ const std::vector<TScene>& ProgramScenes() {
   return scenes;
 }
 
+// The gallery form's popup menu, asked for as a right click would.
+HWND OpenGalleryMenu(TTarget& t) {
+  HWND form = FindWindowOf(t, L"TGalleryForm");
+  if (!form) return nullptr;
+  RECT r{};
+  GetWindowRect(form, &r);
+  PostMessageW(form, WM_CONTEXTMENU, WPARAM(form), MAKELPARAM(r.left + 40, r.top + 60));
+  return WaitForClass(t, L"#32768");
+}
+
 // The gallery: the form with its own, adopted and common controls, the
 // calculator, a message box, the popup menu, then extended borders chosen
 // from that menu.
@@ -485,23 +495,11 @@ const std::vector<TScene>& GalleryScenes() {
          return WaitUntilHidden(box);
        }},
       {"the form's popup menu",
-       [](TTarget& t) -> HWND {
-         HWND form = FindWindowOf(t, L"TGalleryForm");
-         if (!form) return nullptr;
-         RECT r{};
-         GetWindowRect(form, &r);
-         PostMessageW(form, WM_CONTEXTMENU, WPARAM(form), MAKELPARAM(r.left + 40, r.top + 60));
-         return WaitForClass(t, L"#32768");
-       },
+       OpenGalleryMenu,
        CloseMenu},
       {"extended borders",
        [](TTarget& t) -> HWND {
-         HWND form = FindWindowOf(t, L"TGalleryForm");
-         if (!form) return nullptr;
-         RECT r{};
-         GetWindowRect(form, &r);
-         PostMessageW(form, WM_CONTEXTMENU, WPARAM(form), MAKELPARAM(r.left + 40, r.top + 60));
-         HWND menu = WaitForClass(t, L"#32768");
+         HWND menu = OpenGalleryMenu(t);
          if (!menu) return nullptr;
          // From the bottom: the animations switch, then the borders switch.
          PostKey(menu, VK_UP), PostKey(menu, VK_UP), PostKey(menu, VK_RETURN);
